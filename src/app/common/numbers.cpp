@@ -1,0 +1,274 @@
+#include "numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace qv {
+
+namespace {
+
+bool is_blank(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Maps the text to plain ASCII as the grammar reads it: Unicode blanks become a blank,
+// Unicode decimal digits their ASCII digit. Returns false for any other non-ASCII character.
+bool normalise(const QString& s, std::string& out) {
+    out.clear();
+    const QList<uint> ucs = s.toUcs4();
+    for (uint cp : ucs) {
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        const char32_t c = static_cast<char32_t>(cp);
+        if (QChar::isSpace(c)) {
+            out.push_back(' ');
+        } else if (QChar::category(c) == QChar::Number_DecimalDigit) {
+            const int d = QChar::digitValue(c);
+            if (d < 0 || d > 9) {
+                return false;
+            }
+            out.push_back(static_cast<char>('0' + d));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool strip_underscores(const std::string& in, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '_') {
+            if (i == 0 || i + 1 >= in.size() || !ascii_digit(in[i - 1]) || !ascii_digit(in[i + 1])) {
+                return false;
+            }
+            continue;
+        }
+        out.push_back(in[i]);
+    }
+    return true;
+}
+
+bool iequals(const std::string& a, const char* b) {
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Parses the grammar on the prepared text; on success writes the canonical numeral.
+enum class Kind { Invalid, Numeral, Inf, NaN };
+
+Kind classify(const std::string& t, bool& negative, std::string& numeral) {
+    std::size_t i = 0;
+    negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    const std::string rest = t.substr(i);
+    if (iequals(rest, "inf") || iequals(rest, "infinity")) {
+        return Kind::Inf;
+    }
+    if (iequals(rest, "nan")) {
+        return Kind::NaN;
+    }
+    std::size_t j = 0;
+    std::size_t int_digits = 0;
+    while (j < rest.size() && ascii_digit(rest[j])) {
+        ++j;
+        ++int_digits;
+    }
+    std::size_t frac_digits = 0;
+    if (j < rest.size() && rest[j] == '.') {
+        ++j;
+        while (j < rest.size() && ascii_digit(rest[j])) {
+            ++j;
+            ++frac_digits;
+        }
+    }
+    if (int_digits == 0 && frac_digits == 0) {
+        return Kind::Invalid;
+    }
+    if (j < rest.size() && (rest[j] == 'e' || rest[j] == 'E')) {
+        ++j;
+        if (j < rest.size() && (rest[j] == '+' || rest[j] == '-')) {
+            ++j;
+        }
+        std::size_t exp_digits = 0;
+        while (j < rest.size() && ascii_digit(rest[j])) {
+            ++j;
+            ++exp_digits;
+        }
+        if (exp_digits == 0) {
+            return Kind::Invalid;
+        }
+    }
+    if (j != rest.size()) {
+        return Kind::Invalid;
+    }
+    numeral = rest;
+    return Kind::Numeral;
+}
+
+std::optional<double> parse(const QString& s) {
+    std::string ascii;
+    if (!normalise(s, ascii)) {
+        return std::nullopt;
+    }
+    std::string plain;
+    if (!strip_underscores(ascii, plain)) {
+        return std::nullopt;
+    }
+    std::size_t b = 0;
+    std::size_t e = plain.size();
+    while (b < e && is_blank(static_cast<unsigned char>(plain[b]))) {
+        ++b;
+    }
+    while (e > b && is_blank(static_cast<unsigned char>(plain[e - 1]))) {
+        --e;
+    }
+    if (b == e) {
+        return std::nullopt;
+    }
+    bool negative = false;
+    std::string numeral;
+    switch (classify(plain.substr(b, e - b), negative, numeral)) {
+    case Kind::Invalid:
+        return std::nullopt;
+    case Kind::Inf:
+        return negative ? -HUGE_VAL : HUGE_VAL;
+    case Kind::NaN:
+        return negative ? -std::nan("") : std::nan("");
+    case Kind::Numeral:
+        break;
+    }
+    // strtod is correctly rounded in glibc and gives +-HUGE_VAL on overflow, which is the
+    // value the grammar asks for; the locale is the program's "C" numeric locale.
+    const double v = std::strtod(numeral.c_str(), nullptr);
+    return negative ? -v : v;
+}
+
+} // namespace
+
+bool is_number(const QString& s) { return parse(s).has_value(); }
+
+std::optional<double> to_number(const QString& s) { return parse(s); }
+
+std::optional<double> to_finite(const QString& s) {
+    auto v = parse(s);
+    if (v && std::isfinite(*v)) {
+        return v;
+    }
+    return std::nullopt;
+}
+
+QString num_text(double v) {
+    if (std::isnan(v)) {
+        return QStringLiteral("nan");
+    }
+    if (std::isinf(v)) {
+        return v < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    // sci: [-]d[.ddd]e[+-]xx
+    bool negative = false;
+    if (!sci.empty() && sci[0] == '-') {
+        negative = true;
+        sci.erase(0, 1);
+    }
+    const std::size_t epos = sci.find('e');
+    std::string mant = sci.substr(0, epos);
+    const int exp10 = std::atoi(sci.c_str() + epos + 1);
+    std::string digits;
+    for (char c : mant) {
+        if (c != '.') {
+            digits.push_back(c);
+        }
+    }
+    const int decpt = exp10 + 1; // value = 0.digits * 10^decpt
+    std::string out;
+    if (decpt <= -4 || decpt > 16) {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        char eb[16];
+        std::snprintf(eb, sizeof eb, "e%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+        out += eb;
+    } else if (decpt <= 0) {
+        out = "0." + std::string(static_cast<std::size_t>(-decpt), '0') + digits;
+    } else if (static_cast<std::size_t>(decpt) >= digits.size()) {
+        out = digits + std::string(static_cast<std::size_t>(decpt) - digits.size(), '0') + ".0";
+    } else {
+        out = digits.substr(0, static_cast<std::size_t>(decpt)) + "." +
+              digits.substr(static_cast<std::size_t>(decpt));
+    }
+    if (negative) {
+        out.insert(out.begin(), '-');
+    }
+    return QString::fromStdString(out);
+}
+
+QString int_text(long long v) { return QString::number(v); }
+
+double round_to(double v, int n) {
+    if (!std::isfinite(v)) {
+        return v;
+    }
+    if (n < 0) {
+        const double p = std::pow(10.0, -n);
+        return round_whole(v / p) * p;
+    }
+    // glibc's printf rounds the exact binary value, ties to even, as Python's round does.
+    std::string buf(static_cast<std::size_t>(n) + 400, '\0');
+    const int len = std::snprintf(buf.data(), buf.size(), "%.*f", n, v);
+    buf.resize(static_cast<std::size_t>(len));
+    const double r = std::strtod(buf.c_str(), nullptr);
+    return r == 0.0 ? std::copysign(0.0, v) : r;
+}
+
+double round_whole(double v) {
+    if (!std::isfinite(v)) {
+        return v;
+    }
+    const double fl = std::floor(v);
+    const double diff = v - fl;
+    if (diff > 0.5) {
+        return fl + 1.0;
+    }
+    if (diff < 0.5) {
+        return fl;
+    }
+    return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
+}
+
+QString compact_num_text(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
+        return QString::number(static_cast<long long>(v));
+    }
+    return num_text(v);
+}
+
+} // namespace qv

@@ -1,0 +1,3 @@
+#include "startup.h"
+
+int main() { return app::run_main(app::check_for_updates); }

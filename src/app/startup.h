@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace app {
+
+inline const QString kEulaFile = QStringLiteral("LICENSE//EULA.txt");
+inline const QString kPrivacyFile = QStringLiteral("PrivacyPolicy//隐私政策.txt");
+inline const QString kAgreementMarker = QStringLiteral("LICENSE//agreement_accepted.txt");
+
+// The whole content of a UTF-8 text file (line ends normalised to "\n"), or the bracketed
+// error text "[文件未找到: <path>]" / "[读取文件错误: <error>]"; never fails.
+QString load_text_file(const QString& file_path);
+
+// True when the agreements still have to be accepted: the marker is missing, does not
+// hold exactly "accepted", or cannot be read or decoded.
+bool check_first_run();
+
+// The update gate's verdict; a failure of the gate itself lets start-up go on.
+bool check_for_updates();
+
+// The program's start-up order and event loop; returns the exit code. The gate is the
+// update check (tests pass their own).
+int run_main(const std::function<bool()>& gate);
+
+} // namespace app

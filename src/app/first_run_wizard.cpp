@@ -3,6 +3,7 @@
 #include "common/logging.h"
 #include "startup.h"
 
+#include <QButtonGroup>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,11 @@ WizardPage::WizardPage(const QString& title, const QString& text, const QString&
     layout->addWidget(text_area, 1);
 
     agree_radio = new QRadioButton(agree_text);
+    // In an exclusive group the checked button cannot be unchecked by clicking it again:
+    // an agreement, once ticked, stays ticked on its page.
+    auto* agree_group = new QButtonGroup(this);
+    agree_group->setExclusive(true);
+    agree_group->addButton(agree_radio);
     connect(agree_radio, &QRadioButton::toggled, this, [this](bool) { update_next_button_state(); });
     layout->addWidget(agree_radio);
 

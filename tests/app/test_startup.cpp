@@ -1,0 +1,217 @@
+// Start-up: the agreement marker, the agreement texts, the update gate's verdict and the
+// windows that come up. Each run of the start-up builds its own application object, so this
+// test has its own main and runs the cases one after another.
+#include "first_run_wizard.h"
+#include "main_window.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+int failures = 0;
+
+#define EXPECT(cond)                                                                               \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "FAIL %s:%d: %s\n", __FILE__, __LINE__, #cond);                   \
+            ++failures;                                                                            \
+        }                                                                                          \
+    } while (0)
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::abort();
+    }
+    f.write(bytes);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A fresh working folder with the agreement texts.
+struct WorkFolder {
+    QTemporaryDir dir;
+    WorkFolder() {
+        QDir d(dir.path());
+        d.mkpath("LICENSE");
+        d.mkpath("PrivacyPolicy");
+        write_file(d.filePath("LICENSE/EULA.txt"), QStringLiteral("许可协议正文\r\n第二行").toUtf8());
+        write_file(d.filePath(QStringLiteral("PrivacyPolicy/隐私政策.txt")),
+                   QStringLiteral("隐私政策正文").toUtf8());
+        QDir::setCurrent(dir.path());
+    }
+};
+
+template <typename T> T* find_top_level() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = qobject_cast<T*>(w)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+// Runs the start-up with a gate that first schedules `probe` on the event loop.
+int run_with(bool verdict, std::function<void()> probe) {
+    return app::run_main([verdict, probe]() {
+        if (probe) {
+            QTimer::singleShot(0, probe);
+        }
+        return verdict;
+    });
+}
+
+void marker_cases() {
+    struct Case {
+        const char* name;
+        bool present;
+        QByteArray content;
+        bool first_run;
+    };
+    const Case cases[] = {
+        {"missing", false, {}, true},
+        {"exact", true, "accepted", false},
+        {"line end", true, "accepted\n", true},
+        {"crlf", true, "accepted\r\n", true},
+        {"blank before", true, " accepted", true},
+        {"upper case", true, "Accepted", true},
+        {"byte-order mark", true, "\xEF\xBB\xBF" "accepted", true},
+        {"undecodable", true, "\xFF\xFE\x80", true},
+    };
+    for (const Case& c : cases) {
+        WorkFolder wf;
+        if (c.present) {
+            write_file("LICENSE/agreement_accepted.txt", c.content);
+        }
+        if (app::check_first_run() != c.first_run) {
+            std::fprintf(stderr, "FAIL marker case %s\n", c.name);
+            ++failures;
+        }
+    }
+    // A marker that cannot be read asks again instead of ending the program.
+    {
+        WorkFolder wf;
+        QDir().mkpath("LICENSE/agreement_accepted.txt");
+        EXPECT(app::check_first_run());
+    }
+}
+
+void text_file_cases() {
+    WorkFolder wf;
+    EXPECT(app::load_text_file("LICENSE//EULA.txt") == QStringLiteral("许可协议正文\n第二行"));
+    EXPECT(app::load_text_file("LICENSE//nothing.txt") ==
+           QStringLiteral("[文件未找到: LICENSE//nothing.txt]"));
+    write_file("bad.txt", "\xC3\x28");
+    EXPECT(app::load_text_file("bad.txt").startsWith(QStringLiteral("[读取文件错误: ")));
+    EXPECT(app::load_text_file("bad.txt").endsWith("]"));
+    write_file("bom.txt", "\xEF\xBB\xBFx\ry");
+    EXPECT(app::load_text_file("bom.txt") == QString(QChar(0xFEFF)) + "x\ny");
+    EXPECT(app::load_text_file("LICENSE").startsWith(QStringLiteral("[读取文件错误: ")));
+}
+
+void gate_stops_before_any_window() {
+    WorkFolder wf;
+    bool windows_before = true;
+    const int code = app::run_main([&]() {
+        windows_before = !QApplication::topLevelWidgets().isEmpty();
+        return false;
+    });
+    EXPECT(code == 0);
+    EXPECT(!windows_before);
+    EXPECT(QFile::exists("Log/qvmain.log"));
+}
+
+void accepted_shows_main_window() {
+    WorkFolder wf;
+    write_file("LICENSE/agreement_accepted.txt", "accepted");
+    bool checked = false;
+    const int code = run_with(true, [&]() {
+        auto* w = find_top_level<app::MainWindow>();
+        EXPECT(w != nullptr);
+        EXPECT(find_top_level<app::FirstRunWizard>() == nullptr);
+        if (w) {
+            EXPECT(w->isVisible());
+            EXPECT(w->windowTitle() == "Quenvard");
+            const Qt::WindowFlags f = w->windowFlags();
+            EXPECT(f.testFlag(Qt::WindowMinimizeButtonHint));
+            EXPECT(f.testFlag(Qt::WindowCloseButtonHint));
+            EXPECT(!f.testFlag(Qt::WindowMaximizeButtonHint));
+            EXPECT(w->size() == QSize(766, 720));
+            checked = true;
+            w->close();
+        }
+    });
+    EXPECT(code == 0);
+    EXPECT(checked);
+}
+
+void first_run_accept_writes_marker() {
+    WorkFolder wf;
+    bool checked = false;
+    const int code = run_with(true, [&]() {
+        auto* wizard = find_top_level<app::FirstRunWizard>();
+        auto* main = find_top_level<app::MainWindow>();
+        EXPECT(wizard && wizard->isVisible());
+        EXPECT(main && !main->isVisible());
+        if (!wizard || !main) {
+            QApplication::exit(3);
+            return;
+        }
+        EXPECT(wizard->page_eula->text_area->toPlainText() == QStringLiteral("许可协议正文\n第二行"));
+        wizard->page_eula->agree_radio->click();
+        wizard->page_eula->next_button->click();
+        EXPECT(wizard->current_page == 1);
+        wizard->page_privacy->agree_radio->click();
+        EXPECT(wizard->page_privacy->next_button->text() == QStringLiteral("开始使用"));
+        wizard->page_privacy->next_button->click();
+        EXPECT(main->isVisible());
+        EXPECT(!wizard->isVisible());
+        EXPECT(read_file("LICENSE/agreement_accepted.txt") == "accepted");
+        checked = true;
+        main->close();
+    });
+    EXPECT(code == 0);
+    EXPECT(checked);
+}
+
+void first_run_closed_without_accepting() {
+    WorkFolder wf;
+    const int code = run_with(true, [&]() {
+        auto* wizard = find_top_level<app::FirstRunWizard>();
+        EXPECT(wizard != nullptr);
+        if (wizard) {
+            wizard->page_eula->agree_radio->click();
+            wizard->close();
+        }
+    });
+    EXPECT(code == 0);
+    EXPECT(!QFile::exists("LICENSE/agreement_accepted.txt"));
+}
+
+} // namespace
+
+int main() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    marker_cases();
+    text_file_cases();
+    gate_stops_before_any_window();
+    accepted_shows_main_window();
+    first_run_accept_writes_marker();
+    first_run_closed_without_accepting();
+    std::printf("%s: %d failure(s)\n", failures ? "FAIL" : "PASS", failures);
+    return failures ? 1 : 0;
+}

@@ -39,7 +39,8 @@ WizardPage::WizardPage(const QString& title, const QString& text, const QString&
     auto* agree_group = new QButtonGroup(this);
     agree_group->setExclusive(true);
     agree_group->addButton(agree_radio);
-    connect(agree_radio, &QRadioButton::toggled, this, [this](bool) { update_next_button_state(); });
+    connect(agree_radio, &QRadioButton::toggled, this,
+            [this](bool) { update_next_button_state(); });
     layout->addWidget(agree_radio);
 
     auto* button_layout = new QHBoxLayout;
@@ -98,8 +99,9 @@ void FirstRunWizard::create_pages(const QString& eula_text, const QString& priva
                                QStringLiteral("我已阅读并同意《Quenvard最终用户许可协议》"),
                                [this]() { show_page(1); });
     page_privacy = new WizardPage(
-        QStringLiteral("隐私政策"), privacy_text, QStringLiteral("我已阅读并同意《Quenvard隐私政策》"),
-        [this]() { accept_agreements(); }, [this]() { show_page(0); });
+        QStringLiteral("隐私政策"), privacy_text,
+        QStringLiteral("我已阅读并同意《Quenvard隐私政策》"), [this]() { accept_agreements(); },
+        [this]() { show_page(0); });
     // Both pages stay children of the wizard for its whole life.
     page_eula->setParent(this);
     page_privacy->setParent(this);

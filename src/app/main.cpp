@@ -1,3 +1,5 @@
 #include "startup.h"
 
-int main() { return app::run_main(app::check_for_updates); }
+int main() {
+    return app::run_main(app::check_for_updates);
+}

@@ -17,12 +17,11 @@ namespace app {
 
 const QList<QSize> MainWindow::page_sizes = {QSize(766, 720), QSize(730, 684), QSize(631, 400),
                                              QSize(631, 542), QSize(1050, 500)};
-const QList<QSize> MainWindow::page_min_sizes = {QSize(750, 700), QSize(720, 660),
-                                                 QSize(631, 400), QSize(610, 520),
-                                                 QSize(1050, 500)};
-const QString MainWindow::tab_style_sheet = QStringLiteral(
-    "QTabBar::tab { font-size: 12px; font-weight: bold;  min-height: 35px;}"
-    "QTabBar::tab:selected { font-size: 14px; font-weight: bold; }");
+const QList<QSize> MainWindow::page_min_sizes = {QSize(750, 700), QSize(720, 660), QSize(631, 400),
+                                                 QSize(610, 520), QSize(1050, 500)};
+const QString MainWindow::tab_style_sheet =
+    QStringLiteral("QTabBar::tab { font-size: 12px; font-weight: bold;  min-height: 35px;}"
+                   "QTabBar::tab:selected { font-size: 14px; font-weight: bold; }");
 
 namespace {
 const char* kHelpButtonStyle = R"(
@@ -122,9 +121,13 @@ void MainWindow::on_tab_changed(int idx) {
     update_tab_font(idx);
 }
 
-void MainWindow::update_tab_font(int) { tabs_->tabBar()->setStyleSheet(tab_style_sheet); }
+void MainWindow::update_tab_font(int) {
+    tabs_->tabBar()->setStyleSheet(tab_style_sheet);
+}
 
-help::HelpWindow* MainWindow::help_window() const { return nullptr; }
+help::HelpWindow* MainWindow::help_window() const {
+    return nullptr;
+}
 
 void MainWindow::show_help_window(const QString&, const QString&) {
     // The help window is not part of this build yet.

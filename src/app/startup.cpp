@@ -22,8 +22,8 @@ namespace {
 
 // Decodes strict UTF-8; false for bytes that are not valid UTF-8.
 bool decode_utf8(const QByteArray& bytes, QString& out) {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     out = decoder.decode(bytes);
     return !decoder.hasError();
 }

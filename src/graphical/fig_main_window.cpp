@@ -4,8 +4,12 @@
 
 namespace graphical {
 
-FigMainWindow::FigMainWindow() : QMainWindow(nullptr), ui(new Ui_MainWindow) { ui->setupUi(this); }
+FigMainWindow::FigMainWindow() : QMainWindow(nullptr), ui(new Ui_MainWindow) {
+    ui->setupUi(this);
+}
 
-FigMainWindow::~FigMainWindow() { delete ui; }
+FigMainWindow::~FigMainWindow() {
+    delete ui;
+}
 
 } // namespace graphical

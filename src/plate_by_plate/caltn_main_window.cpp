@@ -4,8 +4,12 @@
 
 namespace plate_by_plate {
 
-caltnMainWindow::caltnMainWindow() : QMainWindow(nullptr), ui(new Ui_MainWindow) { ui->setupUi(this); }
+caltnMainWindow::caltnMainWindow() : QMainWindow(nullptr), ui(new Ui_MainWindow) {
+    ui->setupUi(this);
+}
 
-caltnMainWindow::~caltnMainWindow() { delete ui; }
+caltnMainWindow::~caltnMainWindow() {
+    delete ui;
+}
 
 } // namespace plate_by_plate

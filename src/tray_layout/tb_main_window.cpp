@@ -9,6 +9,8 @@ tbMainWindow::tbMainWindow(QWidget* main_window)
     ui->setupUi(this);
 }
 
-tbMainWindow::~tbMainWindow() { delete ui; }
+tbMainWindow::~tbMainWindow() {
+    delete ui;
+}
 
 } // namespace tray_layout

@@ -2,6 +2,8 @@
 
 namespace update {
 
-bool check_for_updates_simple() { return true; }
+bool check_for_updates_simple() {
+    return true;
+}
 
 } // namespace update

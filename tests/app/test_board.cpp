@@ -14,8 +14,8 @@ private slots:
             << QDateTime(QDate(2026, 12, 1), QTime(9, 5, 3)) << "Tue Dec  1 09:05:03 2026";
         QTest::newRow("two-digit day")
             << QDateTime(QDate(2026, 12, 21), QTime(16, 15, 34)) << "Mon Dec 21 16:15:34 2026";
-        QTest::newRow("may")
-            << QDateTime(QDate(2025, 5, 31), QTime(23, 59, 59)) << "Sat May 31 23:59:59 2025";
+        QTest::newRow("may") << QDateTime(QDate(2025, 5, 31), QTime(23, 59, 59))
+                             << "Sat May 31 23:59:59 2025";
     }
     void time_stamp() {
         QFETCH(QDateTime, when);
@@ -27,7 +27,8 @@ private slots:
     void framed() {
         QCOMPARE(qv::framed(qv::kDone, QStringLiteral("计算完成")),
                  QStringLiteral("......✅计算完成......"));
-        QCOMPARE(qv::framed(qv::kInfo, QStringLiteral("取消")), QStringLiteral("......ℹ️取消......"));
+        QCOMPARE(qv::framed(qv::kInfo, QStringLiteral("取消")),
+                 QStringLiteral("......ℹ️取消......"));
     }
 
     void check_report() {
@@ -39,8 +40,8 @@ private slots:
         bad.fail(QStringLiteral("xf不是数字"));
         bad.fail(QStringLiteral("xd不是数字"));
         QVERIFY(!bad.passed());
-        QCOMPARE(bad.lines(QString()),
-                 (QStringList{QStringLiteral("    ❌1.xf不是数字"), QStringLiteral("    ❌2.xd不是数字")}));
+        QCOMPARE(bad.lines(QString()), (QStringList{QStringLiteral("    ❌1.xf不是数字"),
+                                                    QStringLiteral("    ❌2.xd不是数字")}));
     }
 
     void board_start_and_append() {

@@ -50,13 +50,14 @@ private slots:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QSize>("row");
-        QTest::newRow("tray pattern") << false << 70 << "A" << QSize(60, 60) << 70 << QSize(180, 70);
-        QTest::newRow("hole layout") << false << 50 << QStringLiteral("正三角叉排") << QSize(60, 60) << 50
-                                     << QSize(180, 70);
+        QTest::newRow("tray pattern")
+            << false << 70 << "A" << QSize(60, 60) << 70 << QSize(180, 70);
+        QTest::newRow("hole layout")
+            << false << 50 << QStringLiteral("正三角叉排") << QSize(60, 60) << 50 << QSize(180, 70);
         QTest::newRow("vertical") << true << 90 << QStringLiteral("垂直") << QSize(60, 110) << 90
                                   << QSize(180, 120);
-        QTest::newRow("horizontal") << true << 90 << QStringLiteral("水平") << QSize(130, 65) << 130
-                                    << QSize(220, 120);
+        QTest::newRow("horizontal")
+            << true << 90 << QStringLiteral("水平") << QSize(130, 65) << 130 << QSize(220, 120);
     }
     void geometry() {
         QFETCH(bool, arrangement);
@@ -78,9 +79,10 @@ private slots:
         qv::SvgDelegate d(70);
         QStandardItemModel model;
         auto* item = new QStandardItem("A");
-        item->setData(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-                                     "<rect width='10' height='10' fill='#ff0000'/></svg>"),
-                      Qt::UserRole);
+        item->setData(
+            QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                           "<rect width='10' height='10' fill='#ff0000'/></svg>"),
+            Qt::UserRole);
         model.appendRow(item);
         auto* broken = new QStandardItem("B");
         broken->setData(QStringLiteral("<svg"), Qt::UserRole);

@@ -78,8 +78,8 @@ private slots:
         QCOMPARE(read_lines("Log/qvmain.log").size(), 0);
         const QStringList upd = read_lines("Log/update.log");
         QCOMPARE(upd.size(), 1);
-        QVERIFY(QRegularExpression(QStringLiteral(
-                                       "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} - INFO - 检查更新$"))
+        QVERIFY(QRegularExpression(
+                    QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} - INFO - 检查更新$"))
                     .match(upd[0])
                     .hasMatch());
         const QStringList help = read_lines("Log/help_system.log");

@@ -11,7 +11,9 @@ private slots:
     void is_number_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expected");
-        auto row = [](const char* name, const QString& t, bool e) { QTest::newRow(name) << t << e; };
+        auto row = [](const char* name, const QString& t, bool e) {
+            QTest::newRow(name) << t << e;
+        };
         row("int", "12", true);
         row("blanks around", " 12.5 ", true);
         row("leading point", "-.5", true);
@@ -22,8 +24,14 @@ private slots:
         row("underscore in exponent", "1e1_0", true);
         row("fullwidth digits", QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x92"), true);
         row("fullwidth digits with point", QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x92.5"), true);
-        row("ideographic blanks", QString::fromUtf8("\xE3\x80\x80" "7\xE3\x80\x80"), true);
-        row("no-break space", QString::fromUtf8("\xC2\xA0" "3"), true);
+        row("ideographic blanks",
+            QString::fromUtf8("\xE3\x80\x80"
+                              "7\xE3\x80\x80"),
+            true);
+        row("no-break space",
+            QString::fromUtf8("\xC2\xA0"
+                              "3"),
+            true);
         row("tabs and newline", "\t4\n", true);
         row("inf", "inf", true);
         row("-Infinity", "-Infinity", true);
@@ -42,9 +50,11 @@ private slots:
         row("trailing underscore", "1_", false);
         row("underscore before point", "1_.5", false);
         row("hex", "0x10", false);
-        row("fullwidth point",
-            QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x8E\xEF\xBC\x95"), false);
-        row("fullwidth minus", QString::fromUtf8("\xEF\xBC\x8D" "5"), false);
+        row("fullwidth point", QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x8E\xEF\xBC\x95"), false);
+        row("fullwidth minus",
+            QString::fromUtf8("\xEF\xBC\x8D"
+                              "5"),
+            false);
         row("fractional exponent", "1e3.5", false);
         row("infinit", "infinit", false);
         row("two signs", "+-1", false);

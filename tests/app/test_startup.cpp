@@ -49,7 +49,8 @@ struct WorkFolder {
         QDir d(dir.path());
         d.mkpath("LICENSE");
         d.mkpath("PrivacyPolicy");
-        write_file(d.filePath("LICENSE/EULA.txt"), QStringLiteral("许可协议正文\r\n第二行").toUtf8());
+        write_file(d.filePath("LICENSE/EULA.txt"),
+                   QStringLiteral("许可协议正文\r\n第二行").toUtf8());
         write_file(d.filePath(QStringLiteral("PrivacyPolicy/隐私政策.txt")),
                    QStringLiteral("隐私政策正文").toUtf8());
         QDir::setCurrent(dir.path());
@@ -89,7 +90,10 @@ void marker_cases() {
         {"crlf", true, "accepted\r\n", true},
         {"blank before", true, " accepted", true},
         {"upper case", true, "Accepted", true},
-        {"byte-order mark", true, "\xEF\xBB\xBF" "accepted", true},
+        {"byte-order mark", true,
+         "\xEF\xBB\xBF"
+         "accepted",
+         true},
         {"undecodable", true, "\xFF\xFE\x80", true},
     };
     for (const Case& c : cases) {
@@ -171,7 +175,8 @@ void first_run_accept_writes_marker() {
             QApplication::exit(3);
             return;
         }
-        EXPECT(wizard->page_eula->text_area->toPlainText() == QStringLiteral("许可协议正文\n第二行"));
+        EXPECT(wizard->page_eula->text_area->toPlainText() ==
+               QStringLiteral("许可协议正文\n第二行"));
         wizard->page_eula->agree_radio->click();
         wizard->page_eula->next_button->click();
         EXPECT(wizard->current_page == 1);

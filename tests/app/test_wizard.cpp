@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 

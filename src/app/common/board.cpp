@@ -38,6 +38,8 @@ void board_start(QPlainTextEdit* board, const QString& first_line) {
     board->setPlainText(time_stamp() + QLatin1Char('\n') + first_line);
 }
 
-void board_append(QPlainTextEdit* board, const QString& text) { board->appendPlainText(text); }
+void board_append(QPlainTextEdit* board, const QString& text) {
+    board->appendPlainText(text);
+}
 
 } // namespace qv

@@ -77,10 +77,20 @@ void show_message(QWidget* parent, MessageKind kind, const QString& title, const
     }
 }
 
-void set_save_path_asker(SavePathAsker f) { save_asker() = std::move(f); }
-void set_open_path_asker(OpenPathAsker f) { open_asker() = std::move(f); }
-void set_file_opener(FileOpener f) { file_opener() = std::move(f); }
-void set_url_opener(UrlOpener f) { url_opener() = std::move(f); }
-void set_message_shower(MessageShower f) { message_shower() = std::move(f); }
+void set_save_path_asker(SavePathAsker f) {
+    save_asker() = std::move(f);
+}
+void set_open_path_asker(OpenPathAsker f) {
+    open_asker() = std::move(f);
+}
+void set_file_opener(FileOpener f) {
+    file_opener() = std::move(f);
+}
+void set_url_opener(UrlOpener f) {
+    url_opener() = std::move(f);
+}
+void set_message_shower(MessageShower f) {
+    message_shower() = std::move(f);
+}
 
 } // namespace qv::desktop

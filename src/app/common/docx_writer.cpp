@@ -64,7 +64,8 @@ bool xml_allowed(char32_t c) {
 QByteArray document_xml(const QString& text) {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    const QString ns = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+    const QString ns =
+        QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
     w.writeStartDocument(QStringLiteral("1.0"), true);
     w.writeNamespace(ns, QStringLiteral("w"));
     w.writeStartElement(ns, QStringLiteral("document"));
@@ -148,13 +149,13 @@ bool build_docx(const QString& text, QByteArray& package, QString& error) {
         error = QStringLiteral("无法创建文档包");
         return false;
     }
-    const bool ok = add_entry(zip, QStringLiteral("[Content_Types].xml"), kContentTypes, error) &&
-                    add_entry(zip, QStringLiteral("_rels/.rels"), kRootRels, error) &&
-                    add_entry(zip, QStringLiteral("docProps/core.xml"), kCore, error) &&
-                    add_entry(zip, QStringLiteral("word/_rels/document.xml.rels"), kDocumentRels,
-                              error) &&
-                    add_entry(zip, QStringLiteral("word/styles.xml"), kStyles, error) &&
-                    add_entry(zip, QStringLiteral("word/document.xml"), document_xml(text), error);
+    const bool ok =
+        add_entry(zip, QStringLiteral("[Content_Types].xml"), kContentTypes, error) &&
+        add_entry(zip, QStringLiteral("_rels/.rels"), kRootRels, error) &&
+        add_entry(zip, QStringLiteral("docProps/core.xml"), kCore, error) &&
+        add_entry(zip, QStringLiteral("word/_rels/document.xml.rels"), kDocumentRels, error) &&
+        add_entry(zip, QStringLiteral("word/styles.xml"), kStyles, error) &&
+        add_entry(zip, QStringLiteral("word/document.xml"), document_xml(text), error);
     zip.close();
     if (ok && zip.getZipError() != 0) {
         error = QStringLiteral("无法完成文档包");

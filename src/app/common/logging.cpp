@@ -56,8 +56,8 @@ std::unique_ptr<QFile> open_log_file(const QString& file_name) {
     }
     auto file = std::make_unique<QFile>(QStringLiteral("Log/") + file_name);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        throw std::runtime_error(("cannot open Log/" + file_name + ": " + file->errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            ("cannot open Log/" + file_name + ": " + file->errorString()).toStdString());
     }
     return file;
 }

@@ -15,7 +15,9 @@ bool is_blank(char32_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Maps the text to plain ASCII as the grammar reads it: Unicode blanks become a blank,
 // Unicode decimal digits their ASCII digit. Returns false for any other non-ASCII character.
@@ -47,7 +49,8 @@ bool strip_underscores(const std::string& in, std::string& out) {
     out.clear();
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] == '_') {
-            if (i == 0 || i + 1 >= in.size() || !ascii_digit(in[i - 1]) || !ascii_digit(in[i + 1])) {
+            if (i == 0 || i + 1 >= in.size() || !ascii_digit(in[i - 1]) ||
+                !ascii_digit(in[i + 1])) {
                 return false;
             }
             continue;
@@ -169,9 +172,13 @@ std::optional<double> parse(const QString& s) {
 
 } // namespace
 
-bool is_number(const QString& s) { return parse(s).has_value(); }
+bool is_number(const QString& s) {
+    return parse(s).has_value();
+}
 
-std::optional<double> to_number(const QString& s) { return parse(s); }
+std::optional<double> to_number(const QString& s) {
+    return parse(s);
+}
 
 std::optional<double> to_finite(const QString& s) {
     auto v = parse(s);
@@ -231,7 +238,9 @@ QString num_text(double v) {
     return QString::fromStdString(out);
 }
 
-QString int_text(long long v) { return QString::number(v); }
+QString int_text(long long v) {
+    return QString::number(v);
+}
 
 double round_to(double v, int n) {
     if (!std::isfinite(v)) {

@@ -23,6 +23,8 @@ private:
     bool active_ = true;
 };
 
-template <typename F> ScopeGuard<F> on_scope_exit(F f) { return ScopeGuard<F>(std::move(f)); }
+template <typename F> ScopeGuard<F> on_scope_exit(F f) {
+    return ScopeGuard<F>(std::move(f));
+}
 
 } // namespace qv

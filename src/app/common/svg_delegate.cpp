@@ -47,7 +47,7 @@ QSize SvgDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& inde
         return QSize(180, 70);
     }
     return index.data(Qt::DisplayRole).toString() == kHorizontal ? QSize(220, 120)
-                                                                  : QSize(180, 120);
+                                                                 : QSize(180, 120);
 }
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -139,8 +140,12 @@ void gate_stops_before_any_window() {
     EXPECT(QFile::exists("Log/qvmain.log"));
 }
 
+// In a copy of the assembled run folder: the program's own data, fonts and icon.
 void accepted_shows_main_window() {
-    WorkFolder wf;
+    QTemporaryDir run;
+    EXPECT(QProcess::execute("cp", {"-r", QStringLiteral(QV_RUN_DIR "/."), run.path()}) == 0);
+    QDir::setCurrent(run.path());
+    EXPECT(QFile::exists("LICENSE/EULA.txt"));
     write_file("LICENSE/agreement_accepted.txt", "accepted");
     bool checked = false;
     const int code = run_with(true, [&]() {
@@ -155,6 +160,7 @@ void accepted_shows_main_window() {
             EXPECT(f.testFlag(Qt::WindowCloseButtonHint));
             EXPECT(!f.testFlag(Qt::WindowMaximizeButtonHint));
             EXPECT(w->size() == QSize(766, 720));
+            EXPECT(!QApplication::windowIcon().isNull());
             checked = true;
             w->close();
         }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSaveFile>
+#include <functional>
 #include <qcustomplot.h>
 #include <stdexcept>
 

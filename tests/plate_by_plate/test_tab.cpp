@@ -44,6 +44,7 @@ private slots:
     void init();
     void cleanup();
     void fresh_form();
+    void lock_and_exit();
     void calculate_worked_example();
     void failed_check_keeps_previous_result();
     void stopped_stepping_is_no_result();
@@ -145,6 +146,23 @@ void TestTab::fresh_form() {
     QVERIFY(!w.calsloution);
     QVERIFY(caltnMainWindow::is_number(QStringLiteral("0.5")));
     QVERIFY(!caltnMainWindow::is_number(QString()));
+}
+
+void TestTab::lock_and_exit() {
+    caltnMainWindow w;
+    w.set_btn_is_disable(2);
+    for (QPushButton* b : {w.ui->pushButton_cal, w.ui->pushButton_savedocx,
+                           w.ui->pushButton_savecurve, w.ui->pushButton_exit}) {
+        QVERIFY(!b->isEnabled());
+    }
+    QVERIFY(w.ui->lineEdit_XF_LK->isEnabled());
+    w.set_btn_is_disable(0);
+    QVERIFY(buttons_enabled(w));
+    // The exit button ends the running event loop with status 0.
+    QEventLoop loop;
+    QTimer::singleShot(0, &w, [&]() { click(w.ui->pushButton_exit); });
+    QTimer::singleShot(10000, &loop, [&]() { loop.exit(7); });
+    QCOMPARE(loop.exec(), 0);
 }
 
 void TestTab::calculate_worked_example() {
@@ -268,8 +286,9 @@ void TestTab::chart_written() {
         answers_ << path;
         click(w.ui->pushButton_savecurve);
     }
-    const QString once = QStringLiteral("\n\n......ℹ️选择完成......\n<stamp>\n......✅绘制完成...."
-                                        "..\n\n......ℹ️打开成功......");
+    const QString once =
+        QStringLiteral("\n\n......ℹ️选择完成......\n<stamp>\n......✅绘制完成...."
+                       "..\n\n......ℹ️打开成功......");
     QCOMPARE(masked(w), before + once + once);
     QCOMPARE(opened_, (QStringList{path, path}));
     QVERIFY(!w.jieti_path);
@@ -344,8 +363,9 @@ void TestTab::report_written() {
     const QString before = masked(w);
     answers_ << path;
     click(w.ui->pushButton_savedocx);
-    QCOMPARE(masked(w), before + QStringLiteral("\n\n......ℹ️选择完成......\n<stamp>\n......"
-                                                "ℹ️计算过程成功保存......"));
+    QCOMPARE(masked(w),
+             before + QStringLiteral("\n\n......ℹ️选择完成......\n<stamp>\n......"
+                                     "ℹ️计算过程成功保存......"));
     QCOMPARE(opened_, QStringList{path});
     QVERIFY(!w.docx_path);
 

@@ -1,18 +1,47 @@
 #pragma once
 
+#include "cal_solution.h"
+
 #include <QMainWindow>
+#include <memory>
+#include <optional>
 
 #include "ui_plate_by_plate_form.h"
 
 namespace plate_by_plate {
 
-// The tab window; its form's centralwidget is the page of tab 2.
+// The plate-by-plate tab window; its form's centralwidget is the page of tab 2, the window
+// itself is never shown.
 class caltnMainWindow : public QMainWindow {
     Q_OBJECT
 public:
     caltnMainWindow();
     ~caltnMainWindow() override;
+
+    // The tab's initialisation hook: the form's built state stands as it is.
+    void ui_init() {}
+    void bind_signal();
+    // Any non-zero mode disables the four buttons, 0 enables them.
+    void set_btn_is_disable(int mode);
+    // Runs the input check; on failure writes the numbered report to the board.
+    bool check_data();
+    void on_cal_start();
+    void choose_jieti_save_path();
+    void choose_docx_save_path();
+    void on_savedocx();
+    void on_plot();
+    static bool is_number(const QString& s);
+
+    // The latest complete calculation whose input check passed, or none.
+    std::unique_ptr<CalSolution> calsloution;
+    // The paths asked for by the last report and chart requests (empty text after a cancel).
+    std::optional<QString> docx_path;
+    std::optional<QString> jieti_path;
     Ui_MainWindow* ui;
+
+private:
+    void append(const QString& text);
+    QWidget* dialog_parent() const;
 };
 
 } // namespace plate_by_plate

@@ -1,0 +1,197 @@
+#include "stair_chart.h"
+
+#include "cal_solution.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+#include <QSaveFile>
+#include <functional>
+#include <qcustomplot.h>
+#include <stdexcept>
+
+namespace plate_by_plate {
+
+namespace {
+
+// The figure: 10 × 8 inches laid out at 100 logical pixels per inch and rendered three
+// times as fine, which gives 300 dots per inch.
+constexpr int kWidth = 1000;
+constexpr int kHeight = 800;
+constexpr double kScale = 3.0;
+constexpr int kDpi = 300;
+constexpr int kSamples = 100;
+
+ChartSeries function_series(double a, double b, const std::function<double(double)>& f) {
+    ChartSeries s;
+    s.x = linspace(a, b, kSamples);
+    s.y.reserve(s.x.size());
+    for (double v : s.x) {
+        s.y.append(f(v));
+    }
+    return s;
+}
+
+ChartSeries vertical(double x) {
+    ChartSeries s;
+    s.y = linspace(0.0, x, kSamples);
+    s.x = QVector<double>(s.y.size(), x);
+    return s;
+}
+
+void add_curve(QCustomPlot& plot, const ChartSeries& s, const QPen& pen,
+               QCPCurve::LineStyle style = QCPCurve::lsLine,
+               const QCPScatterStyle& scatter = QCPScatterStyle()) {
+    auto* curve = new QCPCurve(plot.xAxis, plot.yAxis);
+    curve->setData(s.x, s.y);
+    curve->setPen(pen);
+    curve->setLineStyle(style);
+    curve->setScatterStyle(scatter);
+}
+
+void style_axis(QCPAxis* axis, const QFont& font, const QString& label) {
+    axis->setRange(0.0, 1.0);
+    axis->setTickLabelFont(font);
+    axis->setLabelFont(font);
+    axis->setLabel(label);
+    axis->setNumberFormat(QStringLiteral("f"));
+    axis->setNumberPrecision(1);
+    axis->ticker()->setTickCount(5);
+    axis->grid()->setVisible(true);
+    axis->grid()->setPen(QPen(QColor(176, 176, 176), 0.8, Qt::SolidLine));
+}
+
+} // namespace
+
+QVector<double> linspace(double a, double b, int count) {
+    QVector<double> out;
+    if (count <= 0) {
+        return out;
+    }
+    out.reserve(count);
+    if (count == 1) {
+        out.append(a);
+        return out;
+    }
+    const double step = (b - a) / (count - 1);
+    for (int i = 0; i < count - 1; ++i) {
+        out.append(a + i * step);
+    }
+    out.append(b);
+    return out;
+}
+
+StairChart stair_chart_series(const CalSolution& s) {
+    StairChart c;
+    c.rectifying =
+        function_series(s.xe, s.xd, [&](double x) { return s.distill_k * x + s.distill_b; });
+    c.stripping = function_series(s.xw, s.xe, [&](double x) { return s.strip_k * x + s.strip_b; });
+    c.equilibrium =
+        function_series(0.0, 1.0, [&](double x) { return s.alpha * x / (1 + (s.alpha - 1) * x); });
+    c.xd_line = vertical(s.xd);
+    c.xw_line = vertical(s.xw);
+    const auto& st = s.theoretical_steps;
+    for (const auto& [x, y] : st) {
+        c.markers.x.append(x);
+        c.markers.y.append(y);
+    }
+    if (st.empty()) {
+        return c;
+    }
+    // Post-step path through (xd, xd), (x_k, y_(k+1)) and (x_N, x_N): each point's height
+    // runs on horizontally to the next point's x, then down to the next point's height.
+    QVector<QPair<double, double>> points;
+    points.append({s.xd, s.xd});
+    for (std::size_t k = 0; k + 1 < st.size(); ++k) {
+        points.append({st[k].first, st[k + 1].second});
+    }
+    points.append({st.back().first, st.back().first});
+    c.stairs.x.append(points.first().first);
+    c.stairs.y.append(points.first().second);
+    for (int i = 1; i < points.size(); ++i) {
+        c.stairs.x.append(points[i].first);
+        c.stairs.y.append(points[i - 1].second);
+        c.stairs.x.append(points[i].first);
+        c.stairs.y.append(points[i].second);
+    }
+    return c;
+}
+
+QStringList chart_font_families() {
+    return {QStringLiteral("Source Han Sans SC"), QStringLiteral("DejaVu Sans"),
+            QStringLiteral("Arial"), QStringLiteral("SimHei")};
+}
+
+QByteArray render_stair_chart_png(const StairChart& chart) {
+    // A fresh plot for every chart: nothing of an earlier chart carries over.
+    QCustomPlot plot;
+    plot.setAttribute(Qt::WA_DontShowOnScreen);
+    plot.resize(kWidth, kHeight);
+    plot.setBackground(Qt::white);
+
+    QFont font;
+    font.setFamilies(chart_font_families());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(14);
+
+    const QPen line(Qt::black, 1.5);
+    add_curve(plot, chart.rectifying, line);
+    add_curve(plot, chart.stripping, line);
+    add_curve(plot, chart.equilibrium, line);
+    add_curve(plot, chart.xd_line, line);
+    add_curve(plot, chart.xw_line, line);
+    add_curve(plot, chart.markers, Qt::NoPen, QCPCurve::lsNone,
+              QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::black, Qt::black, 8));
+    add_curve(plot, chart.stairs, line);
+
+    style_axis(plot.xAxis, font, QStringLiteral("x"));
+    style_axis(plot.yAxis, font, QStringLiteral("y"));
+    // A closed frame around the plot area, without a second set of numbers.
+    for (QCPAxis* axis : {plot.xAxis2, plot.yAxis2}) {
+        axis->setVisible(true);
+        axis->setTickLabels(false);
+        axis->setRange(0.0, 1.0);
+        axis->ticker()->setTickCount(5);
+    }
+
+    auto* diagonal = new QCPItemStraightLine(&plot);
+    diagonal->point1->setCoords(0.0, 0.0);
+    diagonal->point2->setCoords(1.0, 1.0);
+    QPen dashed(Qt::black, 1.5, Qt::DashLine);
+    diagonal->setPen(dashed);
+
+    plot.plotLayout()->setMargins(QMargins(4, 4, 4, 4));
+    const QPixmap pixmap = plot.toPixmap(kWidth, kHeight, kScale);
+    if (pixmap.isNull()) {
+        throw std::runtime_error("无法绘制阶梯图");
+    }
+    QImage image = pixmap.toImage();
+    const int dots_per_metre = qRound(kDpi / 0.0254);
+    image.setDotsPerMeterX(dots_per_metre);
+    image.setDotsPerMeterY(dots_per_metre);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        throw std::runtime_error("无法生成PNG图片");
+    }
+    return png;
+}
+
+void write_stair_chart(const StairChart& chart, const QString& path) {
+    const QByteArray png = render_stair_chart_png(chart);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    if (file.write(png) != png.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        throw std::runtime_error(error.toStdString());
+    }
+    if (!file.commit()) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+}
+
+} // namespace plate_by_plate

@@ -300,6 +300,7 @@ CustomNavigationToolbar::CustomNavigationToolbar(QCustomPlot* canvas, QWidget* p
     connect(canvas_->selectionRect(), &QCPSelectionRect::accepted, this,
             [this](const QRect& rect, QMouseEvent*) { zoom_to(rect); });
     canvas_->setMouseTracking(true);
+    canvas_->installEventFilter(this);
     connect(canvas_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
         QCPAxisRect* r = canvas_->axisRect();
         const QPointF pos = event->position();
@@ -311,6 +312,13 @@ CustomNavigationToolbar::CustomNavigationToolbar(QCustomPlot* canvas, QWidget* p
             JililanPlotWidget::format_coord(r->axis(QCPAxis::atBottom)->pixelToCoord(pos.x()),
                                             r->axis(QCPAxis::atLeft)->pixelToCoord(pos.y())));
     });
+}
+
+bool CustomNavigationToolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == canvas_ && event->type() == QEvent::Leave) {
+        coord_label->clear();
+    }
+    return QToolBar::eventFilter(watched, event);
 }
 
 void CustomNavigationToolbar::zoom_to(const QRect& rect) {

@@ -62,6 +62,10 @@ public:
     // Asks for an image file and writes the chart to it, whole or not at all.
     void save_figure();
 
+protected:
+    // Clears the pointer read-out when the pointer leaves the chart.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void zoom_to(const QRect& rect);
 

@@ -687,6 +687,9 @@ void ShortcutWindowTest::chart_navigation() {
              JililanPlotWidget::format_coord(xa->pixelToCoord(r.center().x()),
                                              ya->pixelToCoord(r.center().y())));
     QVERIFY(c->toolbar->coord_label->text().startsWith("x=0."));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(c->canvas, &leave);
+    QVERIFY(c->toolbar->coord_label->text().isEmpty());
 
     // Save writes the chart, marker included, as a PNG.
     QVERIFY(c->mark_point(0.208, 0.451));

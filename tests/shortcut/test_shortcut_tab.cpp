@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 // The shortcut tab inside the program's main window, driven by keyboard and mouse.
@@ -52,6 +53,15 @@ void ShortcutTabTest::worked_example_in_tab_4() {
              QStringLiteral("  进料板位置按比例分配：NF = NT·(Nmin,1/Nmin) = 11×(2.213/5.427) = "
                             "4.486 ≈ 4"));
     QVERIFY(!mw.grab().isNull());
+
+    // The exit button ends the event loop at once with status 0, other windows open or not.
+    QWidget other;
+    other.show();
+    auto* exit = page->findChild<QPushButton*>("idc_pushButton_exit");
+    QEventLoop loop;
+    QTimer::singleShot(0, exit, [exit] { QTest::mouseClick(exit, Qt::LeftButton); });
+    QTimer::singleShot(10000, &loop, [&loop] { loop.exit(7); });
+    QCOMPARE(loop.exec(), 0);
 }
 
 QTEST_MAIN(ShortcutTabTest)

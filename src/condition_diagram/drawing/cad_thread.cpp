@@ -6,6 +6,8 @@
 #include "app/common/logging.h"
 #include "cad/cad.h"
 
+#include <QDir>
+
 namespace condition_diagram {
 
 namespace {
@@ -93,6 +95,16 @@ void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
     explode_and_delete(*s.doc, QStringLiteral("qvd"));
 }
 
+// The templates live in kevra/ of the working folder; a run never writes there.
+void refuse_template_folder(const QString& output_path) {
+    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output_path));
+    const QString folder =
+        QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral("kevra")));
+    if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
+        throw DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
+                           QDir::toNativeSeparators(target));
+}
+
 void log_failure(const QString& cause) {
     qv::log::get(QStringLiteral("module")).error(QStringLiteral("绘制工艺条件图失败: ") + cause);
 }
@@ -105,6 +117,7 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
         // The column is computed whole before the engine is touched: a bad input (a value
         // that is not finite, a manhole entry that is no whole number, a DN without a flange,
         // a nozzle wider than its head, an unknown sheet) ends the run here.
+        refuse_template_folder(output_path);
         const RunQuantities q = run_quantities(input);
         const Sketch column = draw_column(input, q);
 

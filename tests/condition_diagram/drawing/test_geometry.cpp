@@ -619,7 +619,12 @@ void TestGeometry::davit_points_data() {
     QTest::addColumn<int>("entity");             // ordinal 1 … 110
     QTest::addColumn<QList<double>>("geometry"); // line x1 y1 x2 y2 | arc cx cy r a0 a1
     using L = QList<double>;
-    // Upper support (R 500 with an altered row, below), post, lower support.
+    // Upper support (R 500 with an altered row: row 0), post, lower support.
+    QTest::newRow("1 pad") << 500.0 << 0 << 1 << L{-500, -100, -520, -100};
+    QTest::newRow("4 rib") << 500.0 << 0 << 4 << L{-680, -160, -520, -275};
+    QTest::newRow("5 guide plate") << 500.0 << 0 << 5 << L{-520, -125, -980, -125};
+    QTest::newRow("10 ring") << 500.0 << 0 << 10 << L{-680, -110, -920, -110};
+    QTest::newRow("13 ring") << 500.0 << 0 << 13 << L{-680, -160, -920, -160};
     QTest::newRow("14 post wall") << 1000.0 << 800 << 14 << L{-1166, -170, -1166, -885};
     QTest::newRow("21 collar") << 1000.0 << 800 << 21 << L{-1349, -180, -1349, -190};
     QTest::newRow("24 cone") << 1000.0 << 800 << 24 << L{-1166, -885, -1128, -915};
@@ -663,8 +668,16 @@ void TestGeometry::davit_points() {
     QFETCH(int, row);
     QFETCH(int, entity);
     QFETCH(QList<double>, geometry);
+    DavidSize d = row == 2200 ? fixtures::row_500_2200() : fixtures::row_500_800();
+    if (row == 0) {
+        d.l = 100;
+        d.e = 300;
+        d.A[1] = 200; // A2
+        d.A[3] = 20;  // A4
+        d.A[4] = 240; // A5
+    }
     Sketch s;
-    draw_david(s, R, row == 800 ? fixtures::row_500_800() : fixtures::row_500_2200());
+    draw_david(s, R, d);
     const std::size_t i = std::size_t(entity - 1);
     const QString layer = s.entities()[i].layer;
     if (geometry.size() == 4)

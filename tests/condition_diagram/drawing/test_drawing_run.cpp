@@ -164,19 +164,20 @@ void TestDrawingRun::full_run() {
     QVERIFY(!inserts.contains("c1"));
     QVERIFY(!inserts.contains("qvd"));
 
-    // Tags and labels: height 130 at full size, on the text layer.
+    // Tags and labels: height 130 at full size, on the text layer (the frame's texts there
+    // are smaller).
     QStringList labels;
     for (const QJsonValue& v : s["labels"].toArray()) {
         const QJsonArray l = v.toArray();
-        labels << l[0].toString();
-        QVERIFY(qAbs(l[1].toDouble() - 130 / sc) < 1e-9);
+        if (qAbs(l[1].toDouble() - 130 / sc) < 1e-9)
+            labels << l[0].toString();
     }
+    QCOMPARE(labels.size(), 20 + 6 + 8);
     for (int n = 1; n <= 20; ++n)
         QCOMPARE(labels.count(QString::number(n)), 1);
     for (const char* tag :
          {"M1", "M2", "M3", "M4", "M5", "M6", "N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1"})
         QCOMPARE(labels.count(QString::fromLatin1(tag)), 1);
-    QVERIFY(!labels.contains("M7"));
 
     // Every placeholder filled.
     QStringList all_texts;
@@ -184,7 +185,10 @@ void TestDrawingRun::full_run() {
         all_texts << v.toString();
     for (const auto& [placeholder, text] : title_block_texts(in, q.SCfactor)) {
         QVERIFY2(all_texts.filter(placeholder).isEmpty(), qPrintable(placeholder));
-        QVERIFY2(all_texts.contains(text), qPrintable(text));
+        // The diameter sign is stored as the DXF code %%c, which ezdxf reads as "Ø".
+        QString stored = text;
+        stored.replace(QStringLiteral("∅"), QStringLiteral("Ø"));
+        QVERIFY2(all_texts.contains(stored), qPrintable(text));
     }
 
     // Every dimension in the scale's style; the seven overall dimensions are there.

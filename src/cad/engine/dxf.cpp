@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 namespace cad::engine {
@@ -1142,11 +1141,10 @@ Drawing load_dxf(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw Error(QStringLiteral("无法读取图形文件: ") + path, Error::Code::OpenFailed);
     }
-    const QByteArray data = file.readAll();
-    std::istringstream stream(std::string(data.constData(), static_cast<size_t>(data.size())));
+    file.close();
     Collector collector;
     DL_Dxf dxf;
-    if (!dxf.in(stream, &collector) || collector.groups.empty()) {
+    if (!dxf.in(QFile::encodeName(path).toStdString(), &collector) || collector.groups.empty()) {
         throw Error(QStringLiteral("不是可读的DXF图形文件: ") + path, Error::Code::OpenFailed);
     }
     bool has_eof = false;

@@ -108,6 +108,7 @@ private slots:
     void init();
     void cleanup();
 
+    void full_run_data();
     void full_run();
     void failures_data();
     void failures();
@@ -140,12 +141,23 @@ void TestDrawingRun::cleanup() {
     dir_.reset();
 }
 
+void TestDrawingRun::full_run_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("SCfactor");
+    QTest::newRow("A1") << "A1" << 30;
+    QTest::newRow("A2") << "A2" << 40;
+    QTest::newRow("A3") << "A3" << 50;
+}
+
 void TestDrawingRun::full_run() {
+    QFETCH(QString, sheet);
     const QByteArray template_before = file_hash(kTemplate);
-    const auto in = fixtures::default_input();
+    auto in = fixtures::default_input();
+    in.sheet_size = sheet;
     const RunQuantities q = run_quantities(in);
-    QCOMPARE(q.SCfactor, 30);
+    QTEST(q.SCfactor, "SCfactor");
     const double sc = q.SCfactor;
+    const QString frame_name = frame_block_name(sheet);
 
     const RunResult r = run_worker(in, "out/../工艺条件图.dxf");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
@@ -153,7 +165,7 @@ void TestDrawingRun::full_run() {
     QVERIFY(QFile::exists("工艺条件图.dxf"));
     QCOMPARE(file_hash(kTemplate), template_before);
 
-    const QJsonObject s = summarize("工艺条件图.dxf", "c1");
+    const QJsonObject s = summarize("工艺条件图.dxf", frame_name);
     QVERIFY(!s.isEmpty());
     QCOMPARE(s["audit_errors"].toInt(), 0);
 
@@ -161,7 +173,7 @@ void TestDrawingRun::full_run() {
     const QJsonObject inserts = s["inserts"].toObject();
     QCOMPARE(inserts["偶数板"].toInt(), 10);
     QCOMPARE(inserts["奇数板"].toInt(), 10);
-    QVERIFY(!inserts.contains("c1"));
+    QVERIFY(!inserts.contains(frame_name));
     QVERIFY(!inserts.contains("qvd"));
 
     // Tags and labels: height 130 at full size, on the text layer (the frame's texts there
@@ -193,8 +205,9 @@ void TestDrawingRun::full_run() {
 
     // Every dimension in the scale's style; the seven overall dimensions are there.
     const QJsonObject styles = s["dimstyles"].toObject();
-    QCOMPARE(styles.keys(), QStringList({"qv1-30"}));
-    QVERIFY(styles["qv1-30"].toInt() >= 19 + 6 + 7 + 2);
+    const QString style = QStringLiteral("qv1-%1").arg(q.SCfactor);
+    QCOMPARE(styles.keys(), QStringList({style}));
+    QVERIFY(styles[style].toInt() >= 19 + 6 + 7 + 2);
     const double R = q.R, Hc = q.H_Cylinder, Ha = in.Ha, H1 = in.H1, HD = in.HD, HW = in.HW;
     const QList<QList<double>> overall{
         {0, H1, 0, 0},         {R, 0, R, -HD},        {R, -Hc, R, -Hc + HW},
@@ -221,12 +234,16 @@ void TestDrawingRun::full_run() {
     const QJsonArray frame = s["frame_extents"].toArray();
     QCOMPARE(ext.size(), 4);
     QCOMPARE(frame.size(), 4);
-    const Pt at = frame_insertion_point("A1", q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
+    const Pt at = frame_insertion_point(sheet, q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
     const double tol = 0.01;
     QVERIFY(ext[0].toDouble() >= frame[0].toDouble() + at.x - tol);
     QVERIFY(ext[1].toDouble() >= frame[1].toDouble() + at.y - tol);
     QVERIFY(ext[2].toDouble() <= frame[2].toDouble() + at.x + tol);
     QVERIFY(ext[3].toDouble() <= frame[3].toDouble() + at.y + tol);
+
+    QCOMPARE(file_hash(kTemplate), template_before);
+    if (sheet != "A1")
+        return;
 
     // Without the davit: exactly the davit's 110 entities fewer.
     auto no_davit = in;

@@ -169,6 +169,36 @@ void TestDrawingRun::full_run() {
     QVERIFY(!s.isEmpty());
     QCOMPARE(s["audit_errors"].toInt(), 0);
 
+    // Per layer, the column's entities beside what the frame leaves: shell, heads, skirt,
+    // eight nozzles, bottom pipe, anchor bolts and davit outlines; six manhole marks; the
+    // centre lines; 19 spacing, 6 manhole, 7 overall and 2 davit dimensions; 34 labels;
+    // 20 tray symbols.
+    {
+        const QJsonObject kinds = s["kinds"].toObject();
+        const QJsonObject frame_kinds = s["frame_kinds"].toObject();
+        QMap<QString, int> column;
+        for (const QString& k : kinds.keys())
+            column[k] = kinds[k].toInt();
+        for (const QString& k : frame_kinds.keys()) {
+            column[k] -= frame_kinds[k].toInt();
+            if (column[k] == 0)
+                column.remove(k);
+        }
+        const QMap<QString, int> expected{
+            {"LINE|设备轮廓线", 4 + 4 + 3 + 8 * 8 + 4 + 6 + 92},
+            {"ARC|设备轮廓线", 2 + 9},
+            {"CIRCLE|设备轮廓线", 6},
+            {"ELLIPSE|设备轮廓线", 2},
+            {"LINE|中心线", 6 + 7 + 1 + 2},
+            {"ARC|中心线", 1},
+            {"LINE|虚线", 4},
+            {"DIMENSION|标注", 19 + 6 + 7 + 2},
+            {"MTEXT|文本", 20 + 6 + 8},
+            {"INSERT|0", 20},
+        };
+        QCOMPARE(column, expected);
+    }
+
     // Tray symbols stay block references; the frame and qvd references are gone.
     const QJsonObject inserts = s["inserts"].toObject();
     QCOMPARE(inserts["偶数板"].toInt(), 10);

@@ -528,6 +528,9 @@ struct Writer {
             if (r.kind == Kind::DimRotated) {
                 w.dxfReal(50, r.rotation * kDeg);
                 w.dxfString(100, "AcDbRotatedDimension");
+            } else {
+                // The direction of the aligned dimension, for readers that measure along it.
+                w.dxfReal(50, std::atan2(r.p2.y - r.p1.y, r.p2.x - r.p1.x) * kDeg);
             }
             if (r.dim_text_height > 0.0) {
                 w.dxfString(1001, "ACAD");

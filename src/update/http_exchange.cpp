@@ -47,7 +47,11 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
                               error <= QNetworkReply::UnknownServerError && result.replied;
     if (error != QNetworkReply::NoError && !status_error) {
         result.failed = true;
-        result.error = reply->errorString();
+        // The transfer time-out aborts the reply; say so rather than "Operation canceled".
+        result.error =
+            error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
+                ? QStringLiteral("请求超时: %1 毫秒内没有收到数据").arg(timeout_ms)
+                : reply->errorString();
     }
     return result;
 }

@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 
 namespace update {
@@ -27,6 +29,15 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
                                          : verb == "GET"
                                              ? manager.get(request)
                                              : manager.sendCustomRequest(request, verb));
+    bool cut_off = false;
+    // The time-out restarts with every piece of data, so a server that trickles its reply
+    // could hold the exchange for ever; the whole exchange is therefore cut off after four
+    // time-outs.
+    QTimer::singleShot(std::chrono::milliseconds(static_cast<qint64>(timeout_ms) * 4), reply.get(),
+                       [r = reply.get(), &cut_off]() {
+                           cut_off = true;
+                           r->abort();
+                       });
     QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
     while (!reply->isFinished()) {
         dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
@@ -38,7 +49,9 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
         result.status = status.toInt();
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         result.content_type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        result.body = reply->readAll();
+        if (reply->isOpen()) {
+            result.body = reply->readAll();
+        }
     }
     // A reply with an error status still counts as a reply; the caller judges the status.
     // Every other error (no connection, time-out, refused redirect, TLS) is a failure.
@@ -48,10 +61,14 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
     if (error != QNetworkReply::NoError && !status_error) {
         result.failed = true;
         // The transfer time-out aborts the reply; say so rather than "Operation canceled".
-        result.error =
-            error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
-                ? QStringLiteral("请求超时: %1 毫秒内没有收到数据").arg(timeout_ms)
-                : reply->errorString();
+        if (cut_off) {
+            result.error = QStringLiteral("请求超时: %1 毫秒内没有完成").arg(timeout_ms * 4);
+        } else if (error == QNetworkReply::OperationCanceledError ||
+                   error == QNetworkReply::TimeoutError) {
+            result.error = QStringLiteral("请求超时: %1 毫秒内没有收到数据").arg(timeout_ms);
+        } else {
+            result.error = reply->errorString();
+        }
     }
     return result;
 }

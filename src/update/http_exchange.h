@@ -29,7 +29,8 @@ enum class Redirects {
     NoLessSafe,
 };
 
-// timeout_ms limits establishing the connection and each wait for data of the reply.
+// timeout_ms limits establishing the connection and each wait for data of the reply; the
+// whole exchange ends after four times that at the latest.
 // Certificates are verified (the client's default).
 HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms,
                          Redirects redirects);

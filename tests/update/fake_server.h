@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 struct Route {
@@ -28,6 +29,7 @@ struct Route {
     QByteArray content_type = "application/json";
     QByteArray location; // a Location header (redirects)
     bool silent = false; // accept the connection, never answer
+    int trickle_ms = 0;  // answer with a long body sent one byte every so often
 };
 Q_DECLARE_METATYPE(Route)
 
@@ -133,6 +135,14 @@ private:
             r = moved;
         }
         if (r.silent) {
+            return;
+        }
+        if (r.trickle_ms > 0) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          "Content-Length: 1000000\r\n\r\n");
+            auto* timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [socket]() { socket->write(" "); });
+            timer->start(r.trickle_ms);
             return;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + r.reason + "\r\n";

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -233,7 +234,14 @@ private slots:
         server.update = reply;
         use_server(server);
 
+        const QFont app_font = QApplication::font();
         UpdateCheckerWindow window;
+        QCOMPARE(QApplication::font(), app_font);
+        // No fonts folder here: both families fall back to the fixed name.
+        QCOMPARE(window.regular_font_family, QStringLiteral("Source Han Sans SC"));
+        QCOMPARE(window.bold_font_family, QStringLiteral("Source Han Sans SC"));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(window.pos(), QPoint((screen.width() - 300) / 2, (screen.height() - 200) / 2));
         QCOMPARE(window.windowTitle(), QStringLiteral("Quenvard 更新检查器"));
         QCOMPARE(window.size(), QSize(300, 200));
         QCOMPARE(window.windowFlags() & Qt::WindowStaysOnTopHint, Qt::WindowStaysOnTopHint);
@@ -392,6 +400,8 @@ private slots:
         UpdateDialog dialog(QJsonDocument::fromJson(reply).object());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Quenvard 更新提示"));
         QCOMPARE(dialog.size(), QSize(500, 350));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(dialog.pos(), QPoint((screen.width() - 500) / 2, (screen.height() - 350) / 2));
         auto label = [&dialog](const char* name) {
             return dialog.findChild<QLabel*>(QLatin1String(name));
         };

@@ -323,6 +323,20 @@ private slots:
         QCOMPARE(update_log_records().size(), 2);
     }
 
+    // A service that keeps sending a byte now and then never lets the data time-out run
+    // out; the exchange is still cut off.
+    void request_trickling_service_is_cut_off() {
+        CaseDir dir;
+        FakeServer server;
+        server.update.trickle_ms = 100;
+        update::Settings s = server.settings();
+        s.request_timeout_ms = 400;
+        update::set_settings(s);
+        const RequestOutcome out = run_request();
+        QCOMPARE(out.signal, QStringLiteral("error"));
+        QCOMPARE(update_log_records().size(), 2);
+    }
+
     void stop_before_start_returns_at_once() {
         UpdateChecker worker(QStringLiteral("12345"), QStringLiteral("v"));
         worker.stop();

@@ -9,12 +9,30 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
 const QString kService = QStringLiteral(QV_BINARY_DIR "/tools/quenvard_update_service");
+const QString kProgram = QStringLiteral(QV_RUN_DIR "/quenvard");
+
+// The port the program's own settings name, when they name the loopback address over http.
+int built_port() {
+    const QUrl url(update::built_settings().website_url);
+    if (url.scheme() != QLatin1String("http") || url.host() != QLatin1String("127.0.0.1")) {
+        return -1;
+    }
+    return url.port(80);
+}
+
+QString read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 quint16 free_port() {
     QTcpServer s;
@@ -111,6 +129,77 @@ private slots:
         QCOMPARE(update::check_for_updates_simple(), go_on);
         service.kill();
         service.waitForFinished();
+    }
+
+    // The program itself, with its built settings: against the local service it passes the
+    // gate and goes on to its windows.
+    void program_passes_the_gate_against_the_service() {
+        const int port = built_port();
+        if (port < 0) {
+            QSKIP("this build's settings do not name the local service");
+        }
+        QTemporaryDir dir;
+        QProcess service;
+        if (!start_service(service, static_cast<quint16>(port))) {
+            QSKIP("the service's port is in use");
+        }
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.start(kProgram, {});
+        QVERIFY(program.waitForStarted(10000));
+        const QString log = dir.path() + QStringLiteral("/Log/update.log");
+        const bool passed = QTest::qWaitFor(
+            [&]() {
+                return read_file(log).contains(QStringLiteral("更新检查完成，结果: no_update")) ||
+                       program.state() != QProcess::Running;
+            },
+            60000);
+        QVERIFY2(passed, qPrintable(read_file(log)));
+        QTest::qWait(500);
+        QCOMPARE(program.state(), QProcess::Running); // past the gate: its windows are up
+        program.terminate();
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        service.kill();
+        service.waitForFinished();
+    }
+
+    // The website does not answer as it should: the program ends with exit code 0 before
+    // any window of its own.
+    void program_ends_when_the_website_is_unreachable() {
+        const int port = built_port();
+        if (port < 0) {
+            QSKIP("this build's settings do not name the local service");
+        }
+        // Hold the port with a server that refuses every request, so nothing else answers.
+        QTcpServer holder;
+        if (!holder.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+            QSKIP("the service's port is in use");
+        }
+        connect(&holder, &QTcpServer::newConnection, &holder, [&holder]() {
+            while (QTcpSocket* s = holder.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s]() {
+                    s->readAll();
+                    s->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                             "Connection: close\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        QTemporaryDir dir;
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.start(kProgram, {});
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(QTest::qWaitFor([&]() { return program.state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString log = read_file(dir.path() + QStringLiteral("/Log/update.log"));
+        QVERIFY2(log.contains(QStringLiteral("更新检查完成，结果: network_error")),
+                 qPrintable(log));
     }
 
     void bad_options_are_refused() {

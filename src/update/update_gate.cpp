@@ -27,6 +27,7 @@ QString error_text(const std::exception_ptr& error) {
 } // namespace
 
 UpdateResult check_for_updates(QWidget* parent) {
+    setup_logging();
     auto* window = new UpdateCheckerWindow(parent);
     window->show();
     // Every step of the check runs in an event handler (timers, the workers' queued reports,

@@ -30,6 +30,7 @@ struct Route {
     QByteArray location; // a Location header (redirects)
     bool silent = false; // accept the connection, never answer
     int trickle_ms = 0;  // answer with a long body sent one byte every so often
+    int delay_ms = 0;    // answer only after this long
 };
 Q_DECLARE_METATYPE(Route)
 
@@ -154,6 +155,13 @@ private:
                "\r\nConnection: close\r\n\r\n";
         if (method != "HEAD") {
             out += r.body;
+        }
+        if (r.delay_ms > 0) {
+            QTimer::singleShot(r.delay_ms, socket, [socket, out]() {
+                socket->write(out);
+                socket->disconnectFromHost();
+            });
+            return;
         }
         socket->write(out);
         socket->disconnectFromHost();

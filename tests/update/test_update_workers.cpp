@@ -343,15 +343,14 @@ private slots:
         QVERIFY(!worker.isRunning());
     }
 
-    // stop() while the service has not answered: the wait runs out, the thread keeps running,
-    // and the exchange still ends by itself and reports once: quitting the thread did not cut
-    // the request short.
+    // stop() while the service has not answered yet: the wait runs out, the thread keeps
+    // running, and the reply that comes later is still read and reported: quitting the
+    // thread did not cut the request short.
     void stop_leaves_a_waiting_request_running() {
         CaseDir dir;
         FakeServer server;
-        server.update = silent_route();
+        server.update.delay_ms = 1500;
         update::Settings s = server.settings();
-        s.request_timeout_ms = 3000;
         s.thread_timeout_ms = 300;
         update::set_settings(s);
 
@@ -362,11 +361,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.count(QStringLiteral("GET ")), 1, 10000);
         worker.stop();
         QVERIFY(worker.isRunning());
-        QVERIFY(error.wait(20000));
+        // The server answers while the test processes events again.
+        QVERIFY(none.wait(20000));
         QVERIFY(worker.wait(5000));
-        QCOMPARE(error.size(), 1);
-        QCOMPARE(none.size(), 0);
-        QCOMPARE(update_log_records().size(), 2);
+        QCOMPARE(none.size(), 1);
+        QCOMPARE(error.size(), 0);
+        QVERIFY(update_log_records().isEmpty());
     }
 
     // Over https the request follows a redirect to https but never one to http, and a

@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# Builds Quenvard and starts it in its assembled run folder.
+# Builds Quenvard and starts it in its assembled run folder. When the build has the local
+# update service, it is started first (on the port the build's update settings name, or on
+# QUENVARD_UPDATE_PORT) and stopped when the program ends.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" "$ROOT/build"
 RUN="$ROOT/build/run"
+SERVICE="$ROOT/build/tools/quenvard_update_service"
 SERVICE_PID=""
-if [[ -x "$ROOT/build/tools/quenvard_update_service" ]]; then
-    "$ROOT/build/tools/quenvard_update_service" --port "${QUENVARD_UPDATE_PORT:-8765}" &
+if [[ -x "$SERVICE" ]]; then
+    args=()
+    if [[ -n "${QUENVARD_UPDATE_PORT:-}" ]]; then
+        args=(--port "$QUENVARD_UPDATE_PORT")
+    fi
+    said="$(mktemp)"
+    "$SERVICE" "${args[@]}" >"$said" &
     SERVICE_PID=$!
-    trap 'kill "$SERVICE_PID" 2>/dev/null || true' EXIT
-    sleep 0.3
+    trap 'kill "$SERVICE_PID" 2>/dev/null || true; rm -f "$said"' EXIT
+    # Wait until it listens (at most 5 s); the update gate needs it from its first step.
+    for _ in $(seq 50); do
+        if grep -q listening "$said" 2>/dev/null || ! kill -0 "$SERVICE_PID" 2>/dev/null; then
+            break
+        fi
+        sleep 0.1
+    done
+    if ! kill -0 "$SERVICE_PID" 2>/dev/null; then
+        echo "run: the local update service did not start (is its port in use?)" >&2
+        SERVICE_PID=""
+    fi
 fi
 cd "$RUN"
 if [[ -n "$SERVICE_PID" ]]; then

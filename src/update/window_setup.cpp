@@ -1,0 +1,73 @@
+#include "window_setup.h"
+
+#include "app/common/fonts.h"
+#include "update_log.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QWidget>
+#include <exception>
+#include <stdexcept>
+
+namespace update {
+
+namespace {
+
+QString first_family_of(const QString& file) {
+    const int id = QFontDatabase::addApplicationFont(file);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? qv::kFallbackFamily : families.first();
+}
+
+// Floor division by two: -51 gives -26.
+int half_down(int value) {
+    return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
+
+} // namespace
+
+FontFamilies choose_font_families() {
+    FontFamilies f;
+    try {
+        f.regular = qv::load_fonts(QStringLiteral("r"));
+        f.bold = qv::load_fonts(QStringLiteral("b"));
+        if (f.regular.isEmpty()) {
+            f.regular = qv::kFallbackFamily;
+        }
+        if (f.bold.isEmpty()) {
+            f.bold = qv::kFallbackFamily;
+        }
+        return f;
+    } catch (...) {
+    }
+    try {
+        const QString regular = first_family_of(qv::kRegularFontFile);
+        const QString bold = first_family_of(qv::kBoldFontFile);
+        f.regular = regular;
+        f.bold = bold;
+    } catch (...) {
+        f.regular = qv::kFallbackFamily;
+        f.bold = qv::kFallbackFamily;
+    }
+    return f;
+}
+
+void center_on_primary_screen(QWidget* window) {
+    if (QApplication::instance() == nullptr) {
+        return;
+    }
+    try {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr) {
+            throw std::runtime_error("没有主屏幕");
+        }
+        const QRect geometry = screen->geometry();
+        window->move(half_down(geometry.width() - window->width()),
+                     half_down(geometry.height() - window->height()));
+    } catch (const std::exception& e) {
+        logger().error(QStringLiteral("设置窗口位置失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace update

@@ -1,0 +1,496 @@
+// The update gate as start-up runs it: the checker window, the update notice and the entry,
+// against a loopback server per case; the outcome decides whether the program goes on.
+
+#include "app/common/desktop.h"
+#include "case_dir.h"
+#include "fake_server.h"
+#include "network_checker.h"
+#include "update_checker.h"
+#include "update_checker_window.h"
+#include "update_dialog.h"
+#include "update_gate.h"
+#include "update_settings.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <stdexcept>
+
+using update::UpdateCheckerWindow;
+using update::UpdateDialog;
+
+namespace {
+
+const QByteArray kOptional =
+    R"({"success": true, "has_update": true, "current_version": "Quenvard_v1.2.0.202501",)"
+    R"( "latest_version": {"version": "Quenvard_v1.3.0.202601", "changelog": "修复",)"
+    R"( "force_update": false}})";
+
+QByteArray offer(const QByteArray& force_update_entry) {
+    return R"({"success": true, "has_update": true, "current_version": "a",)"
+           R"( "latest_version": {"version": "b", "changelog": "c")" +
+           (force_update_entry.isEmpty() ? QByteArray() : ", " + force_update_entry) + "}}";
+}
+
+UpdateDialog* visible_notice() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<UpdateDialog*>(w); d != nullptr && d->isVisible()) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+// Answers the update notice as a user would, once it is shown.
+class NoticeDriver : public QObject {
+public:
+    explicit NoticeDriver(QString action) : action_(std::move(action)) {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this]() { poll(); });
+        timer_.start();
+    }
+    int shown = 0;
+
+private:
+    void poll() {
+        UpdateDialog* d = visible_notice();
+        if (d == nullptr) {
+            return;
+        }
+        ++shown;
+        if (action_ == QLatin1String("confirm")) {
+            d->findChild<QPushButton*>(QStringLiteral("confirm_btn"))->click();
+        } else if (action_ == QLatin1String("website")) {
+            d->findChild<QPushButton*>(QStringLiteral("website_btn"))->click();
+        } else if (action_ == QLatin1String("escape")) {
+            QTest::keyClick(d, Qt::Key_Escape);
+        } else {
+            d->close();
+        }
+    }
+    QString action_;
+    QTimer timer_;
+};
+
+void use_server(const FakeServer& server) {
+    update::Settings s = server.settings();
+    s.probe_timeout_ms = 1000;
+    s.probe_pause_ms = 200;
+    s.request_timeout_ms = 1500;
+    update::set_settings(s);
+}
+
+} // namespace
+
+class UpdateGateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        opened_.clear();
+        qv::desktop::set_url_opener([this](const QUrl& url) {
+            opened_ << url.toString();
+            return true;
+        });
+    }
+    void cleanup() {
+        update::set_settings(update::built_settings());
+        qv::desktop::set_url_opener(nullptr);
+        qv::desktop::set_message_shower(nullptr);
+    }
+
+    void outcome_data() {
+        QTest::addColumn<Route>("website");
+        QTest::addColumn<Route>("reply");
+        QTest::addColumn<QString>("action"); // how the notice is left, when it is shown
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("go_on");
+        QTest::addColumn<QStringList>("log");
+
+        const QString probe_ok = QStringLiteral("INFO 网络检查完成，结果: True");
+        const QString probe_failed = QStringLiteral("INFO 网络检查完成，结果: False");
+        auto done = [](const char* r) { return QStringLiteral("INFO 更新检查完成，结果: ") + r; };
+        const QStringList failed_request = {probe_ok, QStringLiteral("ERROR 检查更新异常: *"),
+                                            QStringLiteral("ERROR 异常详情: *"),
+                                            QStringLiteral("ERROR 显示错误信息: *"), done("error")};
+
+        QTest::newRow("no update")
+            << ok_site() << json_route(R"({"success": true, "has_update": false})") << ""
+            << "no_update" << true << QStringList{probe_ok, done("no_update")};
+        QTest::newRow("service reports no success")
+            << ok_site() << json_route(R"({"success": false, "has_update": true})") << ""
+            << "no_update" << true << QStringList{probe_ok, done("no_update")};
+        QTest::newRow("website 404")
+            << status_route(404, "Not Found") << json_route("{}") << ""
+            << "network_error" << false << QStringList{probe_failed, done("network_error")};
+        QTest::newRow("website silent")
+            << silent_route() << json_route("{}") << ""
+            << "network_error" << false << QStringList{probe_failed, done("network_error")};
+        QTest::newRow("website redirects")
+            << redirect_route(302, "/moved") << json_route("{}") << ""
+            << "network_error" << false << QStringList{probe_failed, done("network_error")};
+        QTest::newRow("optional update, confirm")
+            << ok_site() << json_route(kOptional) << "confirm"
+            << "continue" << true << QStringList{probe_ok, done("continue")};
+        QTest::newRow("optional update, closed")
+            << ok_site() << json_route(kOptional) << "close"
+            << "continue" << true << QStringList{probe_ok, done("continue")};
+        QTest::newRow("optional update, escape")
+            << ok_site() << json_route(kOptional) << "escape"
+            << "continue" << true << QStringList{probe_ok, done("continue")};
+        QTest::newRow("force_update missing")
+            << ok_site() << json_route(offer("")) << "confirm"
+            << "continue" << true << QStringList{probe_ok, done("continue")};
+        QTest::newRow("force_update 0")
+            << ok_site() << json_route(offer(R"("force_update": 0)")) << "confirm"
+            << "continue" << true << QStringList{probe_ok, done("continue")};
+        QTest::newRow("forced update, website")
+            << ok_site() << json_route(offer(R"("force_update": true)")) << "website"
+            << "exit" << false << QStringList{probe_ok, done("exit")};
+        QTest::newRow("forced update, closed")
+            << ok_site() << json_route(offer(R"("force_update": true)")) << "close"
+            << "exit" << false << QStringList{probe_ok, done("exit")};
+        QTest::newRow("force_update the text false")
+            << ok_site() << json_route(offer(R"("force_update": "false")")) << "close"
+            << "exit" << false << QStringList{probe_ok, done("exit")};
+        QTest::newRow("malformed JSON") << ok_site() << json_route(R"({"success": tru)") << ""
+                                        << "error" << true << failed_request;
+        QTest::newRow("JSON list") << ok_site() << json_route("[]") << ""
+                                   << "error" << true << failed_request;
+        QTest::newRow("status 500")
+            << ok_site() << json_route(R"({"success": true})", 500, "Internal Server Error") << ""
+            << "error" << true << failed_request;
+        QTest::newRow("service silent") << ok_site() << silent_route() << ""
+                                        << "error" << true << failed_request;
+        QTest::newRow("offer without latest_version")
+            << ok_site()
+            << json_route(R"({"success": true, "has_update": true,)"
+                          R"( "current_version": "a"})")
+            << ""
+            << "None" << true << QStringList{probe_ok, done("None")};
+        QTest::newRow("offer without changelog")
+            << ok_site()
+            << json_route(R"({"success": true, "has_update": true, "current_version": "a",)"
+                          R"( "latest_version": {"version": "b", "force_update": true}})")
+            << ""
+            << "None" << true << QStringList{probe_ok, done("None")};
+    }
+    void outcome() {
+        QFETCH(Route, website);
+        QFETCH(Route, reply);
+        QFETCH(QString, action);
+        QFETCH(QString, result);
+        QFETCH(bool, go_on);
+        QFETCH(QStringList, log);
+        CaseDir dir;
+        FakeServer server;
+        server.website = website;
+        server.update = reply;
+        use_server(server);
+        NoticeDriver driver(action);
+
+        QCOMPARE(update::check_for_updates_simple(), go_on);
+
+        const QStringList lines = update_log_lines();
+        QVERIFY2(lines_match(lines, log), qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(driver.shown, action.isEmpty() ? 0 : 1);
+        const int gets = server.count(QStringLiteral("GET /api/check-update?"));
+        QCOMPARE(gets, result == QLatin1String("network_error") ? 0 : 1);
+        QCOMPARE(opened_, action == QLatin1String("website")
+                              ? QStringList{update::settings().website_url}
+                              : QStringList{});
+        QVERIFY(result == lines.last().section(QStringLiteral(": "), 1));
+    }
+
+    void window_states_data() {
+        QTest::addColumn<Route>("website");
+        QTest::addColumn<Route>("reply");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("network failure")
+            << status_route(503, "Unavailable") << json_route("{}") << "network_error"
+            << "网络连接失败，无法检查更新，即将退出软件" << true;
+        QTest::newRow("no update") << ok_site() << json_route("{}") << "no_update"
+                                   << "已是最新版本，正在进入软件" << false;
+        QTest::newRow("request failure") << ok_site() << json_route("<b>not json</b>") << "error"
+                                         << "检查更新失败: *" << false;
+    }
+    void window_states() {
+        QFETCH(Route, website);
+        QFETCH(Route, reply);
+        QFETCH(QString, result);
+        QFETCH(QString, status);
+        QFETCH(bool, red);
+        CaseDir dir;
+        FakeServer server;
+        server.website = website;
+        server.update = reply;
+        use_server(server);
+
+        const QFont app_font = QApplication::font();
+        UpdateCheckerWindow window;
+        QCOMPARE(QApplication::font(), app_font);
+        // No fonts folder here: both families fall back to the fixed name.
+        QCOMPARE(window.regular_font_family, QStringLiteral("Source Han Sans SC"));
+        QCOMPARE(window.bold_font_family, QStringLiteral("Source Han Sans SC"));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(window.pos(), QPoint((screen.width() - 300) / 2, (screen.height() - 200) / 2));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quenvard 更新检查器"));
+        QCOMPARE(window.size(), QSize(300, 200));
+        QCOMPARE(window.windowFlags() & Qt::WindowStaysOnTopHint, Qt::WindowStaysOnTopHint);
+        QCOMPARE(window.status_label->text(), QStringLiteral("正在检查网络连接..."));
+        QCOMPARE(window.progress_bar->maximum(), 0);
+        QVERIFY(!window.update_result);
+        QVERIFY(!window.network_checker);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.update_result.has_value(), 20000);
+        QCOMPARE(*window.update_result, result);
+        QVERIFY(window.isVisible()); // closes after its delay
+        const QString text = window.status_label->text();
+        QVERIFY2(lines_match({text}, {status}), qPrintable(text));
+        QCOMPARE(window.status_label->textFormat(), Qt::PlainText);
+        QCOMPARE(window.status_label->styleSheet().contains(QStringLiteral("#E74C3C")), red);
+        QCOMPARE(window.progress_bar->maximum(), 1);
+        QCOMPARE(window.progress_bar->value(), 1);
+        if (result == QLatin1String("error")) {
+            const QList<Record> records = update_log_records();
+            QVERIFY(records.size() >= 4);
+            QCOMPARE(records[3].message, QStringLiteral("显示错误信息: ") +
+                                             text.mid(QStringLiteral("检查更新失败: ").size()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+        QCOMPARE(*window.update_result, result);
+    }
+
+    // The user closes the checker window while a worker still runs: no result, the program
+    // goes on, the worker lives until its thread ends and what it reports then changes
+    // nothing (no update request follows a late probe report).
+    void closed_while_a_worker_runs_data() {
+        QTest::addColumn<bool>("during_probe");
+        QTest::newRow("probe") << true;
+        QTest::newRow("request") << false;
+    }
+    void closed_while_a_worker_runs() {
+        QFETCH(bool, during_probe);
+        CaseDir dir;
+        FakeServer server;
+        server.website = during_probe ? silent_route() : ok_site();
+        server.update = silent_route();
+        use_server(server);
+
+        QPointer<QThread> worker;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&]() {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<UpdateCheckerWindow*>(w);
+                if (window == nullptr || !window->isVisible()) {
+                    continue;
+                }
+                QThread* running = during_probe
+                                       ? static_cast<QThread*>(window->network_checker.data())
+                                       : static_cast<QThread*>(window->update_checker.data());
+                if (running != nullptr && running->isRunning()) {
+                    worker = running;
+                    window->close();
+                }
+            }
+        });
+        closer.start();
+        std::optional<update::UpdateResult> seen;
+        QVERIFY(update::check_for_updates_with_callback(
+            [&](const update::UpdateResult& r) { seen = r; },
+            [](const update::UpdateResult&) { QFAIL("failure_callback called"); }));
+        closer.stop();
+        QVERIFY(seen.has_value());
+        QVERIFY(!seen->has_value());
+        QVERIFY(!worker.isNull());
+        QVERIFY(worker->isRunning());
+        // The worker ends by itself and is released once its thread has finished.
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
+        QCOMPARE(server.count(QStringLiteral("GET ")), during_probe ? 0 : 1);
+        const QStringList lines = update_log_lines();
+        QVERIFY2(lines.contains(QStringLiteral("INFO 更新检查完成，结果: None")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        for (const QString& l : lines) {
+            QVERIFY2(!l.startsWith(QStringLiteral("ERROR 显示错误信息")), qPrintable(l));
+        }
+    }
+
+    void callbacks() {
+        CaseDir dir;
+        FakeServer server;
+        server.website = status_route(404, "Not Found");
+        use_server(server);
+        QStringList calls;
+        auto record = [&calls](const char* name) {
+            return [&calls, name](const update::UpdateResult& r) {
+                calls << QString::fromLatin1(name) + QLatin1Char(' ') +
+                             r.value_or(QStringLiteral("None"));
+            };
+        };
+        QVERIFY(!update::check_for_updates_with_callback(record("success"), record("failure")));
+        QCOMPARE(calls, QStringList{QStringLiteral("failure network_error")});
+
+        // A failure_callback that fails turns the answer into true.
+        calls.clear();
+        QVERIFY(update::check_for_updates_with_callback(
+            record("success"),
+            [](const update::UpdateResult&) { throw std::runtime_error("callback broke"); }));
+        QCOMPARE(calls, QStringList{QStringLiteral("success error")});
+        QCOMPARE(update_log_lines().last(),
+                 QStringLiteral("ERROR 更新检查过程出错: callback broke"));
+    }
+
+    // The update log cannot be opened (a file named Log): the failure reaches start-up,
+    // which reports it and goes on.
+    void log_that_cannot_be_opened() {
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        qv::log::reset();
+        QFile blocker(QStringLiteral("Log"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, update::check_for_updates_simple());
+        QDir::setCurrent(QDir::tempPath());
+        qv::log::reset();
+    }
+
+    void log_is_appended() {
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        qv::log::reset();
+        QDir().mkdir(QStringLiteral("Log"));
+        QFile old(QStringLiteral("Log/update.log"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("2020-01-01 00:00:00 - INFO - earlier run\n");
+        old.close();
+        update::setup_logging();
+        update::setup_logging(); // a second set-up adds no second output
+        update::logger().info(QStringLiteral("第一行\n第二行"));
+        const QList<Record> records = update_log_records();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].message, QStringLiteral("earlier run"));
+        QCOMPARE(records[1].message, QStringLiteral("第一行\n第二行"));
+        QDir::setCurrent(QDir::tempPath());
+        qv::log::reset();
+    }
+
+    void notice_content_data() {
+        QTest::addColumn<QByteArray>("force");
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("optional") << QByteArray(R"("force_update": false)") << false;
+        QTest::newRow("forced") << QByteArray(R"("force_update": true)") << true;
+    }
+    void notice_content() {
+        QFETCH(QByteArray, force);
+        QFETCH(bool, forced);
+        CaseDir dir;
+        const QByteArray reply =
+            R"({"current_version": "<i>v1</i>", "latest_version": {"version": "<b>v2</b>",)"
+            R"( "changelog": "<a href='x'>链接</a>\n第二行", )" +
+            force + "}}";
+        UpdateDialog dialog(QJsonDocument::fromJson(reply).object());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Quenvard 更新提示"));
+        QCOMPARE(dialog.size(), QSize(500, 350));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(dialog.pos(), QPoint((screen.width() - 500) / 2, (screen.height() - 350) / 2));
+        auto label = [&dialog](const char* name) {
+            return dialog.findChild<QLabel*>(QLatin1String(name));
+        };
+        // Reply texts are shown as plain text, markup and all.
+        const QList<std::pair<const char*, QString>> texts = {
+            {"title_label", QStringLiteral("检查到有可用更新")},
+            {"current_version_label", QStringLiteral("当前版本: <i>v1</i>")},
+            {"latest_version_label", QStringLiteral("最新版本: <b>v2</b>")},
+            {"force_update_label", QStringLiteral("是否强制更新: ") +
+                                       (forced ? QStringLiteral("是") : QStringLiteral("否"))},
+            {"changelog_label", QStringLiteral("更新说明: <a href='x'>链接</a>\n第二行")},
+            {"tip_label", QStringLiteral("请卸载本版本后前往官网下载最新版")},
+        };
+        for (const auto& [name, text] : texts) {
+            QLabel* l = label(name);
+            QVERIFY2(l != nullptr, name);
+            QCOMPARE(l->text(), text);
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+            QCOMPARE(l->alignment(), Qt::AlignCenter);
+        }
+        QCOMPARE(label("force_update_label")->styleSheet().contains(QStringLiteral("#FFEBEE")),
+                 forced);
+        dialog.show();
+        auto* confirm = dialog.findChild<QPushButton*>(QStringLiteral("confirm_btn"));
+        auto* website = dialog.findChild<QPushButton*>(QStringLiteral("website_btn"));
+        QCOMPARE(confirm->isVisible(), !forced);
+        QVERIFY(website->isVisible());
+        QCOMPARE(website->text(), QStringLiteral("前往官网"));
+        QCOMPARE(confirm->size(), QSize(80, 35));
+        QCOMPARE(website->size(), QSize(100, 35));
+        if (!forced) {
+            QVERIFY(confirm->geometry().right() < website->geometry().left());
+        }
+        // The row is centred under the texts.
+        const int left_gap = (forced ? website : confirm)->geometry().left();
+        const int right_gap = dialog.width() - website->geometry().right();
+        QVERIFY2(std::abs(left_gap - right_gap) <= 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(left_gap).arg(right_gap)));
+    }
+
+    void notice_exits_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("result_action");
+        QTest::newRow("confirm") << "confirm" << int(QDialog::Accepted) << "confirm";
+        QTest::newRow("website") << "website" << int(QDialog::Accepted) << "website";
+        QTest::newRow("closed") << "close" << int(QDialog::Accepted) << "confirm";
+        QTest::newRow("escape") << "escape" << int(QDialog::Rejected) << "";
+    }
+    void notice_exits() {
+        QFETCH(QString, action);
+        QFETCH(int, code);
+        QFETCH(QString, result_action);
+        CaseDir dir;
+        UpdateDialog dialog(QJsonDocument::fromJson(kOptional).object());
+        NoticeDriver driver(action);
+        QCOMPARE(dialog.exec(), code);
+        QCOMPARE(dialog.result_action.value_or(QString()), result_action);
+        QCOMPARE(opened_.size(), action == QLatin1String("website") ? 1 : 0);
+    }
+
+    void website_that_cannot_be_opened() {
+        CaseDir dir;
+        qv::desktop::set_url_opener(
+            [](const QUrl&) -> bool { throw std::runtime_error("没有浏览器"); });
+        QStringList messages;
+        qv::desktop::set_message_shower([&messages](QWidget*, qv::desktop::MessageKind kind,
+                                                    const QString& title, const QString& text) {
+            QCOMPARE(kind, qv::desktop::MessageKind::Warning);
+            messages << title + QLatin1Char('|') + text;
+        });
+        UpdateDialog dialog(QJsonDocument::fromJson(offer(R"("force_update": true)")).object());
+        dialog.show();
+        auto* website = dialog.findChild<QPushButton*>(QStringLiteral("website_btn"));
+        website->click();
+        website->click();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.result_action);
+        QCOMPARE(messages, QStringList(2, QStringLiteral("错误|无法打开官网: 没有浏览器")));
+        QCOMPARE(update_log_lines(),
+                 QStringList(2, QStringLiteral("ERROR 打开官网失败: 没有浏览器")));
+        dialog.close();
+        QCOMPARE(dialog.result_action.value_or(QString()), QStringLiteral("confirm"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+private:
+    QStringList opened_;
+};
+
+QTEST_MAIN(UpdateGateTest)
+#include "test_update_gate.moc"

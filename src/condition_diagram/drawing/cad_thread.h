@@ -1,0 +1,44 @@
+#pragma once
+
+#include "condition_diagram/drawing/condition_diagram_input.h"
+
+#include <QString>
+#include <QThread>
+
+namespace condition_diagram {
+
+// Draws one process-condition diagram on the CAD engine: opens the template
+// "kevra/c - COPY.dxf" of the working folder, draws the column at full size, shrinks it to
+// the sheet, fills the title block and saves the drawing under output_path (made absolute
+// against the working folder). Runs on the calling thread and never throws: true when the
+// drawing was saved and the engine released, false after any failure, whose cause is logged
+// under the logger "module". The template is never written.
+bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& output_path);
+
+// The condition-diagram drawing worker. It gets the whole input and the output path (the
+// path the tab's save dialog stored) at construction, has no parent object and reports by
+// argument-less signals, emitted on the worker thread (connect them queued to the tab):
+// every run emits start_signal first and then exactly one of draw_successed_signal and
+// draw_failed_signal. Keep the object alive until its thread has finished.
+class CADThread : public QThread {
+    Q_OBJECT
+public:
+    CADThread(ConditionDiagramInput input, QString output_path);
+
+    const ConditionDiagramInput& input() const { return input_; }
+    const QString& output_path() const { return output_path_; }
+
+signals:
+    void start_signal();
+    void draw_successed_signal();
+    void draw_failed_signal();
+
+protected:
+    void run() override;
+
+private:
+    const ConditionDiagramInput input_;
+    const QString output_path_;
+};
+
+} // namespace condition_diagram

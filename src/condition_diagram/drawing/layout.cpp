@@ -1,0 +1,238 @@
+#include "condition_diagram/drawing/layout.h"
+
+#include "condition_diagram/drawing/davit.h"
+#include "condition_diagram/drawing/primitives.h"
+#include "condition_diagram/drawing/title_block.h"
+
+#include "app/common/numbers.h"
+
+#include <climits>
+#include <cmath>
+#include <set>
+
+namespace condition_diagram {
+
+double shell_height(const ConditionDiagramInput& in) {
+    return (in.NP - 1 - in.SR) * in.HT + in.HF + in.HR * (in.SR - 1) + in.HD + in.HW;
+}
+
+namespace {
+
+void require_finite(double v, const QString& name) {
+    if (!std::isfinite(v))
+        throw DrawingError(QStringLiteral("%1 的值 %2 不是有限数").arg(name, qv::num_text(v)));
+}
+
+void check_finite(const ConditionDiagramInput& in) {
+    const std::pair<const char*, double> fields[] = {
+        {"D", in.D},
+        {"HT", in.HT},
+        {"HD", in.HD},
+        {"HW", in.HW},
+        {"HF", in.HF},
+        {"HR", in.HR},
+        {"R_RENKONG", in.R_RENKONG},
+        {"Ha", in.Ha},
+        {"H1", in.H1},
+        {"h1", in.h1},
+        {"N1_DO", in.N1_DO},
+        {"N1_Th", in.N1_Th},
+        {"N1_DN", in.N1_DN},
+        {"N2_DO", in.N2_DO},
+        {"N2_Th", in.N2_Th},
+        {"N2_DN", in.N2_DN},
+        {"N3_DO", in.N3_DO},
+        {"N3_Th", in.N3_Th},
+        {"N3_DN", in.N3_DN},
+        {"N4_DO", in.N4_DO},
+        {"N4_Th", in.N4_Th},
+        {"N4_DN", in.N4_DN},
+        {"N5_DO", in.N5_DO},
+        {"N5_Th", in.N5_Th},
+        {"N5_DN", in.N5_DN},
+    };
+    for (const auto& [name, v] : fields)
+        require_finite(v, QString::fromLatin1(name));
+    if (!in.checkBox_IF_noDZ_isChecked) {
+        const DavidSize& d = in.david_size;
+        const std::pair<const char*, double> row[] = {
+            {"S", d.S}, {"L", d.L}, {"H", d.H}, {"OD", d.OD}, {"R", d.R}, {"e", d.e}, {"l", d.l},
+        };
+        for (const auto& [name, v] : row)
+            require_finite(v, QStringLiteral("吊柱 %1").arg(QString::fromLatin1(name)));
+        for (int n = 1; n <= 35; ++n)
+            require_finite(d.a(n), QStringLiteral("吊柱 A%1").arg(n));
+    }
+}
+
+// The manhole mark: circle, centre line, diameter dimension and label "M<k>".
+void draw_manhole_mark(Sketch& ms, double y, int k, double r, bool reversed_centre_line) {
+    ms.circle({0, y, 0}, r, kLayerOutline);
+    if (reversed_centre_line)
+        draw_centerline(ms, {300, y, 0}, {-300, y, 0});
+    else
+        draw_centerline(ms, {-300, y, 0}, {300, y, 0});
+    draw_annotation(ms, {-r, y, 0}, {r, y, 0}, {0, y, 0});
+    ms.mtext({50, y, 0}, QStringLiteral("M%1").arg(k), kTextHeight, kLayerText);
+}
+
+} // namespace
+
+RunQuantities run_quantities(const ConditionDiagramInput& in) {
+    check_finite(in);
+    RunQuantities q;
+    q.R = in.D / 2;
+    q.H_Cylinder = shell_height(in);
+    q.H_TOTAL = q.H_Cylinder + in.H1 + in.Ha;
+    require_finite(q.H_Cylinder, QStringLiteral("筒体高度 H_Cylinder"));
+    require_finite(q.H_TOTAL, QStringLiteral("总高 H_TOTAL"));
+    q.SCfactor = choose_scfactor(in.sheet_size, q.H_TOTAL);
+    return q;
+}
+
+std::optional<long long> parse_whole_number(const QString& text) {
+    const QString s = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
+        negative = s[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= s.size())
+        return std::nullopt;
+    long long value = 0;
+    bool saturated = false;
+    bool last_was_digit = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('_')) {
+            // Only single underscores between two digits.
+            if (!last_was_digit || i + 1 >= s.size() || !s[i + 1].isDigit())
+                return std::nullopt;
+            last_was_digit = false;
+            continue;
+        }
+        if (!c.isDigit())
+            return std::nullopt;
+        const int digit = c.digitValue();
+        if (digit < 0)
+            return std::nullopt;
+        if (!saturated) {
+            if (value > (LLONG_MAX - digit) / 10)
+                saturated = true;
+            else
+                value = value * 10 + digit;
+        }
+        last_was_digit = true;
+    }
+    if (saturated)
+        return negative ? LLONG_MIN + 1 : LLONG_MAX;
+    return negative ? -value : value;
+}
+
+void draw_tray_stack(Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder) {
+    std::set<long long> manhole_above; // trays n whose spacing down to n + 1 has a manhole
+    for (const QString& entry : in.N_RENKONG) {
+        const auto n = parse_whole_number(entry);
+        if (!n) {
+            throw DrawingError(QStringLiteral("人孔位置列表中的“%1”不是整数").arg(entry));
+        }
+        manhole_above.insert(*n - 1);
+    }
+
+    draw_manhole_mark(ms, -in.HD / 2, 1, in.R_RENKONG, true);
+    int rk_bianhao = 2;
+
+    double y = -in.HD;
+    for (int n = 1; n <= in.NP; ++n) {
+        const bool feed = n == in.N_FEED - 1;
+        const bool manhole = !feed && manhole_above.count(n) > 0;
+        const double S = feed ? in.HF : manhole ? in.HR : in.HT;
+        const bool even = n % 2 == 0;
+
+        if (even)
+            ms.block({-R, y, 0}, QStringLiteral("偶数板"), std::trunc(in.D / 10),
+                     std::trunc(S / 10), 1.0, 0.0);
+        else
+            ms.block({R, y, 0}, QStringLiteral("奇数板"), std::trunc(in.D / 10), std::trunc(S / 10),
+                     1.0, 0.0);
+
+        const double t = (even && !feed && !manhole) ? 150 : 165;
+        ms.mtext({20, y + t, 0}, QString::number(n), kTextHeight, kLayerText);
+
+        if (feed || manhole) {
+            draw_manhole_mark(ms, y - S / 2, rk_bianhao, in.R_RENKONG, false);
+            ++rk_bianhao;
+        }
+        if (feed) {
+            draw_tube_fl(ms, in.N2_DO, in.N2_Th, in.N2_DN, {R, y - in.HF / 2, 0},
+                         QStringLiteral("right"), QStringLiteral("N2"));
+            draw_centerline(ms, {R - 150, y - in.HF / 2, 0}, {R + 300, y - in.HF / 2, 0});
+        }
+        if (n != in.NP)
+            draw_annotation(ms, {R, y, 0}, {R, y - S, 0}, {R + 1000, y - S / 2, 0});
+        y = y - S;
+    }
+
+    draw_manhole_mark(ms, -H_Cylinder + in.HW / 2, rk_bianhao, in.R_RENKONG, false);
+    ++rk_bianhao;
+    draw_manhole_mark(ms, -H_Cylinder - in.Ha / 2, rk_bianhao, in.R_RENKONG, false);
+}
+
+void draw_elevation(Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q) {
+    const double R = q.R;
+    const double Hc = q.H_Cylinder;
+
+    draw_head(ms, R, in.h1, Hc);
+    draw_skirt(ms, R, Hc, in.Ha);
+
+    const auto nozzle = [&](double d_o, double th, double dn, Pt p, const char* dir,
+                            const char* tag, bool centre_line) {
+        draw_tube_fl(ms, d_o, th, dn, p, QString::fromLatin1(dir), QString::fromLatin1(tag));
+        if (centre_line) {
+            const bool right = QLatin1String(dir) == QLatin1String("right");
+            if (right)
+                draw_centerline(ms, {R - 150, p.y, 0}, {R + 300, p.y, 0});
+            else
+                draw_centerline(ms, {-R + 150, p.y, 0}, {-R - 300, p.y, 0});
+        }
+    };
+    nozzle(in.N3_DO, in.N3_Th, in.N3_DN, {R, -in.HD / 2, 0}, "right", "N3", true);
+    nozzle(in.N5_DO, in.N5_Th, in.N5_DN, {-R, -Hc + in.HW / 2, 0}, "left", "N5", true);
+    const double yN4 = in.h1 + head_rise(R, in.N4_DO / 2, QStringLiteral("接管 N4 "));
+    nozzle(in.N4_DO, in.N4_Th, in.N4_DN, {0, yN4, 0}, "up", "N4", false);
+    nozzle(18, 2, 10, {R, -in.HD / 4, 0}, "right", "T2", true);
+    nozzle(18, 2, 10, {R, -Hc + 0.25 * in.HW, 0}, "right", "T1", true);
+    nozzle(34, 4, 25, {R, -Hc + 0.5 * in.HW, 0}, "right", "L1", true);
+
+    draw_bottom_circ_pipe(in.N1_DO, ms, R, Hc, in.h1);
+    const double yN1 = -Hc - in.h1 - head_rise(R, in.N1_DO / 2, QStringLiteral("接管 N1 ")) - R;
+    nozzle(in.N1_DO, in.N1_Th, in.N1_DN, {R, yN1, 0}, "right", "N1", true);
+
+    draw_centerline(ms, {0, 1.4 * (in.H1 + 150), 0}, {0, -q.H_TOTAL, 0});
+
+    const double H1 = in.H1;
+    const double Ha = in.Ha;
+    draw_annotation(ms, {0, H1, 0}, {0, 0, 0}, {R + 1000, H1 / 2, 0});
+    draw_annotation(ms, {R, 0, 0}, {R, -in.HD, 0}, {R + 1000, -0.5 * in.HD, 0});
+    draw_annotation(ms, {R, -Hc, 0}, {R, -Hc + in.HW, 0}, {R + 1000, -Hc + in.HW / 2, 0});
+    draw_annotation(ms, {0, -Hc, 0}, {0, -Hc - H1, 0}, {R + 1000, -Hc - H1 / 2, 0});
+    draw_annotation(ms, {0, -Hc, 0}, {0, -Hc - Ha, 0}, {R + 1000, -Hc - Ha / 2, 0});
+    draw_annotation(ms, {-R, -Hc - Ha, 0}, {R, -Hc - Ha, 0}, {0, -Hc - Ha - 200, 0});
+    draw_annotation(ms, {0, H1, 0}, {0, -Hc - Ha, 0}, {R + 1350, H1 / 2, 0});
+
+    draw_anchor_bolt(ms, R, Hc, Ha);
+
+    if (!in.checkBox_IF_noDZ_isChecked)
+        draw_david(ms, R, in.david_size);
+}
+
+Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q) {
+    Sketch ms;
+    draw_cylinder(ms, q.R, q.H_Cylinder);
+    draw_tray_stack(ms, in, q.R, q.H_Cylinder);
+    draw_elevation(ms, in, q);
+    return ms;
+}
+
+} // namespace condition_diagram

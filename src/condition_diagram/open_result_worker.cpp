@@ -1,6 +1,7 @@
 #include "open_result_worker.h"
 
 #include "app/common/desktop.h"
+#include "cad/cad.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,8 +11,16 @@ namespace condition_diagram {
 
 namespace {
 
-// Reads the drawing back and hands it to the desktop; false when that did not work.
+// Reaches the CAD application (the running one, else a new one), makes it visible and opens
+// the drawing in it, then hands the file to the desktop's associated program. Throws
+// cad::Error when the application cannot be reached or the file is no drawing it reads;
+// false when the desktop could not open it.
 bool open_saved_drawing(const QString& absolute_path) {
+    const cad::ApplicationPtr app = cad::attach_or_start().app;
+    app->SetVisible(true);
+    cad::cad_wait(app, 6);
+    app->Documents().Open(absolute_path);
+    cad::cad_wait(app, 3);
     return qv::desktop::open_file(absolute_path);
 }
 

@@ -4,18 +4,15 @@
 #include "app/common/desktop.h"
 #include "app/common/logging.h"
 #include "app/common/scope_guard.h"
+#include "condition_diagram/drawing/cad_thread.h"
 #include "input_logic.h"
+#include "input_record.h"
 #include "open_result_worker.h"
 #include "tab_state.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
-
-#ifdef QV_HAVE_CD_DRAWING
-#include "drawing/cad_thread.h"
-#include "input_record.h"
-#endif
 
 namespace condition_diagram {
 
@@ -128,7 +125,6 @@ void choose_savepath(Ui_MainWindow* ui) {
 }
 
 void start_cad_thread(Ui_MainWindow* ui) {
-#ifdef QV_HAVE_CD_DRAWING
     TabState& state = state_of(ui);
     auto* worker = new CADThread(read_condition_diagram_input(ui),
                                  QFileInfo(state.conditiondiagram_path).absoluteFilePath());
@@ -140,10 +136,6 @@ void start_cad_thread(Ui_MainWindow* ui) {
                      [ui]() { on_cad_thread_draw_failed_signal(ui); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
-#else
-    (void)ui;
-    throw std::runtime_error("绘图模块不可用");
-#endif
 }
 
 void on_cad_thread_start(Ui_MainWindow* ui) {

@@ -1,6 +1,6 @@
 #include "tables.h"
 
-#include <cmath>
+#include "condition_diagram/drawing/primitives.h"
 
 namespace condition_diagram {
 
@@ -21,9 +21,6 @@ constexpr TubeRow kTubes[] = {
     {1200, {1220, 15}}, {1400, {1422, 15}}, {1600, {1626, 15}}, {1800, {1829, 16}},
     {2000, {2032, 16}},
 };
-
-constexpr double kFlangeDns[] = {10,  15,  20,  25,  32,  40,  50,  65,  80,  100, 125, 150,
-                                 200, 250, 300, 350, 400, 450, 500, 600, 700, 800, 900, 1000};
 
 // W, S, L, H, OD, Th, mass of each row, in table order.
 struct DavitBase {
@@ -138,12 +135,7 @@ std::optional<PipeSize> tube_size(double dn) {
 }
 
 bool has_flange_row(double dn) {
-    for (double f : kFlangeDns) {
-        if (f == dn) {
-            return true;
-        }
-    }
-    return false;
+    return falan_sheet(dn).has_value();
 }
 
 const std::array<DavitRow, 40>& david_sta_size() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "condition_diagram/drawing/condition_diagram_input.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -22,11 +24,7 @@ std::optional<PipeSize> tube_size(double dn);
 bool has_flange_row(double dn);
 
 // One row of the davit table.
-struct DavitRow {
-    double W = 0, S = 0, L = 0, H = 0, OD = 0, Th = 0, R = 0, e = 0, l = 0, mass = 0;
-    QString No;
-    std::array<double, 35> A{}; // A[0] is A1 ... A[34] is A35
-};
+using DavitRow = DavidSize;
 
 // The 40 rows in table order.
 const std::array<DavitRow, 40>& david_sta_size();

@@ -1,11 +1,147 @@
 #include "condition_diagram/drawing/cad_thread.h"
 
+#include "condition_diagram/drawing/layout.h"
+#include "condition_diagram/drawing/title_block.h"
+
 #include "app/common/logging.h"
+#include "cad/cad.h"
+
+#include <QDir>
 
 namespace condition_diagram {
 
-bool draw_conditiondiagram(const ConditionDiagramInput& /*input*/, const QString& /*output_path*/) {
-    qv::log::get("module").error(QStringLiteral("绘制工艺条件图出错: CAD 引擎尚不可用"));
+namespace {
+
+const QString kTemplate = QStringLiteral("kevra/c - COPY.dxf");
+
+cad::Point pv(const Pt& p) {
+    return cad::point_variant(p.x, p.y, p.z);
+}
+
+// Adds the entities to model space in their order, each with its properties set right after
+// it is added (its layer last).
+void add_to_model_space(const Sketch& sketch, cad::ModelSpace& ms) {
+    for (const Entity& e : sketch.entities()) {
+        cad::EntityPtr added;
+        switch (e.kind) {
+        case EntityKind::Line:
+            added = ms.AddLine(pv(e.a), pv(e.b));
+            break;
+        case EntityKind::Circle:
+            added = ms.AddCircle(pv(e.a), e.radius);
+            break;
+        case EntityKind::Arc:
+            added = ms.AddArc(pv(e.a), e.radius, e.start_angle, e.end_angle);
+            break;
+        case EntityKind::Ellipse:
+            added = ms.AddEllipse(pv(e.a), pv(e.b), e.ratio);
+            added->SetStartAngle(e.start_angle);
+            added->SetEndAngle(e.end_angle);
+            break;
+        case EntityKind::MText:
+            added = ms.AddMText(pv(e.a), 0, e.text);
+            added->SetHeight(e.height);
+            break;
+        case EntityKind::DimAligned:
+            added = ms.AddDimAligned(pv(e.a), pv(e.b), pv(e.c));
+            break;
+        case EntityKind::DimRotated:
+            added = ms.AddDimRotated(pv(e.a), pv(e.b), pv(e.c), e.rotation);
+            break;
+        case EntityKind::BlockRef:
+            added = ms.InsertBlock(pv(e.a), e.text, e.sx, e.sy, e.sz, e.rotation);
+            break;
+        }
+        if (!added)
+            throw cad::Error(QStringLiteral("CAD 引擎未返回新图元"));
+        if (!e.layer.isEmpty())
+            added->SetLayer(e.layer);
+    }
+}
+
+// Explodes every block reference of model space named block, then deletes those references.
+void explode_and_delete(cad::Document& doc, const QString& block) {
+    const auto is_ref = [&block](const cad::EntityPtr& e) {
+        return e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == block;
+    };
+    const cad::ModelSpacePtr ms = doc.ModelSpace();
+    for (const cad::EntityPtr& e : ms->Entities()) {
+        if (is_ref(e))
+            e->Explode();
+    }
+    for (const cad::EntityPtr& e : ms->Entities()) {
+        if (is_ref(e))
+            e->Delete();
+    }
+}
+
+// Inserts the sheet's frame at paper size into the scaled drawing, breaks it up, fills its
+// placeholders and breaks up the template's qvd references.
+void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
+                     const RunQuantities& q) {
+    const Pt at =
+        frame_insertion_point(in.sheet_size, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+    const QString frame = frame_block_name(in.sheet_size);
+    s.model_space->InsertBlock(pv(at), frame, 1.0, 1.0, 1.0, 0.0);
+    s.doc->Regen(true);
+    cad::cad_wait(s.app, 0.5);
+    explode_and_delete(*s.doc, frame);
+
+    for (const auto& [placeholder, text] : title_block_texts(in, q.SCfactor))
+        cad::replace_text_in_cad(*s.doc, placeholder, text);
+
+    s.doc->Regen(true);
+    cad::cad_wait(s.app, 0.5);
+    explode_and_delete(*s.doc, QStringLiteral("qvd"));
+}
+
+// The templates live in kevra/ of the working folder; a run never writes there.
+void refuse_template_folder(const QString& output_path) {
+    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output_path));
+    const QString folder =
+        QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral("kevra")));
+    if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
+        throw DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
+                           QDir::toNativeSeparators(target));
+}
+
+void log_failure(const QString& cause) {
+    qv::log::get(QStringLiteral("module")).error(QStringLiteral("绘制工艺条件图失败: ") + cause);
+}
+
+} // namespace
+
+bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& output_path) {
+    cad::CadSession session;
+    try {
+        // The column is computed whole before the engine is touched: a bad input (a value
+        // that is not finite, a manhole entry that is no whole number, a DN without a flange,
+        // a nozzle wider than its head, an unknown sheet) ends the run here.
+        refuse_template_folder(output_path);
+        const RunQuantities q = run_quantities(input);
+        const Sketch column = draw_column(input, q);
+
+        cad::TemplateOptions options;
+        options.template_path = kTemplate;
+        cad::open_cad_template(session, options);
+
+        session.doc->SetActiveDimStyle(
+            session.doc->DimStyles().Item(QStringLiteral("qv1-%1").arg(q.SCfactor)));
+        add_to_model_space(column, *session.model_space);
+        cad::cad_scaling(*session.model_space, q.SCfactor, cad::point_variant(0, 0, 0));
+        set_tukuang_rep(session, input, q);
+        cad::finish_cad_drawing(session, output_path);
+        return true;
+    } catch (const DrawingError& e) {
+        log_failure(e.text());
+    } catch (const cad::Error& e) {
+        log_failure(e.message());
+    } catch (const std::exception& e) {
+        log_failure(QString::fromStdString(e.what()));
+    } catch (...) {
+        log_failure(QStringLiteral("未知错误"));
+    }
+    cad::abort_cad_drawing(session);
     return false;
 }
 

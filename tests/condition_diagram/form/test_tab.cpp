@@ -49,7 +49,13 @@ class TabTest : public QObject {
     Ui_MainWindow* ui_ = nullptr;
     int save_asks_ = 0;
     QString save_answer_;
+    // Written by the open-result worker's thread through the file-opener seam.
+    mutable QMutex opened_lock_;
     QStringList opened_;
+    QStringList opened() const {
+        QMutexLocker lock(&opened_lock_);
+        return opened_;
+    }
     QStringList messages_;
 
     QString board() const { return ui_->plainTextEdit_messageboard->toPlainText(); }
@@ -103,6 +109,7 @@ private slots:
                 return save_answer_;
             });
         qv::desktop::set_file_opener([this](const QString& path) {
+            QMutexLocker lock(&opened_lock_);
             opened_ << path;
             return true;
         });
@@ -366,7 +373,7 @@ private slots:
         QVERIFY(stamp(l.at(2)));
         QCOMPARE(l.at(3), QStringLiteral("......❌打开失败:未找到该文件......"));
         QTRY_VERIFY(unlocked());
-        QVERIFY(opened_.isEmpty());
+        QVERIFY(opened().isEmpty());
     }
 
     void drawing_input_record() {
@@ -433,7 +440,10 @@ private slots:
         wait_for_idle();
         QSemaphore release;
         qv::desktop::set_file_opener([&](const QString& path) {
-            opened_ << path;
+            {
+                QMutexLocker lock(&opened_lock_);
+                opened_ << path;
+            }
             release.acquire();
             return true;
         });
@@ -441,13 +451,14 @@ private slots:
         QThread* first = state_of(ui_).opendrawpic.data();
         ui_->pushButton_opendrawpic->click();
         QCOMPARE(state_of(ui_).opendrawpic.data(), first);
-        QTRY_COMPARE(opened_.size(), 1);
+        QTRY_COMPARE(opened().size(), 1);
         release.release();
         QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("打开成功")), 10000);
-        QCOMPARE(opened_.first(), QFileInfo(out).absoluteFilePath());
+        QCOMPARE(opened().first(), QFileInfo(out).absoluteFilePath());
         QCOMPARE(lines().size(), 4);
         QTRY_VERIFY(unlocked());
         qv::desktop::set_file_opener([this](const QString& path) {
+            QMutexLocker lock(&opened_lock_);
             opened_ << path;
             return true;
         });

@@ -37,13 +37,16 @@ void report_error(Ui_MainWindow* ui, const QString& what) {
     append(ui, qv::framed(qv::kFailed, QStringLiteral("绘制失败：") + what), true);
 }
 
-const QStringList kTemplates = {QStringLiteral("kevra/c - COPY.dxf"),
-                                QStringLiteral("kevra/c-tb.dxf"), QStringLiteral("kevra/fig.dxf")};
-
+// A path as the file system resolves it: symbolic links and ".." followed as far as the
+// path exists.
 QString resolved(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    const QFileInfo info(QDir::current().absoluteFilePath(path));
+    if (info.exists()) {
+        return info.canonicalFilePath();
+    }
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : folder + QLatin1Char('/') + info.fileName();
 }
 
 } // namespace
@@ -61,13 +64,9 @@ bool is_template_path(const QString& path) {
     if (path.isEmpty()) {
         return false;
     }
+    const QString folder = resolved(QStringLiteral("kevra"));
     const QString target = resolved(path);
-    for (const QString& t : kTemplates) {
-        if (resolved(t) == target) {
-            return true;
-        }
-    }
-    return false;
+    return target == folder || target.startsWith(folder + QLatin1Char('/'));
 }
 
 void pushbutton_draw_on_clicked(Ui_MainWindow* ui) {
@@ -110,8 +109,9 @@ void choose_savepath(Ui_MainWindow* ui) {
     QString path =
         qv::desktop::ask_save_path(ui->centralwidget->window(), kSaveTitle, kSaveName, kSaveFilter);
     if (is_template_path(path)) {
-        // A template is never written by a run: treat it like a cancelled choice.
-        append(ui, qv::framed(qv::kInfo, QStringLiteral("不能保存到模板文件，请选择其他位置")),
+        // The templates are never written by a run: treat the choice like a cancel.
+        append(ui,
+               qv::framed(qv::kInfo, QStringLiteral("不能覆盖模板，请选择kevra文件夹以外的位置")),
                false);
         state.conditiondiagram_path.clear();
         return;

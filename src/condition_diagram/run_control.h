@@ -23,7 +23,8 @@ void on_cad_thread_start(Ui_MainWindow* ui);
 void on_cad_thread_draw_successed_signal(Ui_MainWindow* ui);
 void on_cad_thread_draw_failed_signal(Ui_MainWindow* ui);
 
-// True when the path names one of the drawing templates of the working folder.
+// True when the path lies in the template folder kevra of the working folder (a template
+// or any other file there).
 bool is_template_path(const QString& path);
 
 void pushbutton_opendrawpic_on_clicked(Ui_MainWindow* ui);

@@ -353,14 +353,32 @@ private slots:
         QStringList l = lines();
         QVERIFY(stamp(l.takeFirst()));
         QCOMPARE(
-            l, (QStringList{"......ℹ️选择保存位置......", "",
-                            "......ℹ️不能保存到模板文件，请选择其他位置......",
-                            "", "......ℹ️取消绘制......"}));
+            l, (QStringList{
+                   "......ℹ️选择保存位置......", "",
+                   "......ℹ️不能覆盖模板，请选择kevra文件夹以外的位置......",
+                   "", "......ℹ️取消绘制......"}));
         QVERIFY(!state_of(ui_).cad_thread);
         QVERIFY(unlocked());
         if (made) {
             f.remove();
         }
+    }
+
+    void template_paths_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("template") << "kevra/c - COPY.dxf" << true;
+        QTest::newRow("through ..") << "out/../kevra/c-tb.dxf" << true;
+        QTest::newRow("new file in the folder") << "kevra/mine.dxf" << true;
+        QTest::newRow("absolute") << QDir::current().absoluteFilePath("kevra/fig.dxf") << true;
+        QTest::newRow("elsewhere") << "out/c - COPY.dxf" << false;
+        QTest::newRow("similar folder name") << "kevra2/a.dxf" << false;
+        QTest::newRow("cancel") << "" << false;
+    }
+    void template_paths() {
+        QFETCH(QString, path);
+        QFETCH(bool, refused);
+        QCOMPARE(is_template_path(path), refused);
     }
 
     void open_result_without_a_file() {

@@ -289,6 +289,15 @@ private slots:
         host_->setCentralWidget(plain.takeCentralWidget());
     }
 
+    void exit_button_ends_with_status_0() {
+        QTimer::singleShot(0, ui_->pushButton_exit, &QPushButton::click);
+        QTimer guard; // never hang
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        guard.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
     void check_button() {
         ui_->pushButton_check->click();
         QStringList l = lines();

@@ -1,0 +1,371 @@
+#include "templates.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+using cad::Point;
+using namespace cad::engine;
+
+namespace templates {
+
+namespace {
+
+// Adds entities to one block (or to model space when block is null).
+class Pen {
+public:
+    Pen(Drawing& dwg, BlockDef* block) : dwg_(dwg), block_(block) {}
+
+    Pen& on(const QString& layer) {
+        layer_ = layer;
+        return *this;
+    }
+
+    RecordPtr line(double x1, double y1, double x2, double y2) {
+        RecordPtr r = put(Kind::Line);
+        r->p1 = Point{x1, y1, 0};
+        r->p2 = Point{x2, y2, 0};
+        return r;
+    }
+    void rect(double x1, double y1, double x2, double y2) {
+        RecordPtr r = put(Kind::Polyline);
+        r->vertices = {Point{x1, y1, 0}, Point{x2, y1, 0}, Point{x2, y2, 0}, Point{x1, y2, 0}};
+        r->closed = true;
+    }
+    RecordPtr circle(double x, double y, double radius) {
+        RecordPtr r = put(Kind::Circle);
+        r->p1 = Point{x, y, 0};
+        r->radius = radius;
+        return r;
+    }
+    // A text centred in the cell (x1, y1)-(x2, y2).
+    RecordPtr cell(double x1, double y1, double x2, double y2, const QString& text, double height) {
+        RecordPtr r = put(Kind::MText);
+        r->p1 = Point{(x1 + x2) / 2, (y1 + y2) / 2, 0};
+        r->attachment = 5;
+        r->height = height;
+        r->text = text;
+        r->style = QStringLiteral("Standard");
+        return r;
+    }
+    RecordPtr text(double x, double y, const QString& content, double height) {
+        RecordPtr r = put(Kind::Text);
+        r->p1 = Point{x, y, 0};
+        r->height = height;
+        r->text = content;
+        r->style = QStringLiteral("Standard");
+        return r;
+    }
+    RecordPtr insert(const QString& name, double x, double y) {
+        RecordPtr r = put(Kind::Insert);
+        r->name = name;
+        r->p1 = Point{x, y, 0};
+        return r;
+    }
+
+private:
+    RecordPtr put(Kind kind) {
+        RecordPtr r = dwg_.make(kind);
+        r->layer = layer_;
+        if (block_) {
+            block_->entities.push_back(r);
+        } else {
+            dwg_.model_space.push_back(r);
+        }
+        return r;
+    }
+
+    Drawing& dwg_;
+    BlockDef* block_;
+    QString layer_ = QStringLiteral("0");
+};
+
+void common_tables(Drawing& dwg) {
+    dwg.set_linetype(LinetypeDef{QStringLiteral("CENTER"),
+                                 QStringLiteral("Center ____ _ ____ _ ____ _ ____"),
+                                 {31.75, -6.35, 6.35, -6.35}});
+    dwg.set_linetype(
+        LinetypeDef{QStringLiteral("DASHED"), QStringLiteral("Dashed __ __ __ __"), {12.7, -6.35}});
+    TextStyleDef standard;
+    standard.name = QStringLiteral("Standard");
+    standard.font = QStringLiteral("txt.shx");
+    standard.bigfont = QStringLiteral("gbcbig.shx");
+    standard.width_factor = 0.8;
+    dwg.set_text_style(standard);
+}
+
+// A drawing sheet at paper size: sheet edge, border with a binding margin on the left and
+// the title block in the lower right corner, whose lower-left corner is returned.
+Point sheet(Pen& pen, double x0, double y0, double width, double height, double margin) {
+    pen.on(QStringLiteral("0")).rect(x0, y0, x0 + width, y0 + height);
+    pen.on(QStringLiteral("设备轮廓线"))
+        .rect(x0 + 25, y0 + margin, x0 + width - margin, y0 + height - margin);
+    return Point{x0 + width - margin, y0 + margin, 0}; // lower-right corner of the border
+}
+
+// A table: column widths, row height, rows of cell texts, from the bottom-right corner up.
+// Returns the y of its top edge.
+double table(Pen& pen, double right, double bottom, const std::vector<double>& widths,
+             double row_height, const std::vector<QStringList>& rows, double text_height) {
+    double total = 0;
+    for (double w : widths) {
+        total += w;
+    }
+    const double left = right - total;
+    const double top = bottom + row_height * static_cast<double>(rows.size());
+    pen.on(QStringLiteral("设备轮廓线")).rect(left, bottom, right, top);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const double y = top - row_height * static_cast<double>(i);
+        pen.on(QStringLiteral("0")).line(left, y, right, y);
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const double y2 = top - row_height * static_cast<double>(r);
+        const double y1 = y2 - row_height;
+        const QStringList& cells = rows[r];
+        double x = left;
+        if (cells.size() == 1) {
+            // A caption row over the whole width.
+            pen.on(QStringLiteral("文本")).cell(left, y1, right, y2, cells[0], text_height);
+            continue;
+        }
+        for (int c = 0; c < cells.size() && c < static_cast<int>(widths.size()); ++c) {
+            const double w = widths[static_cast<size_t>(c)];
+            if (c > 0) {
+                pen.on(QStringLiteral("0")).line(x, y1, x, y2);
+            }
+            if (!cells[c].isEmpty()) {
+                pen.on(QStringLiteral("文本")).cell(x, y1, x + w, y2, cells[c], text_height);
+            }
+            x += w;
+        }
+    }
+    return top;
+}
+
+// The title block of the condition diagram, 180 x 56, lower-right corner at (right, bottom).
+void cd_title_block(Pen& pen, double right, double bottom) {
+    const double l = right - 180;
+    pen.on(QStringLiteral("设备轮廓线")).rect(l, bottom, right, bottom + 56);
+    pen.on(QStringLiteral("0"));
+    // Left: signatures, four rows of 14.
+    for (int i = 1; i < 4; ++i) {
+        pen.line(l, bottom + 14 * i, l + 80, bottom + 14 * i);
+    }
+    pen.line(l + 80, bottom, l + 80, bottom + 56);
+    pen.line(l + 18, bottom, l + 18, bottom + 56);
+    pen.line(l + 52, bottom, l + 52, bottom + 56);
+    const QStringList roles{QStringLiteral("批准"), QStringLiteral("审核"), QStringLiteral("校核"),
+                            QStringLiteral("设计")};
+    for (int i = 0; i < 4; ++i) {
+        pen.on(QStringLiteral("文本"))
+            .cell(l, bottom + 14 * i, l + 18, bottom + 14 * (i + 1), roles[i], 3.5);
+    }
+    // Right: title, unit, scale, drawing number, sheets.
+    pen.on(QStringLiteral("0"));
+    pen.line(l + 80, bottom + 28, right, bottom + 28);
+    pen.line(l + 80, bottom + 35, right, bottom + 35);
+    pen.line(l + 80, bottom + 14, right, bottom + 14);
+    pen.line(l + 100, bottom + 14, l + 100, bottom + 28);
+    pen.line(l + 125, bottom + 14, l + 125, bottom + 28);
+    pen.line(l + 145, bottom + 14, l + 145, bottom + 28);
+    pen.on(QStringLiteral("文本"));
+    pen.cell(l + 80, bottom + 35, right, bottom + 56, QStringLiteral("精馏塔工艺条件图"), 7);
+    pen.cell(l + 80, bottom + 28, right, bottom + 35, QStringLiteral("（设计单位）"), 3.5);
+    pen.cell(l + 80, bottom + 14, l + 100, bottom + 28, QStringLiteral("比例"), 3.5);
+    pen.cell(l + 100, bottom + 14, l + 125, bottom + 28, QStringLiteral("第四个"), 3.5);
+    pen.cell(l + 125, bottom + 14, l + 145, bottom + 28, QStringLiteral("图号"), 3.5);
+    pen.cell(l + 145, bottom + 14, right, bottom + 28, QStringLiteral("QV-01"), 3.5);
+    pen.cell(l + 80, bottom, right, bottom + 14, QStringLiteral("共 1 张    第 1 张"), 3.5);
+}
+
+// Everything a condition-diagram frame holds beside the border: title block, nozzle table,
+// parts table and the notes block qvd.
+void cd_frame_content(Pen& pen, const Point& corner) {
+    cd_title_block(pen, corner.x, corner.y);
+    const std::vector<QStringList> nozzles{
+        {QStringLiteral("管口表")},
+        {QStringLiteral("符号"), QStringLiteral("连接标准"), QStringLiteral("管口规格"),
+         QStringLiteral("法兰"), QStringLiteral("用途")},
+        {QStringLiteral("N1"), QStringLiteral("第二十五个"), QStringLiteral("第十九个"),
+         QStringLiteral("第三十个"), QStringLiteral("釜液出口")},
+        {QStringLiteral("N2"), QStringLiteral("第二十六个"), QStringLiteral("第二十个"),
+         QStringLiteral("第三十一个"), QStringLiteral("进料口")},
+        {QStringLiteral("N3"), QStringLiteral("第二十七个"), QStringLiteral("第二十一个"),
+         QStringLiteral("第三十二个"), QStringLiteral("回流液进口")},
+        {QStringLiteral("N4"), QStringLiteral("第二十八个"), QStringLiteral("第二十二个"),
+         QStringLiteral("第三十三个"), QStringLiteral("塔顶气相出口")},
+        {QStringLiteral("N5"), QStringLiteral("第二十九个"), QStringLiteral("第二十三个"),
+         QStringLiteral("第三十四个"), QStringLiteral("釜底气相进口")},
+        {QStringLiteral("第三十五个"), QStringLiteral("DN450"), QStringLiteral("—"),
+         QStringLiteral("—"), QStringLiteral("人孔")},
+    };
+    const double nozzle_top =
+        table(pen, corner.x, corner.y + 56, {22, 40, 36, 44, 38}, 8, nozzles, 3.5);
+    const std::vector<QStringList> parts{
+        {QStringLiteral("主要部件")},
+        {QStringLiteral("名称"), QStringLiteral("规格"), QStringLiteral("数量")},
+        {QStringLiteral("椭圆封头"), QStringLiteral("第二十四个"), QStringLiteral("2")},
+        {QStringLiteral("裙座"), QStringLiteral("Q235-B"), QStringLiteral("1")},
+    };
+    const double parts_top = table(pen, corner.x, nozzle_top, {40, 100, 40}, 8, parts, 3.5);
+    pen.on(QStringLiteral("文本")).insert(QStringLiteral("qvd"), corner.x - 180, parts_top + 8);
+}
+
+void notes_block(Drawing& dwg) {
+    BlockDef& qvd = dwg.add_block(QStringLiteral("qvd"));
+    Pen pen(dwg, &qvd);
+    pen.on(QStringLiteral("文本"));
+    pen.text(0, 30, QStringLiteral("技术要求"), 5);
+    pen.text(4, 21, QStringLiteral("1. 本设备按 GB/T 150 制造、检验和验收。"), 3.5);
+    pen.text(4, 13, QStringLiteral("2. 管口方位以管口方位图为准。"), 3.5);
+    pen.text(4, 5, QStringLiteral("3. 塔盘安装水平度允差按相关标准执行。"), 3.5);
+}
+
+// A tray in side view over 10 x 10 block units: the plate from the base point across the
+// column (direction +1 or -1), the outlet weir and the downcomer plate reaching most of a
+// spacing down at the far side.
+void tray_block(Drawing& dwg, const QString& name, double dir) {
+    BlockDef& b = dwg.add_block(name);
+    Pen pen(dwg, &b);
+    pen.on(QStringLiteral("设备轮廓线"));
+    const double weir = 8.0 * dir;
+    pen.line(0, 0, weir, 0);       // tray plate
+    pen.line(weir, 0, weir, 0.6);  // outlet weir
+    pen.line(weir, 0, weir, -7.0); // downcomer plate
+    pen.line(weir, -7.0, weir + 0.5 * dir, -7.0);
+}
+
+} // namespace
+
+Drawing condition_diagram_template() {
+    Drawing dwg;
+    common_tables(dwg);
+    dwg.set_layer(LayerDef{QStringLiteral("设备轮廓线"), 7, QStringLiteral("Continuous")});
+    dwg.set_layer(LayerDef{QStringLiteral("中心线"), 1, QStringLiteral("CENTER")});
+    dwg.set_layer(LayerDef{QStringLiteral("标注"), 3, QStringLiteral("Continuous")});
+    dwg.set_layer(LayerDef{QStringLiteral("文本"), 7, QStringLiteral("Continuous")});
+    dwg.set_layer(LayerDef{QStringLiteral("虚线"), 2, QStringLiteral("DASHED")});
+    for (int n : {20, 30, 40, 50, 60, 70}) {
+        DimStyleDef d;
+        d.name = QStringLiteral("qv1-%1").arg(n);
+        // Sizes on paper: the drawing is shrunk by 1/n after it is drawn, and the linear
+        // factor makes every dimension show its full-size length.
+        d.arrow_size = 3.0;
+        d.text_height = 3.5;
+        d.ext_offset = 1.0;
+        d.ext_extend = 2.0;
+        d.text_gap = 1.0;
+        d.linear_factor = n;
+        d.decimals = 0;
+        dwg.set_dim_style(d);
+    }
+    dwg.active_dim_style = QStringLiteral("qv1-30");
+    tray_block(dwg, QStringLiteral("偶数板"), 1.0);
+    tray_block(dwg, QStringLiteral("奇数板"), -1.0);
+    notes_block(dwg);
+    struct Sheet {
+        const char* name;
+        double x0, y0, w, h, margin;
+    };
+    // The frames' base points: c1 at the sheet's centre, c2 and c3 on the sheet's left edge
+    // half a sheet length below its middle (where the condition diagram inserts them).
+    const Sheet sheets[] = {{"c1", -297.0, -420.5, 594.0, 841.0, 10.0},
+                            {"c2", 0.0, -7.0, 420.0, 594.0, 10.0},
+                            {"c3", 0.0, -5.0, 297.0, 420.0, 5.0}};
+    for (const Sheet& s : sheets) {
+        BlockDef& b = dwg.add_block(QString::fromLatin1(s.name));
+        Pen pen(dwg, &b);
+        const Point corner = sheet(pen, s.x0, s.y0, s.w, s.h, s.margin);
+        cd_frame_content(pen, corner);
+    }
+    dwg.current_layer = QStringLiteral("0");
+    dwg.limits_max = Point{594, 841, 0};
+    return dwg;
+}
+
+Drawing tray_template() {
+    Drawing dwg;
+    common_tables(dwg);
+    dwg.set_layer(LayerDef{QStringLiteral("点划线"), 1, QStringLiteral("CENTER")});
+    dwg.set_layer(LayerDef{QStringLiteral("设备轮廓线"), 7, QStringLiteral("Continuous")});
+    dwg.set_layer(LayerDef{QStringLiteral("文本"), 7, QStringLiteral("Continuous")});
+    for (int n : {2, 4, 5, 6, 8, 10, 15, 20, 30, 40, 50, 60, 70}) {
+        DimStyleDef d;
+        d.name = QStringLiteral("tb1-%1").arg(n);
+        d.arrow_size = 2.5;
+        d.text_height = 3.5;
+        d.ext_offset = 1.0;
+        d.ext_extend = 2.0;
+        d.text_gap = 1.0;
+        d.linear_factor = n;
+        d.decimals = 0;
+        dwg.set_dim_style(d);
+    }
+    dwg.active_dim_style = QStringLiteral("tb1-4");
+    struct Sheet {
+        const char* name;
+        double w, h, margin;
+    };
+    // Landscape sheets with the base point at the sheet's centre.
+    const Sheet sheets[] = {{"TBC1", 841, 594, 10},
+                            {"TBC2", 594, 420, 10},
+                            {"TBC3", 420, 297, 5},
+                            {"TBC4", 297, 210, 5}};
+    for (const Sheet& s : sheets) {
+        BlockDef& b = dwg.add_block(QString::fromLatin1(s.name));
+        Pen pen(dwg, &b);
+        const Point c = sheet(pen, -s.w / 2, -s.h / 2, s.w, s.h, s.margin);
+        const double l = c.x - 140, bottom = c.y;
+        pen.on(QStringLiteral("设备轮廓线")).rect(l, bottom, c.x, bottom + 28);
+        pen.on(QStringLiteral("0"));
+        pen.line(l, bottom + 14, c.x, bottom + 14);
+        pen.line(l + 20, bottom, l + 20, bottom + 14);
+        pen.line(l + 50, bottom, l + 50, bottom + 14);
+        pen.line(l + 70, bottom, l + 70, bottom + 14);
+        pen.on(QStringLiteral("文本"));
+        pen.cell(l, bottom + 14, c.x, bottom + 28, QStringLiteral("塔板布置图"), 7);
+        pen.cell(l, bottom, l + 20, bottom + 14, QStringLiteral("比例"), 3.5);
+        pen.cell(l + 20, bottom, l + 50, bottom + 14, QStringLiteral("factor"), 3.5);
+        pen.cell(l + 50, bottom, l + 70, bottom + 14, QStringLiteral("图号"), 3.5);
+        pen.cell(l + 70, bottom, c.x, bottom + 14, QStringLiteral("QV-TB-01"), 3.5);
+    }
+    dwg.limits_min = Point{-420.5, -297, 0};
+    dwg.limits_max = Point{420.5, 297, 0};
+    return dwg;
+}
+
+Drawing stage_diagram_template() {
+    Drawing dwg;
+    common_tables(dwg);
+    dwg.set_layer(LayerDef{QStringLiteral("坐标轴"), 7, QStringLiteral("Continuous")});
+    dwg.set_layer(LayerDef{QStringLiteral("对角线"), 8, QStringLiteral("Continuous")});
+    dwg.set_layer(LayerDef{QStringLiteral("文本"), 7, QStringLiteral("Continuous")});
+    Pen pen(dwg, nullptr);
+    pen.on(QStringLiteral("坐标轴")).rect(0, 0, 1, 1);
+    pen.on(QStringLiteral("对角线")).line(0, 0, 1, 1);
+    const double h = 0.022;
+    for (int i = 0; i <= 10; ++i) {
+        const double t = i / 10.0;
+        pen.on(QStringLiteral("坐标轴"));
+        pen.line(t, 0, t, -0.015);
+        pen.line(0, t, -0.015, t);
+        const QString label = QString::number(t, 'f', 1);
+        pen.on(QStringLiteral("文本"));
+        pen.cell(t - 0.03, -0.05, t + 0.03, -0.02, label, h);
+        pen.cell(-0.08, t - 0.015, -0.02, t + 0.015, label, h);
+    }
+    pen.on(QStringLiteral("文本"));
+    pen.cell(0.3, -0.11, 0.7, -0.07, QStringLiteral("液相组成 x（摩尔分数）"), h * 1.2);
+    RecordPtr ytitle =
+        pen.cell(-0.15, 0.3, -0.11, 0.7, QStringLiteral("气相组成 y（摩尔分数）"), h * 1.2);
+    ytitle->rotation = 3.14159265358979323846 / 2;
+    pen.cell(0.2, 1.02, 0.8, 1.07, QStringLiteral("图解法求理论板数"), h * 1.5);
+    dwg.current_layer = QStringLiteral("0");
+    dwg.limits_min = Point{-0.2, -0.15, 0};
+    dwg.limits_max = Point{1.1, 1.1, 0};
+    dwg.plot.paper_width = 297;
+    dwg.plot.paper_height = 210;
+    return dwg;
+}
+
+} // namespace templates

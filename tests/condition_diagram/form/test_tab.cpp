@@ -1,6 +1,7 @@
 // Tab 0 driven as the engineer drives it: start-up state, coupled entries, the help link,
 // the check button, the draw button with its save dialog, and the open-result button.
 #include "app/common/desktop.h"
+#include "app/common/logging.h"
 #include "app/common/shell.h"
 #include "cad/cad.h"
 #include "input_logic.h"
@@ -26,9 +27,11 @@ public:
     QStringList calls;
 };
 
+// The drawing run needs the CAD engine and a template it reads.
 bool engine_available() {
     try {
-        cad::start_application();
+        cad::start_application()->Documents().Open(
+            QStringLiteral(QV_RUN_DIR "/kevra/c - COPY.dxf"));
         return true;
     } catch (const cad::Error&) {
         return false;
@@ -93,6 +96,7 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QDir::setCurrent(dir_.path());
+        qv::log::setup_logging(); // the drawing run logs the cause of a failure
         // The drawing templates of the run folder, where the build has made them.
         QDir().mkpath(QStringLiteral("kevra"));
         const QDir kevra(QStringLiteral(QV_RUN_DIR "/kevra"));
@@ -430,7 +434,7 @@ private slots:
 
     void draw_and_open_the_result() {
         if (!engine_available()) {
-            QSKIP("the CAD engine is not part of this build yet");
+            QSKIP("the CAD engine cannot open the drawing template in this build");
         }
         fill_empty_entries();
         const QString out = QDir::current().absoluteFilePath(QStringLiteral("out/工艺条件图.dxf"));

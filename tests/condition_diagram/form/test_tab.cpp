@@ -457,15 +457,22 @@ private slots:
         QCOMPARE(l.at(10), QStringLiteral("......✅绘制完成......"));
         QTRY_VERIFY(unlocked());
         QVERIFY(QFileInfo::exists(out));
+        // The drawing reads back clean and shows what the form holds: 20 trays, the hole
+        // marks M1 to M6 (top, trays 3, 10 and 17, bottom, skirt) and their diameter.
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                                 "print(len(d.modelspace()))"),
+                 {QStringLiteral("-c"), QStringLiteral(R"(import ezdxf, sys
+d = ezdxf.readfile(sys.argv[1])
+errors = d.audit().errors
+assert not errors, errors
+texts = {e.text for e in d.modelspace().query('MTEXT')}
+need = {'1', '20', 'M1', 'M6', 'M1-6', 'DN450', 'N1', 'N2', 'N3', 'N4', 'N5'}
+assert need <= texts, need - texts
+assert not {'21', 'M7'} & texts, texts
+)"),
                   out});
         QVERIFY(py.waitForFinished(60000));
-        QCOMPARE(py.exitCode(), 0);
-        QVERIFY(py.readAllStandardOutput().trimmed().toInt() > 50);
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
 
         // The open-result button opens the drawing just saved, one worker at a time.
         wait_for_idle();

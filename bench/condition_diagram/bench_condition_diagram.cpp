@@ -1,7 +1,7 @@
 // A full condition-diagram run for the default column, from opening the template to the
 // saved DXF, repeated: prints the median, fastest and slowest time and the peak memory.
-// usage: bench_condition_diagram [runs]   (the run folder's templates are copied to a
-// temporary working folder)
+// usage: bench_condition_diagram [runs] [copy_of_drawing]   (the run folder's templates are
+// copied to a temporary working folder; the last drawing is copied out when asked)
 #include "fixtures.h"
 
 #include "condition_diagram/drawing/cad_thread.h"
@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
 
+    const QString keep =
+        argc > 2 ? QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2])) : QString();
     QTemporaryDir dir;
     const QString run_dir = QStringLiteral(QV_RUN_DIR "/kevra");
     QDir().mkpath(dir.filePath("kevra"));
@@ -51,5 +53,9 @@ int main(int argc, char** argv) {
                 sorted.front(), sorted.back());
     std::printf("peak memory (max RSS) %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
     std::printf("output %lld bytes\n", static_cast<long long>(QFileInfo("bench.dxf").size()));
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(QStringLiteral("bench.dxf"), keep);
+    }
     return 0;
 }

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 namespace cad::engine {
@@ -529,6 +528,9 @@ struct Writer {
             if (r.kind == Kind::DimRotated) {
                 w.dxfReal(50, r.rotation * kDeg);
                 w.dxfString(100, "AcDbRotatedDimension");
+            } else {
+                // The direction of the aligned dimension, for readers that measure along it.
+                w.dxfReal(50, std::atan2(r.p2.y - r.p1.y, r.p2.x - r.p1.x) * kDeg);
             }
             if (r.dim_text_height > 0.0) {
                 w.dxfString(1001, "ACAD");
@@ -1142,11 +1144,10 @@ Drawing load_dxf(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw Error(QStringLiteral("无法读取图形文件: ") + path, Error::Code::OpenFailed);
     }
-    const QByteArray data = file.readAll();
-    std::istringstream stream(std::string(data.constData(), static_cast<size_t>(data.size())));
+    file.close();
     Collector collector;
     DL_Dxf dxf;
-    if (!dxf.in(stream, &collector) || collector.groups.empty()) {
+    if (!dxf.in(QFile::encodeName(path).toStdString(), &collector) || collector.groups.empty()) {
         throw Error(QStringLiteral("不是可读的DXF图形文件: ") + path, Error::Code::OpenFailed);
     }
     bool has_eof = false;

@@ -51,7 +51,7 @@ void draw_tube_fl(Sketch& ms, double do_t, double thickness_t, double dn_f, Pt p
     const auto flange = falan_sheet(dn_f);
     if (!flange) {
         throw DrawingError(QStringLiteral("接管 %1 的公称直径 DN%2 没有对应的法兰尺寸")
-                               .arg(tube_num, qv::num_text(dn_f)));
+                               .arg(tube_num, qv::compact_num_text(dn_f)));
     }
     const double do_f = flange->first;
     const double t_len = 150 - flange->second;

@@ -53,7 +53,17 @@ def main():
     }
     if len(sys.argv) > 3:
         tpl = ezdxf.readfile(sys.argv[2])
-        out["frame_extents"] = box(bbox.extents(tpl.blocks.get(sys.argv[3]), fast=True))
+        frame = tpl.blocks.get(sys.argv[3])
+        out["frame_extents"] = box(bbox.extents(frame, fast=True))
+        # What the frame leaves in model space once it and its qvd references are exploded.
+        left = Counter()
+        for e in frame:
+            if e.dxftype() == "INSERT" and e.dxf.name == "qvd":
+                for q in tpl.blocks.get("qvd"):
+                    left[q.dxftype() + "|" + q.dxf.layer] += 1
+            else:
+                left[e.dxftype() + "|" + e.dxf.layer] += 1
+        out["frame_kinds"] = left
     json.dump(out, sys.stdout, ensure_ascii=False)
 
 

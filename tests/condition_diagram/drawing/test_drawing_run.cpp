@@ -108,6 +108,7 @@ private slots:
     void init();
     void cleanup();
 
+    void full_run_data();
     void full_run();
     void failures_data();
     void failures();
@@ -140,12 +141,23 @@ void TestDrawingRun::cleanup() {
     dir_.reset();
 }
 
+void TestDrawingRun::full_run_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("SCfactor");
+    QTest::newRow("A1") << "A1" << 30;
+    QTest::newRow("A2") << "A2" << 40;
+    QTest::newRow("A3") << "A3" << 50;
+}
+
 void TestDrawingRun::full_run() {
+    QFETCH(QString, sheet);
     const QByteArray template_before = file_hash(kTemplate);
-    const auto in = fixtures::default_input();
+    auto in = fixtures::default_input();
+    in.sheet_size = sheet;
     const RunQuantities q = run_quantities(in);
-    QCOMPARE(q.SCfactor, 30);
+    QTEST(q.SCfactor, "SCfactor");
     const double sc = q.SCfactor;
+    const QString frame_name = frame_block_name(sheet);
 
     const RunResult r = run_worker(in, "out/../工艺条件图.dxf");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
@@ -153,30 +165,61 @@ void TestDrawingRun::full_run() {
     QVERIFY(QFile::exists("工艺条件图.dxf"));
     QCOMPARE(file_hash(kTemplate), template_before);
 
-    const QJsonObject s = summarize("工艺条件图.dxf", "c1");
+    const QJsonObject s = summarize("工艺条件图.dxf", frame_name);
     QVERIFY(!s.isEmpty());
     QCOMPARE(s["audit_errors"].toInt(), 0);
+
+    // Per layer, the column's entities beside what the frame leaves: shell, heads, skirt,
+    // eight nozzles, bottom pipe, anchor bolts and davit outlines; six manhole marks; the
+    // centre lines; 19 spacing, 6 manhole, 7 overall and 2 davit dimensions; 34 labels;
+    // 20 tray symbols.
+    {
+        const QJsonObject kinds = s["kinds"].toObject();
+        const QJsonObject frame_kinds = s["frame_kinds"].toObject();
+        QMap<QString, int> column;
+        for (const QString& k : kinds.keys())
+            column[k] = kinds[k].toInt();
+        for (const QString& k : frame_kinds.keys()) {
+            column[k] -= frame_kinds[k].toInt();
+            if (column[k] == 0)
+                column.remove(k);
+        }
+        const QMap<QString, int> expected{
+            {"LINE|设备轮廓线", 4 + 4 + 3 + 8 * 8 + 4 + 6 + 92},
+            {"ARC|设备轮廓线", 2 + 9},
+            {"CIRCLE|设备轮廓线", 6},
+            {"ELLIPSE|设备轮廓线", 2},
+            {"LINE|中心线", 6 + 7 + 1 + 2},
+            {"ARC|中心线", 1},
+            {"LINE|虚线", 4},
+            {"DIMENSION|标注", 19 + 6 + 7 + 2},
+            {"MTEXT|文本", 20 + 6 + 8},
+            {"INSERT|0", 20},
+        };
+        QCOMPARE(column, expected);
+    }
 
     // Tray symbols stay block references; the frame and qvd references are gone.
     const QJsonObject inserts = s["inserts"].toObject();
     QCOMPARE(inserts["偶数板"].toInt(), 10);
     QCOMPARE(inserts["奇数板"].toInt(), 10);
-    QVERIFY(!inserts.contains("c1"));
+    QVERIFY(!inserts.contains(frame_name));
     QVERIFY(!inserts.contains("qvd"));
 
-    // Tags and labels: height 130 at full size, on the text layer.
+    // Tags and labels: height 130 at full size, on the text layer (the frame's texts there
+    // are smaller).
     QStringList labels;
     for (const QJsonValue& v : s["labels"].toArray()) {
         const QJsonArray l = v.toArray();
-        labels << l[0].toString();
-        QVERIFY(qAbs(l[1].toDouble() - 130 / sc) < 1e-9);
+        if (qAbs(l[1].toDouble() - 130 / sc) < 1e-9)
+            labels << l[0].toString();
     }
+    QCOMPARE(labels.size(), 20 + 6 + 8);
     for (int n = 1; n <= 20; ++n)
         QCOMPARE(labels.count(QString::number(n)), 1);
     for (const char* tag :
          {"M1", "M2", "M3", "M4", "M5", "M6", "N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1"})
         QCOMPARE(labels.count(QString::fromLatin1(tag)), 1);
-    QVERIFY(!labels.contains("M7"));
 
     // Every placeholder filled.
     QStringList all_texts;
@@ -184,13 +227,17 @@ void TestDrawingRun::full_run() {
         all_texts << v.toString();
     for (const auto& [placeholder, text] : title_block_texts(in, q.SCfactor)) {
         QVERIFY2(all_texts.filter(placeholder).isEmpty(), qPrintable(placeholder));
-        QVERIFY2(all_texts.contains(text), qPrintable(text));
+        // The diameter sign is stored as the DXF code %%c, which ezdxf reads as "Ø".
+        QString stored = text;
+        stored.replace(QStringLiteral("∅"), QStringLiteral("Ø"));
+        QVERIFY2(all_texts.contains(stored), qPrintable(text));
     }
 
     // Every dimension in the scale's style; the seven overall dimensions are there.
     const QJsonObject styles = s["dimstyles"].toObject();
-    QCOMPARE(styles.keys(), QStringList({"qv1-30"}));
-    QVERIFY(styles["qv1-30"].toInt() >= 19 + 6 + 7 + 2);
+    const QString style = QStringLiteral("qv1-%1").arg(q.SCfactor);
+    QCOMPARE(styles.keys(), QStringList({style}));
+    QVERIFY(styles[style].toInt() >= 19 + 6 + 7 + 2);
     const double R = q.R, Hc = q.H_Cylinder, Ha = in.Ha, H1 = in.H1, HD = in.HD, HW = in.HW;
     const QList<QList<double>> overall{
         {0, H1, 0, 0},         {R, 0, R, -HD},        {R, -Hc, R, -Hc + HW},
@@ -217,12 +264,16 @@ void TestDrawingRun::full_run() {
     const QJsonArray frame = s["frame_extents"].toArray();
     QCOMPARE(ext.size(), 4);
     QCOMPARE(frame.size(), 4);
-    const Pt at = frame_insertion_point("A1", q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
+    const Pt at = frame_insertion_point(sheet, q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
     const double tol = 0.01;
     QVERIFY(ext[0].toDouble() >= frame[0].toDouble() + at.x - tol);
     QVERIFY(ext[1].toDouble() >= frame[1].toDouble() + at.y - tol);
     QVERIFY(ext[2].toDouble() <= frame[2].toDouble() + at.x + tol);
     QVERIFY(ext[3].toDouble() <= frame[3].toDouble() + at.y + tol);
+
+    QCOMPARE(file_hash(kTemplate), template_before);
+    if (sheet != "A1")
+        return;
 
     // Without the davit: exactly the davit's 110 entities fewer.
     auto no_davit = in;

@@ -3,7 +3,6 @@
 #include "app/common/desktop.h"
 #include "app/common/logging.h"
 #include "app/common/shell.h"
-#include "cad/cad.h"
 #include "input_logic.h"
 #include "input_record.h"
 #include "run_control.h"
@@ -26,17 +25,6 @@ public:
     }
     QStringList calls;
 };
-
-// The drawing run needs the CAD engine and a template it reads.
-bool engine_available() {
-    try {
-        cad::start_application()->Documents().Open(
-            QStringLiteral(QV_RUN_DIR "/kevra/c - COPY.dxf"));
-        return true;
-    } catch (const cad::Error&) {
-        return false;
-    }
-}
 
 const QString kStampPattern =
     QStringLiteral("^\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$");
@@ -433,9 +421,6 @@ private slots:
     }
 
     void draw_and_open_the_result() {
-        if (!engine_available()) {
-            QSKIP("the CAD engine cannot open the drawing template in this build");
-        }
         fill_empty_entries();
         const QString out = QDir::current().absoluteFilePath(QStringLiteral("out/工艺条件图.dxf"));
         QDir().mkpath(QStringLiteral("out"));

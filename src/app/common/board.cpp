@@ -21,10 +21,10 @@ QString framed(const QString& marker, const QString& text) {
     return QStringLiteral("......") + marker + text + QStringLiteral("......");
 }
 
-QStringList CheckReport::lines(const QString& ok_text) const {
+QStringList CheckReport::lines(const QString& ok_text, int ok_indent) const {
     QStringList out;
     if (failures_.isEmpty()) {
-        out << QStringLiteral("    ") + kDone + ok_text;
+        out << QString(ok_indent, QLatin1Char(' ')) + kDone + ok_text;
         return out;
     }
     for (int i = 0; i < failures_.size(); ++i) {

@@ -32,8 +32,9 @@ public:
     void fail(const QString& message) { failures_.append(message); }
     bool passed() const { return failures_.isEmpty(); }
     const QStringList& failures() const { return failures_; }
-    // The rule lines only ("    ❌1.msg" each), or "    ✅" + ok_text when none failed.
-    QStringList lines(const QString& ok_text) const;
+    // The rule lines only ("    ❌1.msg" each), or "    ✅" + ok_text when none failed
+    // (ok_indent blanks before the tick, four unless given).
+    QStringList lines(const QString& ok_text, int ok_indent = 4) const;
 
 private:
     QStringList failures_;

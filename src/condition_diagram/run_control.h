@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui_condition_diagram_form.h"
+
+#include <QString>
+
+// The drawing run and the opening of the saved drawing of the condition-diagram tab.
+namespace condition_diagram {
+
+inline const QString kSaveTitle = QStringLiteral("选择文件保存位置");
+inline const QString kSaveName = QStringLiteral("工艺条件图.dxf");
+inline const QString kSaveFilter = QStringLiteral("图形文件 (*.dxf)");
+
+// mode 2 disables, mode 0 enables the check, open-result, draw and exit buttons and the
+// sheet-size box.
+void set_control_ifdisabled(Ui_MainWindow* ui, int mode);
+
+void pushbutton_draw_on_clicked(Ui_MainWindow* ui);
+bool check_before_draw(Ui_MainWindow* ui);
+void choose_savepath(Ui_MainWindow* ui);
+void start_cad_thread(Ui_MainWindow* ui);
+void on_cad_thread_start(Ui_MainWindow* ui);
+void on_cad_thread_draw_successed_signal(Ui_MainWindow* ui);
+void on_cad_thread_draw_failed_signal(Ui_MainWindow* ui);
+
+// True when the path lies in the template folder kevra of the working folder (a template
+// or any other file there).
+bool is_template_path(const QString& path);
+
+void pushbutton_opendrawpic_on_clicked(Ui_MainWindow* ui);
+void start_opendrawpic(Ui_MainWindow* ui);
+void on_open_drawpic_start(Ui_MainWindow* ui);
+void on_open_drawpic_open_drawpic_nofile(Ui_MainWindow* ui);
+void on_open_drawpic_sucessed(Ui_MainWindow* ui);
+void on_open_drawpic_failed(Ui_MainWindow* ui);
+
+} // namespace condition_diagram

@@ -1,0 +1,492 @@
+// Tab 0 driven as the engineer drives it: start-up state, coupled entries, the help link,
+// the check button, the draw button with its save dialog, and the open-result button.
+#include "app/common/desktop.h"
+#include "app/common/logging.h"
+#include "app/common/shell.h"
+#include "input_logic.h"
+#include "input_record.h"
+#include "run_control.h"
+#include "tab_state.h"
+
+#include <QProcess>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace condition_diagram;
+
+namespace {
+
+// The main window as far as the tab sees it: a window that offers the help navigation.
+class Host : public QMainWindow, public qv::HelpNavigator {
+public:
+    void show_help_window(const QString& section, const QString& anchor) override {
+        calls << section + QLatin1Char('|') + anchor;
+    }
+    QStringList calls;
+};
+
+const QString kStampPattern =
+    QStringLiteral("^\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$");
+
+} // namespace
+
+class TabTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    Host* host_ = nullptr;
+    QMainWindow* form_window_ = nullptr;
+    Ui_MainWindow* ui_ = nullptr;
+    int save_asks_ = 0;
+    QString save_answer_;
+    // Written by the open-result worker's thread through the file-opener seam.
+    mutable QMutex opened_lock_;
+    QStringList opened_;
+    QStringList opened() const {
+        QMutexLocker lock(&opened_lock_);
+        return opened_;
+    }
+    QStringList messages_;
+
+    QString board() const { return ui_->plainTextEdit_messageboard->toPlainText(); }
+    QStringList lines() const { return board().split(QLatin1Char('\n')); }
+
+    bool locked() const {
+        return !ui_->pushButton_check->isEnabled() && !ui_->pushButton_draw->isEnabled() &&
+               !ui_->pushButton_opendrawpic->isEnabled() && !ui_->pushButton_exit->isEnabled() &&
+               !ui_->comboBox_sheetsize->isEnabled();
+    }
+    bool unlocked() const {
+        return ui_->pushButton_check->isEnabled() && ui_->pushButton_draw->isEnabled() &&
+               ui_->pushButton_opendrawpic->isEnabled() && ui_->pushButton_exit->isEnabled() &&
+               ui_->comboBox_sheetsize->isEnabled();
+    }
+
+    // Checks that a line is a board time stamp.
+    static bool stamp(const QString& line) {
+        return line.size() == 24 && QRegularExpression(kStampPattern).match(line).hasMatch();
+    }
+
+    void fill_empty_entries() {
+        QTest::keyClicks(ui_->lineEdit_HT, "450");
+        QTest::keyClicks(ui_->lineEdit_HD, "1000");
+        QTest::keyClicks(ui_->lineEdit_HB, "1500");
+        QTest::keyClicks(ui_->lineEdit_H2, "3000");
+        QTest::keyClicks(ui_->lineEdit_RK_FBU, "3,10,17");
+    }
+
+    void wait_for_idle() {
+        QTRY_VERIFY_WITH_TIMEOUT(!state_of(ui_).cad_thread && !state_of(ui_).opendrawpic, 30000);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QDir::setCurrent(dir_.path());
+        qv::log::setup_logging(); // the drawing run logs the cause of a failure
+        // The drawing templates of the run folder, where the build has made them.
+        QDir().mkpath(QStringLiteral("kevra"));
+        const QDir kevra(QStringLiteral(QV_RUN_DIR "/kevra"));
+        for (const QString& f : kevra.entryList(QDir::Files)) {
+            QFile::copy(kevra.filePath(f), QStringLiteral("kevra/") + f);
+        }
+        qv::desktop::set_save_path_asker(
+            [this](QWidget*, const QString& title, const QString& name, const QString& filter) {
+                ++save_asks_;
+                if (title != kSaveTitle || name != QStringLiteral("工艺条件图.dxf") ||
+                    filter != QStringLiteral("图形文件 (*.dxf)")) {
+                    return QStringLiteral("wrong dialog");
+                }
+                return save_answer_;
+            });
+        qv::desktop::set_file_opener([this](const QString& path) {
+            QMutexLocker lock(&opened_lock_);
+            opened_ << path;
+            return true;
+        });
+        qv::desktop::set_message_shower(
+            [this](QWidget*, qv::desktop::MessageKind, const QString& title, const QString& text) {
+                messages_ << title + QLatin1Char('|') + text;
+            });
+    }
+
+    void init() {
+        form_window_ = new QMainWindow;
+        ui_ = new Ui_MainWindow;
+        ui_->setupUi(form_window_);
+        init_main_ui(ui_);
+        bind_control(ui_);
+        host_ = new Host;
+        host_->setCentralWidget(form_window_->centralWidget());
+        save_asks_ = 0;
+        save_answer_.clear();
+        opened_.clear();
+        messages_.clear();
+    }
+
+    void cleanup() {
+        wait_for_idle();
+        delete host_; // with the page and the tab state
+        delete form_window_;
+        delete ui_;
+    }
+
+    void start_up_state() {
+        QVERIFY(ui_->checkBox_sta_FT->isChecked());
+        QVERIFY(!ui_->checkBox_sta_FT->isEnabled());
+        QVERIFY(!ui_->lineEdit_H1->isEnabled());
+        QVERIFY(!ui_->lineEdit_h1->isEnabled());
+        QVERIFY(ui_->checkBox_IF_autoDZ->isChecked());
+        QVERIFY(ui_->checkBox_IF_autoDZ->isEnabled());
+        QVERIFY(!ui_->comboBox_DZ_useT->isEnabled());
+        QVERIFY(!ui_->comboBox_DZ_W->isEnabled());
+        QVERIFY(!ui_->comboBox_DZ_S->isEnabled());
+        QCOMPARE(ui_->comboBox_D->currentText(), QStringLiteral("1000"));
+        QCOMPARE(ui_->comboBox_HF->currentText(), QStringLiteral("800"));
+        QCOMPARE(ui_->comboBox_HR->currentText(), QStringLiteral("650"));
+        QCOMPARE(ui_->comboBox_DR->count(), 3);
+        QCOMPARE(ui_->comboBox_DR->itemText(2), QStringLiteral("600"));
+        QCOMPARE(ui_->comboBox_DR->currentText(), QStringLiteral("450"));
+        QCOMPARE(ui_->lineEdit_h1->text(), QStringLiteral("25"));
+        QCOMPARE(ui_->lineEdit_H1->text(), QStringLiteral("275"));
+        QCOMPARE(ui_->lineEdit_tubeN5_DO->text(), QStringLiteral("17"));
+        QCOMPARE(ui_->lineEdit_tubeN5_Th->text(), QStringLiteral("2.5"));
+        QCOMPARE(ui_->comboBox_DZ_W->currentText(), QStringLiteral("500"));
+        QCOMPARE(ui_->comboBox_DZ_S->currentText(), QStringLiteral("900"));
+        QCOMPARE(ui_->lineEdit_H->text(), QStringLiteral("输入不完整"));
+        QVERIFY(board().isEmpty());
+        QVERIFY(unlocked());
+    }
+
+    void diameter_drives_head_height_and_davit_data() {
+        QTest::addColumn<QString>("D");
+        QTest::addColumn<QString>("h1");
+        QTest::addColumn<QString>("H1");
+        QTest::addColumn<QString>("W");
+        QTest::addColumn<QString>("S");
+        QTest::addColumn<QString>("H");
+        QTest::newRow("2100") << "2100"
+                              << "40"
+                              << "565"
+                              << "1000"
+                              << "1600"
+                              << "15365.0";
+        QTest::newRow("1800") << "1800"
+                              << "25"
+                              << "475"
+                              << "1000"
+                              << "1500"
+                              << "15275.0";
+        QTest::newRow("700 keeps S") << "700"
+                                     << "25"
+                                     << "200"
+                                     << "500"
+                                     << "900"
+                                     << "15000.0";
+    }
+    void diameter_drives_head_height_and_davit() {
+        QFETCH(QString, D);
+        QFETCH(QString, h1);
+        QFETCH(QString, H1);
+        QFETCH(QString, W);
+        QFETCH(QString, S);
+        QFETCH(QString, H);
+        fill_empty_entries();
+        QCOMPARE(ui_->lineEdit_H->text(), QStringLiteral("15075.0"));
+        ui_->comboBox_D->setCurrentText(D);
+        QCOMPARE(ui_->lineEdit_h1->text(), h1);
+        QCOMPARE(ui_->lineEdit_H1->text(), H1);
+        QCOMPARE(ui_->comboBox_DZ_W->currentText(), W);
+        QCOMPARE(ui_->comboBox_DZ_S->currentText(), S);
+        QCOMPARE(ui_->lineEdit_H->text(), H);
+    }
+
+    void davit_after_large_diameter_goes_back_to_500() {
+        ui_->comboBox_D->setCurrentText("2000");
+        ui_->comboBox_D->setCurrentText("500");
+        QCOMPARE(ui_->comboBox_DZ_W->currentText(), QStringLiteral("500"));
+        QCOMPARE(ui_->comboBox_DZ_S->count(), 26);
+        QCOMPARE(ui_->comboBox_DZ_S->currentText(), QStringLiteral("800"));
+    }
+
+    void davit_states() {
+        // Manual: the boxes open, W 1000 refills the reaches, the diameter leaves them alone.
+        ui_->checkBox_IF_autoDZ->click();
+        QVERIFY(ui_->comboBox_DZ_W->isEnabled());
+        QVERIFY(ui_->comboBox_DZ_S->isEnabled());
+        ui_->comboBox_DZ_W->setCurrentText("1000");
+        QCOMPARE(ui_->comboBox_DZ_S->count(), 14);
+        QCOMPARE(ui_->comboBox_DZ_S->currentText(), QStringLiteral("1000"));
+        ui_->comboBox_D->setCurrentText("3000");
+        QCOMPARE(ui_->comboBox_DZ_S->currentText(), QStringLiteral("1000"));
+        // No davit: everything locked; unticking goes back to the automatic choice.
+        ui_->checkBox_IF_noDZ->click();
+        QVERIFY(!ui_->checkBox_IF_autoDZ->isChecked());
+        QVERIFY(!ui_->checkBox_IF_autoDZ->isEnabled());
+        QVERIFY(!ui_->comboBox_DZ_W->isEnabled());
+        QCOMPARE(get_david_size(ui_).No, QStringLiteral("HG/T21639-27"));
+        ui_->checkBox_IF_noDZ->click();
+        QVERIFY(ui_->checkBox_IF_autoDZ->isChecked());
+        QVERIFY(ui_->checkBox_IF_autoDZ->isEnabled());
+        QVERIFY(!ui_->comboBox_DZ_S->isEnabled());
+        QCOMPARE(ui_->comboBox_DZ_S->currentText(), QStringLiteral("2400"));
+    }
+
+    void automatic_hole_trays() {
+        fill_empty_entries();
+        ui_->checkBox_RKSK_NUMFBU->click();
+        QVERIFY(!ui_->spinBox_NR->isEnabled());
+        QVERIFY(!ui_->lineEdit_RK_FBU->isEnabled());
+        QCOMPARE(ui_->lineEdit_RK_FBU->text(), QStringLiteral("3,10,17"));
+        ui_->spinBox_NF->setValue(0);
+        QCOMPARE(ui_->lineEdit_RK_FBU->text(), QStringLiteral("7,14"));
+        QCOMPARE(ui_->spinBox_NR->value(), 2);
+        QCOMPARE(ui_->lineEdit_H->text(), QStringLiteral("14875.0")); // NR 2: one HR becomes an HT
+        ui_->checkBox_RKSK_NUMFBU->click();
+        ui_->spinBox_NF->setValue(8);
+        QCOMPARE(ui_->lineEdit_RK_FBU->text(), QStringLiteral("7,14")); // manual again
+        QVERIFY(ui_->spinBox_NR->isEnabled());
+    }
+
+    void hole_kind_switches_the_diameters() {
+        ui_->radioButton_SK->click();
+        QCOMPARE(ui_->comboBox_DR->count(), 4);
+        QCOMPARE(ui_->comboBox_DR->currentText(), QStringLiteral("100"));
+        ui_->comboBox_DR->setCurrentText("250");
+        ui_->radioButton_RK->click();
+        QCOMPARE(ui_->comboBox_DR->currentText(), QStringLiteral("450"));
+    }
+
+    void nozzle_sizes_follow_their_dn() {
+        QTest::keyClicks(ui_->lineEdit_tubeN3_DO, "0");
+        ui_->comboBox_tubeN2_DN->setCurrentText("300");
+        QCOMPARE(ui_->lineEdit_tubeN2_DO->text(), QStringLiteral("325"));
+        QCOMPARE(ui_->lineEdit_tubeN2_Th->text(), QStringLiteral("10"));
+        QCOMPARE(ui_->lineEdit_tubeN3_DO->text(), QStringLiteral("170")); // typed, untouched
+        ui_->comboBox_tubeN3_DN->setCurrentText("900");
+        QCOMPARE(ui_->lineEdit_tubeN3_DO->text(), QStringLiteral("914"));
+        QCOMPARE(ui_->lineEdit_tubeN3_Th->text(), QStringLiteral("12"));
+    }
+
+    void help_link() {
+        ui_->pushButton_how_set_kfbb->click();
+        QCOMPARE(host_->calls, QStringList{QStringLiteral("3.2|_4")});
+        QVERIFY(messages_.isEmpty());
+        // A page in a window without the help navigation says so.
+        QMainWindow plain;
+        plain.setCentralWidget(host_->takeCentralWidget());
+        ui_->pushButton_how_set_kfbb->click();
+        QCOMPARE(messages_, QStringList{QStringLiteral("提示|帮助功能不可用")});
+        host_->setCentralWidget(plain.takeCentralWidget());
+    }
+
+    void exit_button_ends_with_status_0() {
+        QTimer::singleShot(0, ui_->pushButton_exit, &QPushButton::click);
+        QTimer guard; // never hang
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        guard.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void check_button() {
+        ui_->pushButton_check->click();
+        QStringList l = lines();
+        QVERIFY(stamp(l.takeFirst()));
+        QCOMPARE(l,
+                 (QStringList{
+                     "ℹ️数据检查完成,结果如下：",
+                     "    ❌1.塔板间距HT中含有非数字(或空)", "    ❌2.塔顶空间HD中含有非数字(或空)",
+                     "    ❌3.塔底空间HB中含有非数字(或空)", "    ❌4.裙座高度H2中含有非数字(或空)",
+                     "    ❌5.人孔/手孔分布中含有除','的非数字(或空)",
+                     "    ⚠️提示：接管的公称直径均为默认值,请确认"}));
+        QVERIFY(!state_of(ui_).is_data_right);
+        fill_empty_entries();
+        ui_->pushButton_check->click();
+        l = lines();
+        QVERIFY(stamp(l.takeFirst()));
+        QCOMPARE(
+            l, (QStringList{"ℹ️数据检查完成,结果如下：", "       ✅数据合理",
+                            "    ⚠️提示：接管的公称直径均为默认值,请确认"}));
+        QVERIFY(state_of(ui_).is_data_right);
+        QVERIFY(unlocked());
+    }
+
+    void draw_with_failing_check_asks_nothing() {
+        ui_->pushButton_draw->click();
+        const QStringList l = lines();
+        QCOMPARE(l.at(1), QStringLiteral("ℹ️数据检查完成,结果如下："));
+        QVERIFY(stamp(l.at(l.size() - 2)));
+        QCOMPARE(l.last(), QStringLiteral("......❌数据检查不通过，不可以绘制......"));
+        QCOMPARE(save_asks_, 0);
+        QVERIFY(!state_of(ui_).cad_thread);
+        QVERIFY(unlocked());
+    }
+
+    void draw_cancelled() {
+        fill_empty_entries();
+        state_of(ui_).conditiondiagram_path = QStringLiteral("earlier.dxf");
+        save_answer_.clear();
+        ui_->pushButton_draw->click();
+        QCOMPARE(save_asks_, 1);
+        QStringList l = lines();
+        QVERIFY(stamp(l.takeFirst()));
+        QCOMPARE(l, (QStringList{"......ℹ️选择保存位置......", "",
+                                 "......ℹ️取消选择保存位置......", "",
+                                 "......ℹ️取消绘制......"}));
+        QVERIFY(state_of(ui_).conditiondiagram_path.isEmpty());
+        QVERIFY(!state_of(ui_).cad_thread);
+        QVERIFY(unlocked());
+    }
+
+    void draw_refuses_a_template() {
+        fill_empty_entries();
+        QFile f(QStringLiteral("kevra/c - COPY.dxf"));
+        const bool made = !f.exists();
+        if (made) {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+        }
+        save_answer_ =
+            QDir::current().absoluteFilePath(QStringLiteral("kevra/../kevra/c - COPY.dxf"));
+        ui_->pushButton_draw->click();
+        QStringList l = lines();
+        QVERIFY(stamp(l.takeFirst()));
+        QCOMPARE(
+            l, (QStringList{
+                   "......ℹ️选择保存位置......", "",
+                   "......ℹ️不能覆盖模板，请选择kevra文件夹以外的位置......",
+                   "", "......ℹ️取消绘制......"}));
+        QVERIFY(!state_of(ui_).cad_thread);
+        QVERIFY(unlocked());
+        if (made) {
+            f.remove();
+        }
+    }
+
+    void template_paths_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("template") << "kevra/c - COPY.dxf" << true;
+        QTest::newRow("through ..") << "out/../kevra/c-tb.dxf" << true;
+        QTest::newRow("new file in the folder") << "kevra/mine.dxf" << true;
+        QTest::newRow("absolute") << QDir::current().absoluteFilePath("kevra/fig.dxf") << true;
+        QTest::newRow("elsewhere") << "out/c - COPY.dxf" << false;
+        QTest::newRow("similar folder name") << "kevra2/a.dxf" << false;
+        QTest::newRow("cancel") << "" << false;
+    }
+    void template_paths() {
+        QFETCH(QString, path);
+        QFETCH(bool, refused);
+        QCOMPARE(is_template_path(path), refused);
+    }
+
+    void open_result_without_a_file() {
+        ui_->pushButton_opendrawpic->click();
+        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("未找到该文件")), 10000);
+        QStringList l = lines();
+        QCOMPARE(l.size(), 4);
+        QVERIFY(stamp(l.at(0)));
+        QCOMPARE(l.at(1), QStringLiteral("......⏳正在打开绘图结果(请勿进行其他操作)......"));
+        QVERIFY(stamp(l.at(2)));
+        QCOMPARE(l.at(3), QStringLiteral("......❌打开失败:未找到该文件......"));
+        QTRY_VERIFY(unlocked());
+        QVERIFY(opened().isEmpty());
+    }
+
+    void drawing_input_record() {
+        fill_empty_entries();
+        ui_->lineEdit_RK_FBU->insert(QStringLiteral("，"));
+        ui_->comboBox_tubeN1_DN->setCurrentText("1200");
+        ui_->checkBox_IF_noDZ->click();
+        ui_->comboBox_sheetsize->setCurrentText("A3");
+        const ConditionDiagramInput in = read_condition_diagram_input(ui_);
+        QCOMPARE(in.D, 1000.0);
+        QCOMPARE(in.HW, 1500.0);
+        QCOMPARE(in.Ha, 3000.0);
+        QCOMPARE(in.NP, 20);
+        QCOMPARE(in.SR, 3);
+        QCOMPARE(in.N_FEED, 10);
+        QCOMPARE(in.R_RENKONG, 225.0);
+        QCOMPARE(in.H1, 275.0);
+        QCOMPARE(in.h1, 25.0);
+        QCOMPARE(in.N_RENKONG, (QStringList{"3", "10", "17", ""}));
+        QCOMPARE(in.N1_DN, 1200.0);
+        QCOMPARE(in.N1_DO, 1220.0);
+        QCOMPARE(in.N2_Th, 2.5);
+        QVERIFY(in.checkBox_IF_noDZ_isChecked);
+        QCOMPARE(in.david_size.No, QStringLiteral("HG/T21639-2")); // W 500, S 900
+        QCOMPARE(in.sheet_size, QStringLiteral("A3"));
+    }
+
+    void draw_and_open_the_result() {
+        fill_empty_entries();
+        const QString out = QDir::current().absoluteFilePath(QStringLiteral("out/工艺条件图.dxf"));
+        QDir().mkpath(QStringLiteral("out"));
+        save_answer_ = out;
+        ui_->pushButton_draw->click();
+        QVERIFY(locked());
+        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("绘制完成")) ||
+                                     board().contains(QStringLiteral("绘制失败")),
+                                 60000);
+        QStringList l = lines();
+        QCOMPARE(l.size(), 11);
+        QVERIFY(stamp(l.at(0)) && stamp(l.at(4)) && stamp(l.at(9)));
+        QCOMPARE(l.mid(1, 3), (QStringList{"......ℹ️选择保存位置......", "",
+                                           "......✅选择完成......"}));
+        QCOMPARE(l.at(5),
+                 QStringLiteral(
+                     "......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......"));
+        QCOMPARE(l.mid(6, 3), (QStringList{"", "......⏳正在打开AutoCAD绘制......", ""}));
+        QCOMPARE(l.at(10), QStringLiteral("......✅绘制完成......"));
+        QTRY_VERIFY(unlocked());
+        QVERIFY(QFileInfo::exists(out));
+        // The drawing reads back clean and shows what the form holds: 20 trays, the hole
+        // marks M1 to M6 (top, trays 3, 10 and 17, bottom, skirt) and their diameter.
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral(R"(import ezdxf, sys
+d = ezdxf.readfile(sys.argv[1])
+errors = d.audit().errors
+assert not errors, errors
+texts = {e.text for e in d.modelspace().query('MTEXT')}
+need = {'1', '20', 'M1', 'M6', 'M1-6', 'DN450', 'N1', 'N2', 'N3', 'N4', 'N5'}
+assert need <= texts, need - texts
+assert not {'21', 'M7'} & texts, texts
+)"),
+                  out});
+        QVERIFY(py.waitForFinished(60000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+
+        // The open-result button opens the drawing just saved, one worker at a time.
+        wait_for_idle();
+        QSemaphore release;
+        qv::desktop::set_file_opener([&](const QString& path) {
+            {
+                QMutexLocker lock(&opened_lock_);
+                opened_ << path;
+            }
+            release.acquire();
+            return true;
+        });
+        ui_->pushButton_opendrawpic->click();
+        QThread* first = state_of(ui_).opendrawpic.data();
+        ui_->pushButton_opendrawpic->click();
+        QCOMPARE(state_of(ui_).opendrawpic.data(), first);
+        QTRY_COMPARE(opened().size(), 1);
+        release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("打开成功")), 10000);
+        QCOMPARE(opened().first(), QFileInfo(out).absoluteFilePath());
+        QCOMPARE(lines().size(), 4);
+        QTRY_VERIFY(unlocked());
+        qv::desktop::set_file_opener([this](const QString& path) {
+            QMutexLocker lock(&opened_lock_);
+            opened_ << path;
+            return true;
+        });
+    }
+};
+
+QTEST_MAIN(TabTest)
+#include "test_tab.moc"

@@ -77,6 +77,7 @@ private slots:
     void same_titles_open_their_own_pages();
     void chapter_without_pages_shows_chapter_page();
     void link_in_page_opens_help_page();
+    void link_within_page_scrolls_there();
     void web_link_goes_to_browser_only_when_clicked();
     void search_shows_escaped_results_that_open_pages();
     void unknown_result_number_goes_nowhere();
@@ -100,7 +101,8 @@ void TestHelpWindow::initTestCase() {
     write_file(kRoot + "1入门/1.1欢迎.html",
                "<html><body data-page=\"welcome\"><p id=\"m\">PAGE_WELCOME 塔板 tray</p>"
                "<a id=\"l2\" href=\"1.2链接.html\">next</a> "
-               "<a id=\"ext\" href=\"https://example.com/x\">web</a>"
+               "<a id=\"ext\" href=\"https://example.com/x\">web</a> "
+               "<a id=\"jump\" href=\"#deep\">jump</a>"
                "<div style=\"height:3000px\"></div><h2 id=\"deep\">deep</h2>"
                "<div style=\"height:3000px\"></div><p>END</p></body></html>");
     write_file(kRoot + "1入门/1.2链接.html",
@@ -179,6 +181,17 @@ void TestHelpWindow::link_in_page_opens_help_page() {
     QCOMPARE(w_->findChild<QTreeWidget*>("tree_widget")->currentItem()->text(0),
              QStringLiteral("1.2 链接"));
     QVERIFY(w_->back_action()->isEnabled());
+}
+
+void TestHelpWindow::link_within_page_scrolls_there() {
+    QTRY_COMPARE_WITH_TIMEOUT(page_shown(*w_), QStringLiteral("welcome"), 10000);
+    js(*w_, "document.getElementById('jump').click()");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        js(*w_, "Math.abs(document.getElementById('deep').getBoundingClientRect().top) < 2")
+            .toBool(),
+        10000);
+    QCOMPARE(page_shown(*w_), QStringLiteral("welcome"));
+    QCOMPARE(w_->navigation_history().size(), 1);
 }
 
 void TestHelpWindow::web_link_goes_to_browser_only_when_clicked() {

@@ -129,9 +129,14 @@ void TestHelpNavigation::help_button_opens_the_tab_page() {
     QFETCH(int, tab);
     QFETCH(QString, title);
     main_->tabs()->setCurrentIndex(tab);
+    const QFont app_font = QApplication::font();
     QTest::mouseClick(main_->help_button(), Qt::LeftButton);
     help::HelpWindow* w = main_->help_window();
     QVERIFY(w);
+    // The help font is the window's own: the program's font stays.
+    QCOMPARE(QApplication::font(), app_font);
+    QCOMPARE(w->font().pointSize(), 12);
+    QCOMPARE(w->tree_widget()->font().pointSize(), 10);
     QVERIFY(w->isVisible());
     QCOMPARE(w->pos().x(), main_->geometry().x() + 10);
     QCOMPARE(w->pos().y(), main_->geometry().y());

@@ -145,6 +145,16 @@ void TestHelpWindow::opens_first_page_of_first_chapter_with_pages() {
              QUrl::fromLocalFile(QDir::current().absoluteFilePath(kRoot + "1入门") + "/"));
     QCOMPARE(w_->windowTitle(), QStringLiteral("Quenvard HELP"));
     QCOMPARE(w_->size(), QSize(1000, 600));
+    // No font files here: the tree names the family itself, and the log says so once a window.
+    QCOMPARE(tree->font().family(), QStringLiteral("Source Han Sans SC"));
+    QCOMPARE(tree->font().pointSize(), 12);
+    QFile log(QStringLiteral("Log/help_system.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY(text.contains("INFO - 帮助系统子窗口启动中..."));
+    QVERIFY(text.contains("WARNING - 无法加载本地字体，使用系统默认字体"));
+    QCOMPARE(text.count("帮助系统子窗口字体设置应用成功"), text.count("帮助系统子窗口启动中..."));
+    QVERIFY(text.contains("INFO - 扫描完成，耗时: "));
 }
 
 void TestHelpWindow::same_titles_open_their_own_pages() {
@@ -311,6 +321,10 @@ void TestHelpWindow::missing_page_shows_load_error() {
     QVERIFY(body_text(*w_).contains("文件读取失败"));
     QCOMPARE(w_->navigation_history().size(), 1);
     QVERIFY(!w_->back_action()->isEnabled());
+    // With a title, the tree still marks that page.
+    w_->load_html_file_and_select_tree("nope/gone.html", "1.2 链接");
+    QCOMPARE(w_->tree_widget()->currentItem()->text(0), QStringLiteral("1.2 链接"));
+    QCOMPARE(w_->navigation_history().size(), 1);
 }
 
 void TestHelpWindow::oversized_page_shows_display_error() {

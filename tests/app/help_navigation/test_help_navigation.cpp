@@ -230,10 +230,13 @@ void TestHelpNavigation::links_between_pages_work() {
     js(*w, "document.querySelector('a[href=\"3.3输入检查规则.html\"]').click()");
     QTRY_COMPARE_WITH_TIMEOUT(current_title(*w), QStringLiteral("3.3 输入检查规则"), 10000);
     QCOMPARE(w->navigation_history().size(), before + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(js(*w, "document.title").toString(),
+                              QStringLiteral("3.3 输入检查规则"), 10000);
     // The shared style sheet one folder up reaches the page.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        js(*w, "getComputedStyle(document.querySelector('h1')).color").toString(),
-        QStringLiteral("rgb(0, 62, 146)"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(js(*w, "document.querySelector('h1') ? "
+                                     "getComputedStyle(document.querySelector('h1')).color : ''")
+                                  .toString(),
+                              QStringLiteral("rgb(0, 62, 146)"), 10000);
 }
 
 int main(int argc, char** argv) {

@@ -181,6 +181,9 @@ void MainWindow::show_help_window(const QString& target_section, const QString& 
         qv::desktop::show_message(this, qv::desktop::MessageKind::Critical, QStringLiteral("错误"),
                                   QStringLiteral("无法打开帮助系统：") +
                                       QString::fromUtf8(e.what()));
+    } catch (...) {
+        qv::desktop::show_message(this, qv::desktop::MessageKind::Critical, QStringLiteral("错误"),
+                                  QStringLiteral("无法打开帮助系统：未知错误"));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,6 +74,7 @@ private slots:
     void navigation_data();
     void navigation();
     void anchor_goes_in_as_literal();
+    void shipped_manual_holds_the_linked_pages();
 
 private:
     QTemporaryDir dir_;
@@ -511,6 +513,50 @@ void TestHelpContent::anchor_goes_in_as_literal() {
     QVERIFY(script.contains("document.getElementById(\"a');alert(1);//\\\"\\n\");"));
     QVERIFY(help::scroll_to_anchor_script("_4").contains("getElementById(\"_4\")"));
     QVERIFY(help::scroll_to_bottom_script().contains("top: document.body.scrollHeight"));
+}
+
+void TestHelpContent::shipped_manual_holds_the_linked_pages() {
+    const QString root = QStringLiteral(QV_SOURCE_DIR "/data/Quenvard HELP/HELPContent");
+    QVERIFY(QFile::exists(root + "/styles.css"));
+    const help::DocStructure manual = help::scan_help_directory(root);
+    help::DocPaths paths;
+    for (const help::Chapter& c : manual) {
+        QVERIFY2(!c.entries.isEmpty(), qPrintable(c.name));
+        for (const DocEntry& e : c.entries) {
+            paths.insert(e.title, e.path);
+        }
+    }
+    // The pages the tabs open and the ids their links scroll to.
+    for (const char* title : {"3.1 工艺条件图概述", "4.1 塔板布置图概述", "5逐板计算理论板",
+                              "6图解求理论板", "7简洁计算理论板"}) {
+        QVERIFY2(paths.contains(title), qPrintable(title));
+    }
+    auto first_with = [&](const QString& section) {
+        for (const QString& t : paths.titles()) {
+            if (t.contains(section)) {
+                return *help::read_file_content(paths.value(t));
+            }
+        }
+        return QString();
+    };
+    QVERIFY(first_with("3.2").contains("id=\"_4\""));
+    QVERIFY(first_with("4.2").contains("id=\"_6\""));
+    QVERIFY(first_with("4.2").contains("id=\"_7\""));
+    // Every link between pages finds its page.
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)[^\"]*\""));
+    for (const DocEntry& e : paths.entries()) {
+        const std::optional<QString> text = help::read_file_content(e.path);
+        QVERIFY2(text, qPrintable(e.path));
+        QVERIFY2(text->contains("href=\"../styles.css\""), qPrintable(e.path));
+        for (const QRegularExpressionMatch& m : href.globalMatch(*text)) {
+            const QString target = m.captured(1);
+            if (target.startsWith("http")) {
+                continue;
+            }
+            const QString file = QFileInfo(e.path).dir().filePath(target);
+            QVERIFY2(QFile::exists(file), qPrintable(e.path + " -> " + target));
+        }
+    }
 }
 
 QTEST_MAIN(TestHelpContent)

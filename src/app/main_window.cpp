@@ -1,17 +1,26 @@
 #include "main_window.h"
 
 #include "caltn_main_window.h"
+#include "common/desktop.h"
 #include "common/logging.h"
 #include "fig_main_window.h"
 #include "input_logic.h"
 #include "integrated_main_window.h"
 #include "tb_main_window.h"
+#ifdef QUENVARD_HAVE_HELP
+#include "help_window.h"
+#endif
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
+#include <memory>
 
 namespace app {
 
@@ -125,16 +134,158 @@ void MainWindow::update_tab_font(int) {
     tabs_->tabBar()->setStyleSheet(tab_style_sheet);
 }
 
+// The help page of each tab, by tab index; the two drawing tabs open their chapter's overview.
+const QHash<int, QString>& MainWindow::tab_to_help_mapping() {
+    static const QHash<int, QString> mapping = {
+        {0, QStringLiteral("3.1 工艺条件图概述")}, {1, QStringLiteral("4.1 塔板布置图概述")},
+        {2, QStringLiteral("5逐板计算理论板")},    {3, QStringLiteral("6图解求理论板")},
+        {4, QStringLiteral("7简洁计算理论板")},
+    };
+    return mapping;
+}
+
+#ifdef QUENVARD_HAVE_HELP
+
+help::HelpWindow* MainWindow::help_window() const {
+    return qobject_cast<help::HelpWindow*>(help_window_);
+}
+
+void MainWindow::show_help_window(const QString& target_section, const QString& anchor_id) {
+    try {
+        help::HelpWindow* window = help_window();
+        if (!window || !window->isVisible()) {
+            auto fresh = std::make_unique<help::HelpWindow>();
+            // The closed window goes; its replacement starts afresh.
+            if (help_window_) {
+                help_window_->deleteLater();
+            }
+            window = fresh.release();
+            help_window_ = window;
+            connect(window, &QObject::destroyed, this, [this, window]() {
+                if (help_window_ == window) {
+                    help_window_ = nullptr;
+                }
+            });
+            window->setWindowModality(Qt::NonModal);
+            const QRect g = geometry();
+            window->move(g.x() + 10, g.y());
+        }
+        if (!target_section.isEmpty()) {
+            _navigate_to_specific_section(target_section, anchor_id);
+        } else {
+            _navigate_to_help_page(tabs_->currentIndex());
+        }
+        window->show();
+        window->raise();
+        window->activateWindow();
+    } catch (const std::exception& e) {
+        qv::desktop::show_message(this, qv::desktop::MessageKind::Critical, QStringLiteral("错误"),
+                                  QStringLiteral("无法打开帮助系统：") +
+                                      QString::fromUtf8(e.what()));
+    } catch (...) {
+        qv::desktop::show_message(this, qv::desktop::MessageKind::Critical, QStringLiteral("错误"),
+                                  QStringLiteral("无法打开帮助系统：未知错误"));
+    }
+}
+
+void MainWindow::_navigate_to_help_page(int tab_index) {
+    try {
+        help::HelpWindow* window = help_window();
+        const auto it = tab_to_help_mapping().constFind(tab_index);
+        if (!window || it == tab_to_help_mapping().constEnd()) {
+            return;
+        }
+        const QString& help_page_title = it.value();
+        if (window->doc_paths().contains(help_page_title)) {
+            window->load_html_file_and_select_tree(window->doc_paths().value(help_page_title),
+                                                   help_page_title);
+        } else {
+            _find_and_load_help_page(help_page_title);
+        }
+    } catch (const std::exception& e) {
+        qv::log::get(QStringLiteral("module"))
+            .error(QStringLiteral("跳转到帮助页面时出错: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void MainWindow::_find_and_load_help_page(const QString& target_title) {
+    try {
+        help::HelpWindow* window = help_window();
+        if (!window) {
+            return;
+        }
+        const QList<help::DocEntry> entries = window->doc_paths().entries();
+        const QString target = target_title.toLower();
+        for (const help::DocEntry& entry : entries) {
+            const QString title = entry.title.toLower();
+            if (title.contains(target) || target.contains(title)) {
+                window->load_html_file_and_select_tree(entry.path, entry.title);
+                return;
+            }
+        }
+        if (!entries.isEmpty()) {
+            window->load_html_file_and_select_tree(entries.first().path, entries.first().title);
+        }
+    } catch (const std::exception& e) {
+        qv::log::get(QStringLiteral("module"))
+            .error(QStringLiteral("模糊匹配帮助页面时出错: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void MainWindow::_navigate_to_specific_section(const QString& section_name,
+                                               const QString& anchor_id) {
+    try {
+        help::HelpWindow* window = help_window();
+        if (!window) {
+            return;
+        }
+        for (const help::DocEntry& entry : window->doc_paths().entries()) {
+            if (!entry.title.contains(section_name)) {
+                continue;
+            }
+            window->load_html_file_and_select_tree(entry.path, entry.title);
+            // The view shows the page asynchronously: scroll once it has had time to load, in
+            // whichever help window is current then.
+            QPointer<MainWindow> self(this);
+            QTimer::singleShot(500, this, [self, anchor_id]() {
+                if (!self) {
+                    return;
+                }
+                help::HelpWindow* current = self->help_window();
+                if (!current) {
+                    return;
+                }
+                if (!anchor_id.isEmpty()) {
+                    current->scroll_to_anchor(anchor_id);
+                } else {
+                    current->scroll_to_bottom();
+                }
+            });
+            return;
+        }
+        qv::log::get(QStringLiteral("module"))
+            .warning(QStringLiteral("未找到章节: ") + section_name);
+    } catch (const std::exception& e) {
+        qv::log::get(QStringLiteral("module"))
+            .error(QStringLiteral("导航到特定章节时出错: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+#else
+
 help::HelpWindow* MainWindow::help_window() const {
     return nullptr;
 }
 
 void MainWindow::show_help_window(const QString&, const QString&) {
-    // The help window is not part of this build yet.
+    qv::desktop::show_message(this, qv::desktop::MessageKind::Critical, QStringLiteral("错误"),
+                              QStringLiteral("无法打开帮助系统：帮助组件不在此版本中"));
 }
 
 void MainWindow::_navigate_to_help_page(int) {}
 void MainWindow::_find_and_load_help_page(const QString&) {}
 void MainWindow::_navigate_to_specific_section(const QString&, const QString&) {}
+
+#endif
 
 } // namespace app

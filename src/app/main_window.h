@@ -2,6 +2,7 @@
 
 #include "common/shell.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
     graphical::FigMainWindow* fig_window() const { return fig_window_; }
     shortcut::IntegratedMainWindow* jjl_window() const { return jjl_window_; }
     help::HelpWindow* help_window() const;
+    // The title of each tab's help page, by tab index.
+    static const QHash<int, QString>& tab_to_help_mapping();
 
     static const QList<QSize> page_sizes;
     static const QList<QSize> page_min_sizes;

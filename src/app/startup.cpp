@@ -94,6 +94,8 @@ int run_main(const std::function<bool()>& gate) {
         qv::log::setup_logging();
         int argc = 0;
         char* argv[] = {nullptr};
+        // The help window's web view shares OpenGL contexts with the rest of the program.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
         qv::set_font(app);
         app.setWindowIcon(QIcon(QStringLiteral("logo//main.png")));

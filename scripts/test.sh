@@ -13,7 +13,8 @@ JOBS="$(nproc)"
 
 if [[ "${QUENVARD_SKIP_SANITIZE:-0}" != 1 ]]; then
     BUILD_TYPE=Debug "$ROOT/scripts/build.sh" "$ROOT/build-asan" -DQUENVARD_WERROR=ON -DQUENVARD_SANITIZE=ON
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    # Chromium inside Qt WebEngine frees with a mismatched operator delete in its own code.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    (cd "$ROOT/build-asan" && ctest --output-on-failure --parallel "$JOBS" --timeout 600 -LE no_sanitize)
+    (cd "$ROOT/build-asan" && ctest --output-on-failure --parallel "$JOBS" --timeout 600)
 fi

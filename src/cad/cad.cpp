@@ -3,8 +3,11 @@
 #include "app/common/logging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -170,6 +173,32 @@ void replace_text_in_cad(const DocumentPtr& doc, const QString& find_text,
         return;
     }
     replace_text_in_cad(*doc, find_text, replace_text, logger_name);
+}
+
+FileStamp file_stamp(const QString& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return stamp;
+    }
+    stamp.exists = true;
+    stamp.size = static_cast<qint64>(st.st_size);
+    stamp.modified_ms = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 +
+                        static_cast<qint64>(st.st_mtim.tv_nsec / 1000000);
+    stamp.inode = static_cast<quint64>(st.st_ino);
+    return stamp;
+}
+
+bool is_new_file(const QString& path, const FileStamp& before) {
+    const FileStamp now = file_stamp(path);
+    if (!now.exists) {
+        return false;
+    }
+    if (!before.exists) {
+        return true;
+    }
+    return now.inode != before.inode || now.size != before.size ||
+           now.modified_ms != before.modified_ms;
 }
 
 } // namespace cad

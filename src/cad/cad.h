@@ -309,4 +309,18 @@ void replace_text_in_cad(const DocumentPtr& doc, const QString& find_text,
                          const QString& replace_text,
                          const QString& logger_name = QStringLiteral("module"));
 
+// Recognising the file a plot writes. The embedded engine writes the whole PDF before
+// PlotToFile returns, so a poll that asks for a modification time after the call would never
+// see it: take a stamp before the plot and ask whether the file is new against it.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modified_ms = 0; // modification time, ms since the epoch
+    quint64 inode = 0;
+};
+FileStamp file_stamp(const QString& path);
+// True when the file exists now and did not before, or was replaced or rewritten since the
+// stamp (other file, modification time or size).
+bool is_new_file(const QString& path, const FileStamp& before);
+
 } // namespace cad

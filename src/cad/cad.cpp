@@ -21,6 +21,28 @@ QString absolute_native(const QString& path) {
 
 } // namespace
 
+const QStringList& template_paths() {
+    static const QStringList paths{QStringLiteral("kevra/c - COPY.dxf"),
+                                   QStringLiteral("kevra/c-tb.dxf"),
+                                   QStringLiteral("kevra/fig.dxf")};
+    return paths;
+}
+
+bool is_template_path(const QString& path) {
+    const QFileInfo target(QDir::current().absoluteFilePath(path));
+    for (const QString& t : template_paths()) {
+        const QFileInfo tpl(QDir::current().absoluteFilePath(t));
+        if (QDir::cleanPath(target.absoluteFilePath()) == QDir::cleanPath(tpl.absoluteFilePath())) {
+            return true;
+        }
+        if (target.exists() && tpl.exists() &&
+            target.canonicalFilePath() == tpl.canonicalFilePath()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 PointsVariant points_variant(const std::vector<Point>& points) {
     PointsVariant flat;
     flat.reserve(points.size() * 3);
@@ -80,8 +102,8 @@ void finish_cad_drawing(CadSession& session, const QString& output_path,
     const QString path = absolute_native(output_path);
     const QFileInfo target(path);
     const QFileInfo source(session.doc->FullName());
-    if (target.exists() && source.exists() &&
-        target.canonicalFilePath() == source.canonicalFilePath()) {
+    if (is_template_path(path) || (target.exists() && source.exists() &&
+                                   target.canonicalFilePath() == source.canonicalFilePath())) {
         throw Error(QStringLiteral("不能保存到模板文件: ") + path, Error::Code::WriteFailed);
     }
     session.doc->SaveAs(path);

@@ -10,6 +10,7 @@
 // Objects are handed out as shared pointers and are used on the thread that got them.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -282,10 +283,16 @@ struct FinishOptions {
     double wait_before_close = 0.0;
 };
 
+// The drawing templates below the working folder.
+const QStringList& template_paths(); // "kevra/c - COPY.dxf", "kevra/c-tb.dxf", "kevra/fig.dxf"
+// True when the path (relative to the working folder or absolute) is one of the templates.
+bool is_template_path(const QString& path);
+
 // Zoom (optional), SaveAs the output path (made absolute against the working folder), close
 // the document, quit the application if the run started it. Refuses an output path that is
-// the template's file. Throws Error; a failure after the save leaves the saved drawing.
-// after_save, when given, runs right after the save (the stage diagram plots its PDF there).
+// a template (is_template_path) or the document's own template file. Throws Error; a failure after
+// the save leaves the saved drawing. after_save, when given, runs right after the save (the stage
+// diagram plots its PDF there).
 void finish_cad_drawing(CadSession& session, const QString& output_path,
                         const FinishOptions& options = FinishOptions{});
 void finish_cad_drawing(CadSession& session, const QString& output_path,

@@ -237,7 +237,9 @@ public:
 };
 
 // The running application of this process if there is one (started_here false), else a newly
-// started one (started_here true). Throws Error when none can be started.
+// started one (started_here true). Throws Error when none can be started. Each call gives the
+// caller its own connection: when the run that started the application quits it while
+// another run is attached, that run finishes its drawing on it undisturbed.
 struct Attached {
     ApplicationPtr app;
     bool started_here = false;

@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace cad;
 
@@ -214,7 +216,7 @@ private slots:
         users->ModelSpace()->AddLine(point_variant(0, 0, 0), point_variant(1, 1, 0));
         CadSession s = open_template();
         QVERIFY(!s.started_here);
-        QCOMPARE(s.app.get(), first.app.get());
+        QCOMPARE(&s.app->Documents(), &first.app->Documents()); // the same application
         QCOMPARE(first.app->Documents().Count(), 2);
         QDir().mkpath(QStringLiteral("out"));
         finish_cad_drawing(s, QStringLiteral("out/attached.dxf"));
@@ -226,6 +228,38 @@ private slots:
         QVERIFY(engine::running_application());
         users->Close(false);
         first.app->Quit();
+    }
+
+    void workers_on_several_threads_each_finish_their_drawing() {
+        QDir().mkpath(QStringLiteral("threads"));
+        std::atomic<int> done{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 4; ++t) {
+            workers.emplace_back([t, &done] {
+                for (int run = 0; run < 3; ++run) {
+                    CadSession s;
+                    try {
+                        TemplateOptions o;
+                        o.template_path = kTemplate;
+                        open_cad_template(s, o);
+                        for (int i = 0; i < 500; ++i) {
+                            s.model_space->AddCircle(point_variant(i, t, 0), 1);
+                        }
+                        cad_scaling(s.model_space, 20, point_variant(0, 0, 0));
+                        finish_cad_drawing(s, QStringLiteral("threads/%1-%2.dxf").arg(t).arg(run));
+                        ++done;
+                    } catch (const Error& e) {
+                        qWarning().noquote() << "worker failed:" << e.message();
+                        abort_cad_drawing(s);
+                    }
+                }
+            });
+        }
+        for (std::thread& w : workers) {
+            w.join();
+        }
+        QCOMPARE(done.load(), 12);
+        QCOMPARE(QDir(QStringLiteral("threads")).entryList(QDir::Files).size(), 12);
     }
 
     void abort_cleans_up_data() {

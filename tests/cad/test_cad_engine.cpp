@@ -530,6 +530,38 @@ private slots:
         replace_text_in_cad(DocumentPtr(), QStringLiteral("a"), QStringLiteral("b"));
     }
 
+    void open_refuses_what_is_no_drawing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing") << QByteArray() << int(Error::Code::TemplateMissing);
+        QTest::newRow("not a DXF")
+            << QByteArray("PK\x03\x04 zip bytes\n") << int(Error::Code::OpenFailed);
+        QTest::newRow("empty") << QByteArray("") << int(Error::Code::OpenFailed);
+        QTest::newRow("cut short")
+            << template_bytes_.left(template_bytes_.size() / 2) << int(Error::Code::OpenFailed);
+    }
+    void open_refuses_what_is_no_drawing() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, code);
+        const QString path = dir_.filePath(QStringLiteral("bad.dxf"));
+        QFile::remove(path);
+        if (code != int(Error::Code::TemplateMissing)) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        ApplicationPtr app = start_application();
+        auto guard = qScopeGuard([&] { app->Quit(); });
+        int got = -1;
+        try {
+            app->Documents().Open(path);
+        } catch (const Error& e) {
+            got = int(e.code());
+        }
+        QCOMPARE(got, code);
+        QCOMPARE(app->Documents().Count(), 0);
+    }
+
     void save_as_fails_whole_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("missing folder") << "missing/folder/out.dxf";

@@ -1121,11 +1121,18 @@ QString decode_dxf_text(const std::string& bytes, bool gbk) {
                 continue;
             }
         }
-        if (s.at(i) == QLatin1Char('%') && i + 2 < s.size() && s.at(i + 1) == QLatin1Char('%') &&
-            (s.at(i + 2) == QLatin1Char('c') || s.at(i + 2) == QLatin1Char('C'))) {
-            out += QChar(0x2205);
-            i += 2;
-            continue;
+        if (s.at(i) == QLatin1Char('%') && i + 2 < s.size() && s.at(i + 1) == QLatin1Char('%')) {
+            // AutoCAD's control codes for the diameter, degree and plus-minus signs.
+            const QChar c = s.at(i + 2).toLower();
+            const char16_t sign = c == QLatin1Char('c')   ? 0x2205
+                                  : c == QLatin1Char('d') ? 0x00B0
+                                  : c == QLatin1Char('p') ? 0x00B1
+                                                          : 0;
+            if (sign) {
+                out += QChar(sign);
+                i += 2;
+                continue;
+            }
         }
         out += s.at(i);
     }

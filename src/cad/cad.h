@@ -109,7 +109,9 @@ public:
     virtual QString Name() const = 0;
 
     // Scales the entity about the base point: points, radii, text heights, insertion scales
-    // and dimension geometry.
+    // and dimension geometry. A dimension keeps its text height and arrow size (they are
+    // sizes on paper, from its style or SetTextHeight), and a style's linear factor keeps it
+    // showing the full-size length after the drawing is shrunk to the sheet.
     virtual void ScaleEntity(const Point& base, double factor) = 0;
     // Block reference only: adds the block's entities, transformed by the reference, to model
     // space, one level deep; the reference stays. Returns the new entities.

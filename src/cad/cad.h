@@ -8,6 +8,21 @@
 //
 // Every failing call throws cad::Error; the calling run's failure path takes over.
 // Objects are handed out as shared pointers and are used on the thread that got them.
+//
+// A drawing run:
+//     cad::CadSession s;
+//     try {
+//         cad::open_cad_template(s, {QStringLiteral("kevra/c - COPY.dxf"), 8, 3, 4});
+//         s.doc->SetActiveDimStyle(s.doc->DimStyles().Item(QStringLiteral("qv1-30")));
+//         s.model_space->AddLine(cad::point_variant(0, 0, 0), cad::point_variant(0, -500, 0))
+//             ->SetLayer(QStringLiteral("设备轮廓线"));
+//         cad::cad_scaling(s.model_space, 30, cad::point_variant(0, 0, 0));
+//         cad::finish_cad_drawing(s, output_path);
+//         return true;
+//     } catch (const std::exception&) {
+//         cad::abort_cad_drawing(s);
+//         return false;
+//     }
 
 #include <QString>
 #include <QStringList>

@@ -239,9 +239,8 @@ private slots:
                 for (int run = 0; run < 3; ++run) {
                     CadSession s;
                     try {
-                        TemplateOptions o;
-                        o.template_path = kTemplate;
-                        open_cad_template(s, o);
+                        // The waits a slow external program needs; the engine's pacing is 0.
+                        open_cad_template(s, {kTemplate, 8, 3, 4});
                         for (int i = 0; i < 500; ++i) {
                             s.model_space->AddCircle(point_variant(i, t, 0), 1);
                         }

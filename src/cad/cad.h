@@ -91,7 +91,8 @@ public:
     virtual ~Entity() = default;
 
     // "AcDbLine", "AcDbCircle", "AcDbArc", "AcDbEllipse", "AcDbText", "AcDbMText",
-    // "AcDbPolyline", "AcDbAlignedDimension", "AcDbRotatedDimension", "AcDbBlockReference".
+    // "AcDbPolyline", "AcDbAlignedDimension", "AcDbRotatedDimension", "AcDbBlockReference",
+    // and "AcDbSolid", "AcDbPoint" for what a drawing file may bring.
     virtual QString EntityName() const = 0;
     // Non-zero for every drawn entity; unique within its document.
     virtual long long ObjectID() const = 0;

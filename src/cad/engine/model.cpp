@@ -648,7 +648,7 @@ QString entity_name(Kind kind) {
     case Kind::Insert:
         return QStringLiteral("AcDbBlockReference");
     case Kind::Solid:
-        return QStringLiteral("AcDbTrace");
+        return QStringLiteral("AcDbSolid");
     case Kind::Point:
         return QStringLiteral("AcDbPoint");
     }

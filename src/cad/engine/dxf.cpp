@@ -700,7 +700,7 @@ struct Writer {
         block(QStringLiteral("*Model_Space"), Point{}, 0, {});
         block(QStringLiteral("*Paper_Space"), Point{}, 0, {});
         for (const BlockDef& b : dwg.blocks) {
-            block(b.name, b.base, 0, b.entities);
+            block(b.name, b.base, b.name.startsWith(QLatin1Char('*')) ? 1 : 0, b.entities);
         }
         for (const auto& db : dim_blocks) {
             block(db.first, Point{}, 1, db.second);
@@ -1071,8 +1071,12 @@ struct Reader {
             } else if (section == "BLOCKS") {
                 if (o.type == "BLOCK") {
                     const QString name = text(o.get(2));
-                    const int flags = o.integer(70);
-                    skip_block = name.startsWith(QLatin1Char('*')) || (flags & 1) != 0;
+                    // Layout blocks and dimension geometry are made anew on saving; other
+                    // anonymous blocks (hatches, dynamic blocks) are kept.
+                    skip_block =
+                        name.startsWith(QLatin1String("*Model_Space"), Qt::CaseInsensitive) ||
+                        name.startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive) ||
+                        name.startsWith(QLatin1String("*D"), Qt::CaseInsensitive);
                     current_block = nullptr;
                     if (!skip_block) {
                         current_block = &dwg.add_block(name, o.point(10));

@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -67,6 +68,11 @@ struct Point {
 
 template <class X, class Y, class Z> Point point_variant(X x, Y y, Z z) {
     return Point{static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)};
+}
+
+// From a triple [x, y, z], as the drawing code carries points.
+inline Point point_variant(const std::array<double, 3>& p) {
+    return Point{p[0], p[1], p[2]};
 }
 
 // A flat points variant for a polyline: x1, y1, z1, x2, y2, z2, ...

@@ -346,7 +346,7 @@ private slots:
         ModelSpace& ms = *s.model_space;
         s.doc->SetActiveDimStyle(s.doc->DimStyles().Item(QStringLiteral("qv1-40")));
         std::vector<EntityPtr> all{
-            ms.AddLine(point_variant(0, 0, 0), point_variant(3, 4, 0)),
+            ms.AddLine(point_variant(0, 0, 0), point_variant(std::array<double, 3>{3, 4, 0})),
             ms.AddCircle(point_variant(0, 0, 0), 2),
             ms.AddArc(point_variant(0, 0, 0), 2, 0, kPi / 2),
             ms.AddEllipse(point_variant(0, 0, 0), point_variant(10, 0, 0), 0.5),

@@ -10,7 +10,7 @@ PACKAGES=(
     libqt6opengl6-dev libgl-dev
     libdxflib-dev libquazip1-qt6-dev libfreexl-dev libqcustomplot-dev
     python3-ezdxf python3-docx python3-openpyxl poppler-utils
-    xvfb
+    xvfb fonts-noto-color-emoji
 )
 
 missing=()

@@ -495,16 +495,19 @@ private slots:
         QCOMPARE(ui_->tb_lineEdit_real_kong_area->text(),
                  *open_area_text(holes, QStringLiteral("5")));
         QTRY_VERIFY(unlocked());
-        // The drawing reads back clean.
+        // The drawing reads back clean and holds one circle of the hole size per hole counted.
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"), QStringLiteral(R"(import ezdxf, sys
 d = ezdxf.readfile(sys.argv[1])
 errors = d.audit().errors
 assert not errors, errors
-assert len(d.modelspace()) > 0
+radii = [c.dxf.radius for c in d.modelspace().query('CIRCLE')]
+hole = min(radii)
+n = sum(1 for r in radii if abs(r - hole) < 1e-9)
+assert n == int(sys.argv[2]), (n, sys.argv[2])
 )"),
-                  out});
+                  out, holes});
         QVERIFY(py.waitForFinished(60000));
         QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
 

@@ -63,6 +63,9 @@ tbMainWindow::tbMainWindow(QWidget* main_window)
     try {
         tb_init_main_ui(ui);
     } catch (const std::exception& e) {
+        // The destructor does not run for a constructor that throws.
+        delete ui;
+        ui = nullptr;
         throw qv::ExitRequest(1, e.what());
     }
     tb_bind_control(ui);

@@ -6,6 +6,8 @@
 #include "tray_layout/drawing/tray_sheet.h"
 
 #include "app/common/logging.h"
+#include "cad/cad.h"
+#include "cad/engine/engine.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -158,6 +160,9 @@ private slots:
 
     void full_run_data();
     void full_run();
+    void template_dimension_gets_text_height();
+    void running_application_stays_data();
+    void running_application_stays();
     void runs_without_holes_data();
     void runs_without_holes();
     void failures_data();
@@ -230,6 +235,8 @@ void TestTbDrawingRun::full_run() {
     QVERIFY(QFile::exists("塔板布置图.dxf"));
     QCOMPARE(file_hash(kTemplate), template_before);
     QVERIFY(!read_all("Log/qvmain.log").contains("ERROR"));
+    // The run started the engine and quit it.
+    QVERIFY(!cad::engine::running_application());
 
     const QString frame = tb_frame_block_name(sheet);
     const QJsonObject s = summarize("塔板布置图.dxf", frame);
@@ -281,6 +288,67 @@ void TestTbDrawingRun::full_run() {
                  qPrintable(QString::number(i)));
         QVERIFY(qAbs(c[2].toDouble() - 2.5 / sc) < 1e-12);
     }
+}
+
+void TestTbDrawingRun::template_dimension_gets_text_height() {
+    // An aligned dimension the template holds in model space gets the sheet's text height
+    // too; a rotated one keeps its style's height. (ezdxf makes both as linear dimensions;
+    // the type code marks the first as aligned.)
+    bool ok = false;
+    python({"-c", QStringLiteral("import ezdxf\ndoc = ezdxf.readfile('%1')\n"
+                                 "msp = doc.modelspace()\n"
+                                 "for i in range(2):\n"
+                                 "    d = msp.add_aligned_dim(p1=(0, 100 * i), p2=(400, 100 * i),"
+                                 " distance=40, dimstyle='tb1-6')\n"
+                                 "    d.render()\n"
+                                 "    d.dimension.dxf.dimtype = 32 + (1 - i)\n"
+                                 "doc.saveas('%1')\n")
+                      .arg(kTemplate)},
+           &ok);
+    QVERIFY(ok);
+    const RunResult r =
+        run_worker(make_taban(1000, 3), make_holes(kRegularStaggered, "A"), "with_dim.dxf", "A3");
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    const QJsonObject s = summarize("with_dim.dxf");
+    QList<double> heights;
+    for (const QJsonValue& v : s["dim_text_heights"].toArray())
+        heights << v.toDouble();
+    std::sort(heights.begin(), heights.end());
+    QCOMPARE(heights, QList<double>({3, 3, 3, 3, 3, 3, 3.5}));
+}
+
+void TestTbDrawingRun::running_application_stays_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("success") << "ok.dxf" << true;
+    QTest::newRow("failure") << "blocker/out.dxf" << false;
+}
+
+void TestTbDrawingRun::running_application_stays() {
+    // An application already running with a user's drawing: the run attaches to it, and the
+    // application and that drawing stay as they were, on success and on failure.
+    QFETCH(QString, output);
+    QFETCH(bool, success);
+    QFile blocker("blocker");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const cad::Attached user = cad::attach_or_start();
+    QVERIFY(user.started_here);
+    const auto quit = qScopeGuard([&user] { user.app->Quit(); });
+    const cad::DocumentPtr mine =
+        user.app->Documents().Open(QDir::current().absoluteFilePath(kTemplate));
+    mine->ModelSpace()->AddLine({0, 0, 0}, {1, 1, 0});
+    const int entities = mine->ModelSpace()->Count();
+
+    const RunResult r =
+        run_worker(make_taban(1000, 3), make_holes(kRegularStaggered, "A"), output, "A1");
+    QCOMPARE(r.signal_order,
+             QStringList({"start", success ? QStringLiteral("success") : "failure"}));
+    QCOMPARE(cad::engine::running_application(), user.app);
+    QVERIFY(mine->IsOpen());
+    QCOMPARE(mine->ModelSpace()->Count(), entities);
+    QCOMPARE(user.app->Documents().Count(), 1);
+    QCOMPARE(QFile::exists(output), success);
 }
 
 void TestTbDrawingRun::runs_without_holes_data() {

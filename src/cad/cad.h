@@ -8,8 +8,24 @@
 //
 // Every failing call throws cad::Error; the calling run's failure path takes over.
 // Objects are handed out as shared pointers and are used on the thread that got them.
+//
+// A drawing run:
+//     cad::CadSession s;
+//     try {
+//         cad::open_cad_template(s, {QStringLiteral("kevra/c - COPY.dxf"), 8, 3, 4});
+//         s.doc->SetActiveDimStyle(s.doc->DimStyles().Item(QStringLiteral("qv1-30")));
+//         s.model_space->AddLine(cad::point_variant(0, 0, 0), cad::point_variant(0, -500, 0))
+//             ->SetLayer(QStringLiteral("设备轮廓线"));
+//         cad::cad_scaling(s.model_space, 30, cad::point_variant(0, 0, 0));
+//         cad::finish_cad_drawing(s, output_path);
+//         return true;
+//     } catch (const std::exception&) {
+//         cad::abort_cad_drawing(s);
+//         return false;
+//     }
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -75,7 +91,8 @@ public:
     virtual ~Entity() = default;
 
     // "AcDbLine", "AcDbCircle", "AcDbArc", "AcDbEllipse", "AcDbText", "AcDbMText",
-    // "AcDbPolyline", "AcDbAlignedDimension", "AcDbRotatedDimension", "AcDbBlockReference".
+    // "AcDbPolyline", "AcDbAlignedDimension", "AcDbRotatedDimension", "AcDbBlockReference",
+    // and "AcDbSolid", "AcDbPoint" for what a drawing file may bring.
     virtual QString EntityName() const = 0;
     // Non-zero for every drawn entity; unique within its document.
     virtual long long ObjectID() const = 0;
@@ -108,7 +125,9 @@ public:
     virtual QString Name() const = 0;
 
     // Scales the entity about the base point: points, radii, text heights, insertion scales
-    // and dimension geometry.
+    // and dimension geometry. A dimension keeps its text height and arrow size (they are
+    // sizes on paper, from its style or SetTextHeight), and a style's linear factor keeps it
+    // showing the full-size length after the drawing is shrunk to the sheet.
     virtual void ScaleEntity(const Point& base, double factor) = 0;
     // Block reference only: adds the block's entities, transformed by the reference, to model
     // space, one level deep; the reference stays. Returns the new entities.
@@ -236,7 +255,9 @@ public:
 };
 
 // The running application of this process if there is one (started_here false), else a newly
-// started one (started_here true). Throws Error when none can be started.
+// started one (started_here true). Throws Error when none can be started. Each call gives the
+// caller its own connection: when the run that started the application quits it while
+// another run is attached, that run finishes its drawing on it undisturbed.
 struct Attached {
     ApplicationPtr app;
     bool started_here = false;
@@ -282,10 +303,16 @@ struct FinishOptions {
     double wait_before_close = 0.0;
 };
 
+// The drawing templates below the working folder.
+const QStringList& template_paths(); // "kevra/c - COPY.dxf", "kevra/c-tb.dxf", "kevra/fig.dxf"
+// True when the path (relative to the working folder or absolute) is one of the templates.
+bool is_template_path(const QString& path);
+
 // Zoom (optional), SaveAs the output path (made absolute against the working folder), close
 // the document, quit the application if the run started it. Refuses an output path that is
-// the template's file. Throws Error; a failure after the save leaves the saved drawing.
-// after_save, when given, runs right after the save (the stage diagram plots its PDF there).
+// a template (is_template_path) or the document's own template file. Throws Error; a failure after
+// the save leaves the saved drawing. after_save, when given, runs right after the save (the stage
+// diagram plots its PDF there).
 void finish_cad_drawing(CadSession& session, const QString& output_path,
                         const FinishOptions& options = FinishOptions{});
 void finish_cad_drawing(CadSession& session, const QString& output_path,
@@ -308,5 +335,19 @@ void replace_text_in_cad(Document& doc, const QString& find_text, const QString&
 void replace_text_in_cad(const DocumentPtr& doc, const QString& find_text,
                          const QString& replace_text,
                          const QString& logger_name = QStringLiteral("module"));
+
+// Recognising the file a plot writes. The embedded engine writes the whole PDF before
+// PlotToFile returns, so a poll that asks for a modification time after the call would never
+// see it: take a stamp before the plot and ask whether the file is new against it.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modified_ms = 0; // modification time, ms since the epoch
+    quint64 inode = 0;
+};
+FileStamp file_stamp(const QString& path);
+// True when the file exists now and did not before, or was replaced or rewritten since the
+// stamp (other file, modification time or size).
+bool is_new_file(const QString& path, const FileStamp& before);
 
 } // namespace cad

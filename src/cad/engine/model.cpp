@@ -50,10 +50,13 @@ void dim_frame(const Record& dim, Point& u, Point& e1, Point& e2) {
     } else {
         u = unit(sub(dim.p2, dim.p1), Point{1, 0, 0});
     }
+    // Both ends are the extension-line origins moved onto the dimension line through p3
+    // (writers put p3 on either extension line).
     const Point n{-u.y, u.x, 0.0};
-    e2 = dim.p3;
     e1 = add(dim.p1, mul(n, dot(sub(dim.p3, dim.p1), n)));
     e1.z = dim.p1.z;
+    e2 = add(dim.p2, mul(n, dot(sub(dim.p3, dim.p2), n)));
+    e2.z = dim.p2.z;
 }
 
 struct Axes {
@@ -567,9 +570,16 @@ Extents extents_of(const Drawing& dwg, const Record& r, const Xform& xf, int dep
             pt(p);
         }
         break;
-    case Kind::Circle:
-        add_ellipse_points(e, r.p1, Point{r.radius, 0, 0}, Point{0, r.radius, 0}, 0, 2 * kPi, xf);
+    case Kind::Circle: {
+        // The exact box of the circle's image: half-extent sqrt(Ax^2 + Bx^2) per axis.
+        const Point a = xf.apply_vector(Point{r.radius, 0, 0});
+        const Point b = xf.apply_vector(Point{0, r.radius, 0});
+        const Point c = xf.apply(r.p1);
+        const double hx = std::hypot(a.x, b.x), hy = std::hypot(a.y, b.y);
+        e.add(c.x - hx, c.y - hy);
+        e.add(c.x + hx, c.y + hy);
         break;
+    }
     case Kind::Arc:
         add_ellipse_points(e, r.p1, Point{r.radius, 0, 0}, Point{0, r.radius, 0}, r.start, r.end,
                            xf);
@@ -638,7 +648,7 @@ QString entity_name(Kind kind) {
     case Kind::Insert:
         return QStringLiteral("AcDbBlockReference");
     case Kind::Solid:
-        return QStringLiteral("AcDbTrace");
+        return QStringLiteral("AcDbSolid");
     case Kind::Point:
         return QStringLiteral("AcDbPoint");
     }

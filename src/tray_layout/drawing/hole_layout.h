@@ -71,7 +71,7 @@ int draw_holes_isosceles_triangle(const HoleContext& ctx, int rows, int columns,
 
 // The most hole positions one layout may try (both halves together); a larger layout is
 // refused before anything is drawn, so that no run can exhaust the machine.
-constexpr long long kMaxHoleCandidates = 2'000'000;
+constexpr long long kMaxHoleCandidates = 1'000'000;
 
 // The fitted layout of one run: pitches, counts and the first hole centre.
 struct HolePlan {

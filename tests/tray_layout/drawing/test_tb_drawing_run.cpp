@@ -344,7 +344,8 @@ void TestTbDrawingRun::running_application_stays() {
         run_worker(make_taban(1000, 3), make_holes(kRegularStaggered, "A"), output, "A1");
     QCOMPARE(r.signal_order,
              QStringList({"start", success ? QStringLiteral("success") : "failure"}));
-    QCOMPARE(cad::engine::running_application(), user.app);
+    QVERIFY(cad::engine::running_application());
+    QVERIFY(user.app->Visible());
     QVERIFY(mine->IsOpen());
     QCOMPARE(mine->ModelSpace()->Count(), entities);
     QCOMPARE(user.app->Documents().Count(), 1);

@@ -21,9 +21,9 @@ TrayCheckInput check_input_of(Ui_MainWindow* ui);
 // text is a finite number.
 QStringList check_tray_input(const TrayCheckInput& in);
 
-// The report under its heading: "ℹ️数据检查完成,结果如下：" and one "    ❌n.message" line
-// per failure, or "       ✅数据合理"; every line ends with a line break. The time stamp is not part
-// of it.
+// The report: its heading line, then one numbered failure line per failed rule, or the
+// line saying that every rule holds; every line ends with a line break. The time stamp is
+// not part of it.
 QString check_report_text(const QStringList& failures);
 
 // Runs the check on the form: the board gets the time stamp and the report as its whole

@@ -1,16 +1,154 @@
 #include "tb_main_window.h"
 
-#include "ui_tray_layout_form.h"
+#include "app/common/desktop.h"
+#include "app/common/logging.h"
+#include "app/common/shell.h"
+#include "app/common/svg_delegate.h"
+#include "hole_pictures.h"
+#include "rules.h"
+#include "run_control.h"
+#include "tab_state.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <exception>
 
 namespace tray_layout {
 
+namespace {
+
+const QString kLinkStyle = QStringLiteral("QLabel { color: #003e92; text-decoration: underline; }"
+                                          "QLabel:hover { color: #0056b3; }");
+
+// Takes over the mouse presses of a help label: any button opens help, and the label's own
+// press handling does not run.
+class HelpLabelFilter : public QObject {
+public:
+    HelpLabelFilter(tbMainWindow* window, QString label_type, QObject* parent)
+        : QObject(parent), window_(window), label_type_(std::move(label_type)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        window_->on_help_label_clicked(static_cast<QMouseEvent*>(event), window_->ui, label_type_);
+        return true;
+    }
+
+private:
+    tbMainWindow* window_;
+    QString label_type_;
+};
+
+void fill_pattern_box(QComboBox* box, const QStringList& patterns, int text_offset) {
+    auto* model = new QStandardItemModel(box);
+    for (const QString& name : patterns) {
+        auto* item = new QStandardItem(name);
+        item->setData(tb_svg_data(name), Qt::UserRole);
+        model->appendRow(item);
+    }
+    box->setModel(model);
+    auto* delegate = new qv::SvgDelegate(text_offset);
+    delegate->setParent(box);
+    box->setItemDelegate(delegate);
+}
+
+} // namespace
+
 tbMainWindow::tbMainWindow(QWidget* main_window)
-    : QMainWindow(nullptr), ui(new Ui_MainWindow), main_window_(main_window) {
+    : QMainWindow(nullptr), ui(new Ui_MainWindow), main_window(main_window) {
     ui->setupUi(this);
+    try {
+        tb_init_main_ui(ui);
+    } catch (const std::exception& e) {
+        // The destructor does not run for a constructor that throws.
+        delete ui;
+        ui = nullptr;
+        throw qv::ExitRequest(1, e.what());
+    }
+    tb_bind_control(ui);
 }
 
 tbMainWindow::~tbMainWindow() {
     delete ui;
+}
+
+void tbMainWindow::tb_init_main_ui(Ui_MainWindow* ui) {
+    state_of(ui);
+    ui->tb_lineEdit_lw_BI_D->setDisabled(true);
+    ui->tb_lineEdit_dysjx_di->setDisabled(true);
+    ui->tb_lineEdit_dysjx_h->setDisabled(true);
+    ui->tb_lineEdit_jky_behd_Ws->setDisabled(true);
+    ui->tb_lineEdit_Wd->setDisabled(true);
+    ui->tb_comboBox_D->setCurrentText(QStringLiteral("1000"));
+    ui->checkBox_IF_auto_ws_same->setDisabled(true);
+    ui->tb_lineEdit_real_holes->setDisabled(true);
+    ui->tb_lineEdit_real_kong_area->setDisabled(true);
+    init_shape_combo();
+    ui->label_yiliuqu->setStyleSheet(kLinkStyle);
+    ui->label_else->setStyleSheet(kLinkStyle);
+}
+
+void tbMainWindow::init_shape_combo() {
+    fill_pattern_box(ui->tb_comboBox_yxckp_ab, centre_patterns(), 70);
+    fill_pattern_box(ui->tb_comboBox_hole_layout, arrangement_patterns(), 50);
+}
+
+void tbMainWindow::tb_bind_control(Ui_MainWindow* ui) {
+    // Every connection uses the tab state as its context, so that none outlives the form.
+    QObject* ctx = &state_of(ui);
+    QObject::connect(ui->tb_pushButton_exit, &QPushButton::clicked, ctx,
+                     []() { QCoreApplication::exit(0); });
+    QObject::connect(ui->tb_comboBox_taban_cat, &QComboBox::currentTextChanged, ctx,
+                     [ui]() { on_taban_cat_changed(ui); });
+    QObject::connect(ui->tb_checkBox_IF_auto_tbfk, &QCheckBox::clicked, ctx,
+                     [ui]() { on_if_auto_tbfk_clicked(ui); });
+    QObject::connect(ui->tb_comboBox_hole_layout, &QComboBox::currentTextChanged, ctx,
+                     [ui]() { on_hole_layout_changed(ui); });
+    QObject::connect(ui->tb_comboBox_D, &QComboBox::currentTextChanged, ctx,
+                     [ui]() { on_D_changed(ui); });
+    QObject::connect(ui->checkBox_IF_auto_ws_same, &QCheckBox::clicked, ctx,
+                     [ui]() { on_if_auto_ws_same_clicked(ui); });
+    QObject::connect(ui->tb_lineEdit_yly_frt_Ws, &QLineEdit::textChanged, ctx,
+                     [ui]() { on_yly_frt_Ws_changed(ui); });
+    QObject::connect(ui->tb_lineEdit_lw, &QLineEdit::textChanged, ctx,
+                     [ui]() { on_lw_chanded(ui); });
+    QObject::connect(ui->tb_lineEdit_Wd, &QLineEdit::textChanged, ctx,
+                     [ui]() { on_wd_chanded(ui); });
+    QObject::connect(ui->tb_radioButton_base_lw, &QRadioButton::clicked, ctx,
+                     [ui]() { on_base_lw_clicked(ui); });
+    QObject::connect(ui->tb_radioButton_base_wd, &QRadioButton::clicked, ctx,
+                     [ui]() { on_base_wd_clicked(ui); });
+    QObject::connect(ui->tb_pushButton_check, &QPushButton::clicked, ctx,
+                     [ui]() { tb_pushbutton_check_on_clicked(ui); });
+    QObject::connect(ui->tb_pushButton_draw, &QPushButton::clicked, ctx,
+                     [ui]() { tb_pushbutton_draw_on_clicked(ui); });
+    QObject::connect(ui->tb_pushButton_opendrawpic, &QPushButton::clicked, ctx,
+                     [ui]() { tb_pushbutton_opendrawpic_on_clicked(ui); });
+    QObject::connect(ui->tb_lineEdit_real_holes, &QLineEdit::textChanged, ctx,
+                     [ui]() { tb_lineEdit_real_holes_on_changed(ui); });
+    ui->label_yiliuqu->installEventFilter(
+        new HelpLabelFilter(this, QStringLiteral("yiliuqu"), ui->label_yiliuqu));
+    ui->label_else->installEventFilter(
+        new HelpLabelFilter(this, QStringLiteral("else"), ui->label_else));
+}
+
+void tbMainWindow::on_help_label_clicked(QMouseEvent*, Ui_MainWindow*, const QString& label_type) {
+    try {
+        if (qv::HelpNavigator* nav = qv::help_navigator_of(main_window)) {
+            const QString anchor = label_type == QLatin1String("yiliuqu") ? QStringLiteral("_6")
+                                                                          : QStringLiteral("_7");
+            nav->show_help_window(QStringLiteral("4.2"), anchor);
+            return;
+        }
+        qv::desktop::show_message(this, qv::desktop::MessageKind::Information,
+                                  QStringLiteral("提示"), QStringLiteral("帮助功能暂不可用"));
+    } catch (const std::exception& e) {
+        qv::log::get(QStringLiteral("module_tb"))
+            .error(QStringLiteral("打开帮助时出错: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace tray_layout

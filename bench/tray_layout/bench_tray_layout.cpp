@@ -1,0 +1,120 @@
+// Whole tray drawing runs, from opening the template to the saved DXF: a column of 1000 mm
+// with the usual holes, and the largest tray the tab offers (4000 mm) with small holes.
+// Prints per case the median, fastest and slowest time, the hole count and the file size,
+// and at the end the peak memory.
+// (run it with QT_QPA_PLATFORM=offscreen where there is no display)
+// usage: bench_tray_layout [runs] [folder_for_copies]   (the run folder's templates are copied
+// to a temporary working folder; the drawings are copied out, each with a PDF plot to look
+// at, when a folder is given)
+#include "tray_layout/drawing/tb_cad_thread.h"
+
+#include "app/common/logging.h"
+#include "cad/cad.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tray_layout;
+
+namespace {
+
+struct Case {
+    const char* name;
+    Taban taban;
+    Holes holes;
+    const char* sheet;
+};
+
+Holes regular(const QString& arrangement, double t, double d0) {
+    Holes h;
+    h.arrangement = arrangement;
+    for (HoleData* s : {&h.regular_staggered, &h.regular_inline}) {
+        s->hole_space = t;
+        s->hole_diameter = d0;
+        s->hole_cat = QStringLiteral("A");
+    }
+    h.isosceles_staggered.hole_diameter = d0;
+    h.isosceles_staggered.hole_cat = QStringLiteral("A");
+    return h;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv); // the PDF plot draws text
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const QString keep =
+        argc > 2 ? QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2])) : QString();
+
+    QTemporaryDir dir;
+    const QString run_dir = QStringLiteral(QV_RUN_DIR "/kevra");
+    QDir().mkpath(dir.filePath("kevra"));
+    for (const QFileInfo& fi : QDir(run_dir).entryInfoList(QDir::Files))
+        QFile::copy(fi.absoluteFilePath(), dir.filePath("kevra/" + fi.fileName()));
+    QDir::setCurrent(dir.path());
+    qv::log::setup_logging();
+
+    const Case cases[] = {
+        {"D1000, 3 panels, t 15, d0 5 (A1)",
+         {1000, 50, 150, 70, 70, 3},
+         regular(kRegularStaggered, 15, 5),
+         "A1"},
+        {"D4000, 5 panels, t 7.5, d0 3 (A1)",
+         {4000, 60, 600, 100, 100, 5},
+         regular(kRegularInline, 7.5, 3),
+         "A1"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        ++index;
+        const QString out = QStringLiteral("tray%1.dxf").arg(index);
+        std::vector<double> ms;
+        int holes = 0;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const DrawResult r = draw_taban(c.taban, c.holes, out, QString::fromLatin1(c.sheet));
+            if (!r.ok) {
+                std::fprintf(stderr, "%s: run %d failed (see Log/qvmain.log)\n", c.name, i + 1);
+                return 1;
+            }
+            holes = r.holes;
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("%s, %d runs: %d holes\n", c.name, runs, holes);
+        std::printf("  median %.1f ms, fastest %.1f ms, slowest %.1f ms, output %lld bytes\n",
+                    ms[ms.size() / 2], ms.front(), ms.back(),
+                    static_cast<long long>(QFileInfo(out).size()));
+        if (!keep.isEmpty()) {
+            QDir().mkpath(keep);
+            QFile::remove(keep + "/" + out);
+            QFile::copy(out, keep + "/" + out);
+            try {
+                const cad::ApplicationPtr viewer = cad::start_application();
+                const cad::DocumentPtr doc =
+                    viewer->Documents().Open(QDir::current().absoluteFilePath(out));
+                doc->ActiveLayout().SetStyleSheet(QStringLiteral("monochrome.ctb"));
+                doc->ActiveLayout().SetPlotType(1);
+                doc->ActiveLayout().SetCenterPlot(true);
+                doc->Plot().PlotToFile(keep + "/" + QFileInfo(out).completeBaseName() + ".pdf");
+                doc->Close(false);
+                viewer->Quit();
+            } catch (const cad::Error& e) {
+                std::fprintf(stderr, "plot failed: %s\n", e.what());
+            }
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory (max RSS) %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,189 @@
+#include "tray_layout/drawing/tb_cad_thread.h"
+
+#include "tray_layout/drawing/hole_layout.h"
+#include "tray_layout/drawing/tray_outline.h"
+#include "tray_layout/drawing/tray_sheet.h"
+
+#include "app/common/logging.h"
+#include "cad/cad.h"
+
+#include <QDir>
+
+namespace tray_layout {
+
+namespace {
+
+const QString kTemplate = QStringLiteral("kevra/c-tb.dxf");
+const QString kLogger = QStringLiteral("module_tb");
+
+cad::Point pv(const Pt& p) {
+    return cad::point_variant(p.x, p.y, p.z);
+}
+
+cad::EntityPtr checked(cad::EntityPtr e) {
+    if (!e)
+        throw cad::Error(QStringLiteral("CAD 引擎未返回新图元"));
+    return e;
+}
+
+// The outline at full size, in its order, then the sheet's text height on every aligned
+// dimension of model space (the template's own too).
+void add_outline(const cad::CadSession& s, const TrayOutline& outline, int text_height) {
+    cad::ModelSpace& ms = *s.model_space;
+    for (const OutlineStep& st : outline.steps) {
+        switch (st.kind) {
+        case OutlineKind::Circle:
+            checked(ms.AddCircle(pv(st.a), st.radius));
+            break;
+        case OutlineKind::Line: {
+            const cad::EntityPtr line = checked(ms.AddLine(pv(st.a), pv(st.b)));
+            if (!st.layer.isEmpty())
+                line->SetLayer(st.layer);
+            break;
+        }
+        case OutlineKind::DimAligned:
+            checked(ms.AddDimAligned(pv(st.a), pv(st.b), pv(st.c)));
+            break;
+        case OutlineKind::Arc:
+            checked(ms.AddArc(pv(st.a), st.radius, st.start_angle, st.end_angle));
+            break;
+        case OutlineKind::Regen:
+            s.doc->Regen(false);
+            break;
+        }
+    }
+    cad::cad_wait(s.app, 0.02);
+    for (const cad::EntityPtr& e : ms.Entities()) {
+        if (e->EntityName() == QLatin1String("AcDbAlignedDimension"))
+            e->SetTextHeight(text_height);
+    }
+}
+
+// Explodes every reference to the block in model space, then deletes those references.
+void explode_and_delete(cad::Document& doc, const QString& block) {
+    const auto is_ref = [&block](const cad::EntityPtr& e) {
+        return e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == block;
+    };
+    const cad::ModelSpacePtr ms = doc.ModelSpace();
+    for (const cad::EntityPtr& e : ms->Entities()) {
+        if (is_ref(e))
+            e->Explode();
+    }
+    for (const cad::EntityPtr& e : ms->Entities()) {
+        if (is_ref(e))
+            e->Delete();
+    }
+}
+
+// Inserts the sheet's title frame at sheet size into the shrunk drawing, breaks it up and
+// writes the scale into its "factor" text.
+void tb_set_tukuang_rep(const cad::CadSession& s, const QString& sheetsize, int SCfactor) {
+    const QString frame = tb_frame_block_name(sheetsize);
+    checked(s.model_space->InsertBlock(cad::point_variant(tb_frame_insertion_x(SCfactor), 0.0, 0.0),
+                                       frame, 1.0, 1.0, 1.0, 0.0));
+    s.doc->Regen(true);
+    cad::cad_wait(s.app, 0.5);
+    explode_and_delete(*s.doc, frame);
+    cad::replace_text_in_cad(*s.doc, QStringLiteral("factor"), QStringLiteral("1:%1").arg(SCfactor),
+                             kLogger);
+    s.doc->Regen(true);
+    cad::cad_wait(s.app, 0.5);
+}
+
+// The templates live in kevra/ of the working folder; a run never writes there.
+void refuse_template_folder(const QString& output_path) {
+    if (output_path.trimmed().isEmpty())
+        throw DrawingError(QStringLiteral("没有选择保存路径"));
+    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output_path));
+    const QString folder =
+        QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral("kevra")));
+    if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
+        throw DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
+                           QDir::toNativeSeparators(target));
+}
+
+void log_failure(const QString& cause) {
+    qv::log::get(kLogger).error(QStringLiteral("绘制塔板时出错: ") + cause);
+}
+
+} // namespace
+
+DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& output_path,
+                      const QString& sheetsize, const Center& center) {
+    cad::CadSession session;
+    int hole_count = 0;
+    try {
+        // Everything is computed before the engine is touched: an unknown sheet, a value that
+        // is not finite, a chord outside its circle, a zero pitch or a layout beyond its bound
+        // ends the run here.
+        refuse_template_folder(output_path);
+        const int SCfactor = tb_choose_scfactor(sheetsize, 1.25 * taban.D);
+        const int text_height = tb_choose_text_height(sheetsize);
+        const TrayOutline outline = draw_tb_base(taban.D, taban.Wc, taban.Wd, center,
+                                                 taban.taban_kuaishu, taban.Ws1, taban.Ws2);
+        const HolePlan plan = plan_holes(taban, holes);
+        HoleContext ctx;
+        ctx.taban_kuaishu = taban.taban_kuaishu;
+        ctx.D = taban.D;
+        ctx.r_hole = plan.r_hole;
+        ctx.R_small = taban.D / 2 - taban.Wc;
+        ctx.yy = outline.yy;
+        ctx.jiange = outline.jiange;
+
+        cad::TemplateOptions options;
+        options.template_path = kTemplate;
+        options.wait_after_visible = 8.0;
+        options.wait_before_open = 3.0;
+        options.wait_after_open = 3.0;
+        cad::open_cad_template(session, options);
+
+        session.doc->SetActiveDimStyle(session.doc->DimStyles().Item(tb_dim_style_name(SCfactor)));
+        add_outline(session, outline, text_height);
+        cad::cad_scaling(*session.model_space, SCfactor, cad::point_variant(0, 0, 0));
+        tb_set_tukuang_rep(session, sheetsize, SCfactor);
+
+        // Each hole is drawn at full size and shrunk on its own, after the outline's shrink.
+        if (plan.any)
+            cad::cad_wait(session.app, 1.0);
+        cad::ModelSpace& ms = *session.model_space;
+        const cad::Point origin = cad::point_variant(0.0, 0.0, 0.0);
+        const double factor = 1.0 / SCfactor;
+        const int drawn = draw_holes(plan, ctx, [&](const Pt& c, double diameter) {
+            checked(ms.AddCircle(pv(c), diameter / 2))->ScaleEntity(origin, factor);
+        });
+        hole_count = drawn;
+
+        cad::FinishOptions finish;
+        finish.zoom_extents = false;
+        finish.wait_after_save = 0.5;
+        cad::finish_cad_drawing(session, output_path, finish);
+        return {true, hole_count};
+    } catch (const DrawingError& e) {
+        log_failure(e.text());
+    } catch (const cad::Error& e) {
+        log_failure(e.message());
+    } catch (const std::exception& e) {
+        log_failure(QString::fromStdString(e.what()));
+    } catch (...) {
+        log_failure(QStringLiteral("未知错误"));
+    }
+    cad::abort_cad_drawing(session);
+    return {false, hole_count};
+}
+
+tbCADThread::tbCADThread(Taban taban, Holes holes, QString output_path, QString sheetsize,
+                         Center center)
+    : QThread(nullptr), taban_(std::move(taban)), holes_(std::move(holes)),
+      output_path_(std::move(output_path)), sheetsize_(std::move(sheetsize)), center_(center) {}
+
+void tbCADThread::run() {
+    emit start_signal();
+    const DrawResult result = draw_taban(taban_, holes_, output_path_, sheetsize_, center_);
+    holes_total_.store(result.holes);
+    if (result.ok)
+        emit draw_successed_signal();
+    else
+        emit draw_failed_signal();
+}
+
+} // namespace tray_layout

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "tray_layout/drawing/tray_records.h"
+
+#include <QString>
+#include <vector>
+
+namespace tray_layout {
+
+// The template layer of the two centre lines (dash-dot).
+inline const QString kLayerCentre = QStringLiteral("点划线");
+
+// A point of the tray drawing: model-space millimetres at full size, origin at the tray
+// centre, x along the liquid flow, y across it.
+struct Pt {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+enum class OutlineKind { Circle, Line, DimAligned, Arc, Regen };
+
+// One step of the outline drawing, in the order it reaches model space:
+//   Circle:     centre a, radius
+//   Line:       a -> b; layer set right after (empty: the drawing's current layer)
+//   DimAligned: extension-line origins a and b, text position c
+//   Arc:        centre a, radius, start_angle -> end_angle (radians, counter-clockwise)
+//   Regen:      a regeneration of the active viewport
+struct OutlineStep {
+    OutlineKind kind = OutlineKind::Line;
+    Pt a, b, c;
+    double radius = 0;
+    double start_angle = 0;
+    double end_angle = 0;
+    QString layer;
+};
+
+// The outline at full size and what the hole rows need of it: yy, the negated half length
+// of the calming-zone chords, and jiange, the width of a panel-seam strip.
+struct TrayOutline {
+    std::vector<OutlineStep> steps;
+    double yy = 0;
+    int jiange = 0;
+};
+
+// The width of a panel-seam strip by the tray radius: 10 up to 1500, 15 up to 2500, else 20.
+int seam_strip_width(double R);
+
+// The y of the seam lines of a tray of taban_kuaishu panels (1, 3, 4 or 5), in drawing order.
+std::vector<double> seam_line_ys(int taban_kuaishu, double yy, int jiange);
+
+// The plan view of one tray: tray circle, the two weir chords, three dimensions, the two
+// calming-zone chords, two dimensions, the two arcs of the perforated circle, the panel
+// seams, the two centre lines; regenerations where the drawing makes them. The dimensions'
+// text height is set afterwards, over all aligned dimensions of model space.
+// Throws DrawingError for a value that is not finite, a diameter or perforated circle that is
+// not positive, a weir or calming-zone chord outside its circle, or an unknown panel count.
+TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, int taban_kuaishu,
+                         double Ws1, double Ws2);
+
+} // namespace tray_layout

@@ -1,0 +1,98 @@
+#include "input_check.h"
+
+#include "app/common/board.h"
+#include "app/common/numbers.h"
+#include "tab_state.h"
+#include "tray_layout/drawing/tray_records.h"
+
+#include <optional>
+
+namespace tray_layout {
+
+namespace {
+
+const QString kNotANumber = QStringLiteral("中含有非数字(或空)");
+const QString kTooSmall = QStringLiteral("过小，注：软件中长度单位均为mm");
+
+} // namespace
+
+TrayCheckInput check_input_of(Ui_MainWindow* ui) {
+    TrayCheckInput in;
+    in.arrangement = ui->tb_comboBox_hole_layout->currentText();
+    in.d0 = ui->tb_lineEdit_hole_d0->text();
+    in.t = ui->tb_lineEdit_hole_dstnce->text();
+    in.t_base = ui->tb_lineEdit_dysjx_di->text();
+    in.h_height = ui->tb_lineEdit_dysjx_h->text();
+    in.Wc = ui->tb_lineEdit_Wc->text();
+    in.Ws = ui->tb_lineEdit_yly_frt_Ws->text();
+    in.Ws2 = ui->tb_lineEdit_jky_behd_Ws->text();
+    in.lw = ui->tb_lineEdit_lw->text();
+    in.Wd = ui->tb_lineEdit_Wd->text();
+    return in;
+}
+
+QStringList check_tray_input(const TrayCheckInput& in) {
+    const std::optional<double> d0 = qv::to_finite(in.d0);
+    const std::optional<double> t = qv::to_finite(in.t);
+    const std::optional<double> tb = qv::to_finite(in.t_base);
+    const std::optional<double> hh = qv::to_finite(in.h_height);
+    const std::optional<double> Wc = qv::to_finite(in.Wc);
+    const std::optional<double> Ws = qv::to_finite(in.Ws);
+    const std::optional<double> Ws2 = qv::to_finite(in.Ws2);
+    const std::optional<double> lw = qv::to_finite(in.lw);
+    const std::optional<double> Wd = qv::to_finite(in.Wd);
+    const bool equilateral =
+        in.arrangement == kRegularStaggered || in.arrangement == kRegularInline;
+    const bool isosceles = in.arrangement == kIsoscelesStaggered;
+
+    QStringList failed;
+    auto rule = [&failed](bool fails, const QString& message) {
+        if (fails) {
+            failed << message;
+        }
+    };
+    rule(!d0, QStringLiteral("孔径d0") + kNotANumber);
+    rule(!t && equilateral, QStringLiteral("孔心距t") + kNotANumber);
+    rule(!tb && isosceles, QStringLiteral("等腰三角形底边长t'") + kNotANumber);
+    rule(!hh && isosceles, QStringLiteral("等腰三角形高h'") + kNotANumber);
+    rule(!Wc, QStringLiteral("无效区宽度Wc") + kNotANumber);
+    rule(!Ws, QStringLiteral("溢流堰前安定区宽度Ws") + kNotANumber);
+    rule(!Ws2, QStringLiteral("进口堰后安定区宽度Ws'") + kNotANumber);
+    rule(!lw, QStringLiteral("堰长lw") + kNotANumber);
+    rule(!Wd, QStringLiteral("降液管宽度Wd") + kNotANumber);
+    rule(d0 && t && *d0 >= *t, QStringLiteral("孔中心距t不能小于等于孔直径d0"));
+    rule(d0 && tb && *d0 >= *tb, QStringLiteral("等腰三角形底边长t'不能小于等于孔直径d0"));
+    rule(Wc && *Wc <= 1, QStringLiteral("无效区宽度Wc") + kTooSmall);
+    rule(Ws && *Ws <= 1, QStringLiteral("安定区宽度Ws") + kTooSmall);
+    rule(lw && *lw <= 1, QStringLiteral("堰长lw") + kTooSmall);
+    rule(Wd && *Wd <= 1, QStringLiteral("降液宽度Wd") + kTooSmall);
+    rule(hh && *hh <= 1, QStringLiteral("等腰三角形高h'") + kTooSmall);
+    rule(tb && *tb <= 1, QStringLiteral("等腰三角形底边长t'") + kTooSmall);
+    rule(t && *t <= 1, QStringLiteral("孔中心距t") + kTooSmall);
+    rule(d0 && *d0 <= 0.1, QStringLiteral("孔径d0") + kTooSmall);
+    return failed;
+}
+
+QString check_report_text(const QStringList& failures) {
+    qv::CheckReport report;
+    for (const QString& f : failures) {
+        report.fail(f);
+    }
+    QString text = QStringLiteral("ℹ️数据检查完成,结果如下：\n");
+    if (report.passed()) {
+        text += QStringLiteral("       ") + qv::kDone + QStringLiteral("数据合理\n");
+    } else {
+        for (const QString& line : report.lines(QString())) {
+            text += line + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+void tb_check_data(Ui_MainWindow* ui) {
+    const QStringList failures = check_tray_input(check_input_of(ui));
+    state_of(ui).tb_is_data_right = failures.isEmpty();
+    qv::board_start(ui->tb_plainTextEdit_messageboard, check_report_text(failures));
+}
+
+} // namespace tray_layout

@@ -1,0 +1,275 @@
+#include "run_control.h"
+
+#include "app/common/board.h"
+#include "app/common/desktop.h"
+#include "app/common/logging.h"
+#include "app/common/numbers.h"
+#include "app/common/scope_guard.h"
+#include "input_check.h"
+#include "open_result_worker.h"
+#include "tab_state.h"
+#include "tray_layout/drawing/tb_cad_thread.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <exception>
+
+namespace tray_layout {
+
+namespace {
+
+const QString kOnePiece = QStringLiteral("整块式");
+
+QString nl() {
+    return QStringLiteral("\n");
+}
+
+// "<stamp>\n<message>" or "\n<message>" as a new paragraph of the board.
+void append(Ui_MainWindow* ui, const QString& message, bool stamped) {
+    qv::board_append(ui->tb_plainTextEdit_messageboard,
+                     (stamped ? qv::time_stamp() : QString()) + nl() + message);
+}
+
+void replace(Ui_MainWindow* ui, const QString& message) {
+    ui->tb_plainTextEdit_messageboard->setPlainText(qv::time_stamp() + nl() + message);
+}
+
+void report_error(Ui_MainWindow* ui, const QString& prefix, const QString& what) {
+    qv::log::get(QStringLiteral("module_tb")).error(prefix + what);
+    append(ui, qv::framed(qv::kFailed, prefix + what), true);
+}
+
+// A path as the file system resolves it: symbolic links and ".." followed as far as the path
+// exists.
+QString resolved(const QString& path) {
+    const QFileInfo info(QDir::current().absoluteFilePath(path));
+    if (info.exists()) {
+        return info.canonicalFilePath();
+    }
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : folder + QLatin1Char('/') + info.fileName();
+}
+
+// A length the check has passed; a field left empty gives 0.
+double length_or_zero(const QString& text) {
+    return qv::to_finite(text).value_or(0.0);
+}
+
+} // namespace
+
+void tb_set_control_ifdisabled(Ui_MainWindow* ui, int mode) {
+    const bool off = mode != 0;
+    ui->tb_pushButton_check->setDisabled(off);
+    ui->tb_pushButton_opendrawpic->setDisabled(off);
+    ui->tb_pushButton_draw->setDisabled(off);
+    ui->tb_pushButton_exit->setDisabled(off);
+    ui->tb_comboBox_sheetsize->setDisabled(off);
+}
+
+bool is_template_path(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QString folder = resolved(QStringLiteral("kevra"));
+    const QString target = resolved(path);
+    return target == folder || target.startsWith(folder + QLatin1Char('/'));
+}
+
+Taban read_taban(Ui_MainWindow* ui) {
+    Taban t;
+    t.D = length_or_zero(ui->tb_comboBox_D->currentText());
+    t.Wc = length_or_zero(ui->tb_lineEdit_Wc->text());
+    t.Wd = length_or_zero(ui->tb_lineEdit_Wd->text());
+    t.Ws1 = length_or_zero(ui->tb_lineEdit_yly_frt_Ws->text());
+    t.Ws2 = length_or_zero(ui->tb_lineEdit_jky_behd_Ws->text());
+    const QString panels = ui->tb_comboBox_taban_fenkuai->currentText();
+    t.taban_kuaishu = panels == kOnePiece ? 1 : panels.toInt();
+    return t;
+}
+
+Holes read_holes(Ui_MainWindow* ui) {
+    HoleData equilateral;
+    equilateral.hole_space = length_or_zero(ui->tb_lineEdit_hole_dstnce->text());
+    equilateral.hole_diameter = length_or_zero(ui->tb_lineEdit_hole_d0->text());
+    equilateral.hole_cat = ui->tb_comboBox_yxckp_ab->currentText();
+    HoleData isosceles;
+    isosceles.hole_diameter = equilateral.hole_diameter;
+    isosceles.row_space = length_or_zero(ui->tb_lineEdit_dysjx_di->text());
+    isosceles.col_space = length_or_zero(ui->tb_lineEdit_dysjx_h->text());
+    isosceles.hole_cat = equilateral.hole_cat;
+    Holes h;
+    h.arrangement = ui->tb_comboBox_hole_layout->currentText();
+    h.regular_staggered = equilateral;
+    h.regular_inline = equilateral;
+    h.isosceles_staggered = isosceles;
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------
+// The check and the drawing run
+
+void tb_pushbutton_check_on_clicked(Ui_MainWindow* ui) {
+    try {
+        tb_check_data(ui);
+    } catch (const std::exception& e) {
+        report_error(ui, QStringLiteral("数据检查时出错: "), QString::fromUtf8(e.what()));
+    }
+}
+
+void tb_pushbutton_draw_on_clicked(Ui_MainWindow* ui) {
+    if (state_of(ui).busy()) {
+        return; // a worker of this tab still runs; its end handler unlocks
+    }
+    tb_set_control_ifdisabled(ui, 2);
+    auto unlock = qv::on_scope_exit([ui]() { tb_set_control_ifdisabled(ui, 0); });
+    try {
+        if (tb_check_before_draw(ui)) {
+            tb_start_cad_thread(ui);
+            // The worker's end handler unlocks.
+            unlock.dismiss();
+        }
+    } catch (const std::exception& e) {
+        report_error(ui, QStringLiteral("绘制塔板时出错: "), QString::fromUtf8(e.what()));
+    }
+}
+
+bool tb_check_before_draw(Ui_MainWindow* ui) {
+    TabState& state = state_of(ui);
+    tb_check_data(ui);
+    if (!state.tb_is_data_right) {
+        append(ui, qv::framed(qv::kFailed, QStringLiteral("数据检查不通过，不可以绘制")), true);
+        return false;
+    }
+    tb_choose_savepath(ui);
+    if (state.taban_path.isEmpty()) {
+        append(ui, qv::framed(qv::kInfo, QStringLiteral("取消绘制")), false);
+        return false;
+    }
+    append(ui,
+           qv::framed(qv::kDone, QStringLiteral("数据检查通过，正在绘制塔板布置图（约75s，"
+                                                "请勿进行其他操作）")),
+           true);
+    return true;
+}
+
+void tb_choose_savepath(Ui_MainWindow* ui) {
+    TabState& state = state_of(ui);
+    replace(ui, qv::framed(qv::kInfo, QStringLiteral("选择保存位置")));
+    const QString path =
+        qv::desktop::ask_save_path(ui->centralwidget->window(), kSaveTitle, kSaveName, kSaveFilter);
+    if (is_template_path(path)) {
+        // The templates are never written by a run: the choice counts as a cancel.
+        append(ui,
+               qv::framed(qv::kInfo, QStringLiteral("不能覆盖模板，请选择kevra文件夹以外的位置")),
+               false);
+        state.taban_path.clear();
+        return;
+    }
+    state.taban_path = path;
+    if (!path.isEmpty()) {
+        append(ui, qv::framed(qv::kDone, QStringLiteral("选择完成")), false);
+    } else {
+        append(ui, qv::framed(qv::kInfo, QStringLiteral("取消选择保存位置")), false);
+    }
+}
+
+void tb_start_cad_thread(Ui_MainWindow* ui) {
+    TabState& state = state_of(ui);
+    auto* worker = new tbCADThread(read_taban(ui), read_holes(ui),
+                                   QFileInfo(state.taban_path).absoluteFilePath(),
+                                   ui->tb_comboBox_sheetsize->currentText(), Center{0, 0, 0});
+    state.tb_cad_thread = worker;
+    QObject::connect(worker, &tbCADThread::start_signal, &state,
+                     [ui]() { tb_on_cad_thread_start(ui); });
+    const QPointer<tbCADThread> held(worker);
+    QObject::connect(worker, &tbCADThread::draw_successed_signal, &state, [ui, held]() {
+        // Queued before the thread's finished signal, so the worker is still there and its
+        // count final.
+        tb_on_cad_thread_draw_successed_signal(ui, held ? held->holes_total() : 0);
+    });
+    QObject::connect(worker, &tbCADThread::draw_failed_signal, &state,
+                     [ui]() { tb_on_cad_thread_draw_failed_signal(ui); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void tb_on_cad_thread_start(Ui_MainWindow* ui) {
+    tb_set_control_ifdisabled(ui, 2);
+    append(ui, qv::framed(qv::kWorking, QStringLiteral("正在打开AutoCAD绘制")) + nl(), false);
+}
+
+void tb_on_cad_thread_draw_successed_signal(Ui_MainWindow* ui, int holes) {
+    ui->tb_lineEdit_real_holes->setText(qv::int_text(holes));
+    append(ui,
+           qv::framed(qv::kDone, QStringLiteral("绘制完成，实际孔数为") + qv::int_text(holes) +
+                                     QStringLiteral("个")),
+           true);
+    tb_set_control_ifdisabled(ui, 0);
+}
+
+void tb_on_cad_thread_draw_failed_signal(Ui_MainWindow* ui) {
+    append(ui,
+           qv::framed(
+               qv::kFailed,
+               QStringLiteral("绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再次绘制")),
+           true);
+    tb_set_control_ifdisabled(ui, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening the saved drawing
+
+void tb_pushbutton_opendrawpic_on_clicked(Ui_MainWindow* ui) {
+    try {
+        tb_start_opendrawpic(ui);
+    } catch (const std::exception& e) {
+        report_error(ui, QStringLiteral("打开绘图结果时出错: "), QString::fromUtf8(e.what()));
+    }
+}
+
+void tb_start_opendrawpic(Ui_MainWindow* ui) {
+    TabState& state = state_of(ui);
+    if (state.busy()) {
+        return; // one worker at a time: the running one reports for this click too
+    }
+    auto* worker = new tbOPENDRAWPIC(state.taban_path);
+    state.opendrawpic = worker;
+    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_start, &state,
+                     [ui]() { tb_on_open_drawpic_start(ui); });
+    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_nofile, &state,
+                     [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); });
+    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_sucessed, &state,
+                     [ui]() { tb_on_open_drawpic_sucessed(ui); });
+    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_failed, &state,
+                     [ui]() { tb_on_open_drawpic_failed(ui); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void tb_on_open_drawpic_start(Ui_MainWindow* ui) {
+    tb_set_control_ifdisabled(ui, 2);
+    replace(ui, qv::framed(qv::kWorking, QStringLiteral("正在打开绘图结果(请勿进行其他操作)")));
+}
+
+void tb_on_open_drawpic_open_drawpic_nofile(Ui_MainWindow* ui) {
+    append(ui, qv::framed(qv::kFailed, QStringLiteral("打开失败:未找到该文件")), true);
+    tb_set_control_ifdisabled(ui, 0);
+}
+
+void tb_on_open_drawpic_sucessed(Ui_MainWindow* ui) {
+    append(ui, qv::framed(qv::kDone, QStringLiteral("打开成功")), true);
+    tb_set_control_ifdisabled(ui, 0);
+}
+
+void tb_on_open_drawpic_failed(Ui_MainWindow* ui) {
+    append(ui,
+           qv::framed(
+               qv::kFailed,
+               QStringLiteral("打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制")),
+           true);
+    tb_set_control_ifdisabled(ui, 0);
+}
+
+} // namespace tray_layout

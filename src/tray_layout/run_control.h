@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tray_layout/drawing/tray_records.h"
+#include "ui_tray_layout_form.h"
+
+#include <QString>
+
+// The tray tab's run control: the check and draw buttons, the save dialog, the records handed
+// to the tray drawing worker and its handlers, the lock function and the opening of the
+// drawing saved last.
+namespace tray_layout {
+
+inline const QString kSaveTitle = QStringLiteral("选择文件保存位置");
+inline const QString kSaveName = QStringLiteral("塔板布置图.dxf");
+inline const QString kSaveFilter = QStringLiteral("图形文件 (*.dxf)");
+
+// mode 0 enables, any other mode disables the check, open-result, draw and exit buttons and
+// the sheet-size box.
+void tb_set_control_ifdisabled(Ui_MainWindow* ui, int mode);
+
+// The records of a run, read from a form whose check has passed.
+Taban read_taban(Ui_MainWindow* ui);
+Holes read_holes(Ui_MainWindow* ui);
+
+void tb_pushbutton_check_on_clicked(Ui_MainWindow* ui);
+void tb_pushbutton_draw_on_clicked(Ui_MainWindow* ui);
+bool tb_check_before_draw(Ui_MainWindow* ui);
+void tb_choose_savepath(Ui_MainWindow* ui);
+void tb_start_cad_thread(Ui_MainWindow* ui);
+void tb_on_cad_thread_start(Ui_MainWindow* ui);
+void tb_on_cad_thread_draw_successed_signal(Ui_MainWindow* ui, int holes);
+void tb_on_cad_thread_draw_failed_signal(Ui_MainWindow* ui);
+
+// True when the path lies in the template folder kevra of the working folder (a template
+// or any other file there), symbolic links and ".." followed.
+bool is_template_path(const QString& path);
+
+void tb_pushbutton_opendrawpic_on_clicked(Ui_MainWindow* ui);
+void tb_start_opendrawpic(Ui_MainWindow* ui);
+void tb_on_open_drawpic_start(Ui_MainWindow* ui);
+void tb_on_open_drawpic_open_drawpic_nofile(Ui_MainWindow* ui);
+void tb_on_open_drawpic_sucessed(Ui_MainWindow* ui);
+void tb_on_open_drawpic_failed(Ui_MainWindow* ui);
+
+} // namespace tray_layout

@@ -1,0 +1,486 @@
+// Whole tray drawing runs on the embedded CAD engine with the generated template: the saved
+// DXF read back with ezdxf, the worker's signals and hole count, and the failure paths.
+#include "tray_layout/drawing/hole_layout.h"
+#include "tray_layout/drawing/tb_cad_thread.h"
+#include "tray_layout/drawing/tray_outline.h"
+#include "tray_layout/drawing/tray_sheet.h"
+
+#include "app/common/logging.h"
+#include "cad/cad.h"
+#include "cad/engine/engine.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <algorithm>
+#include <limits>
+
+using namespace tray_layout;
+
+namespace {
+
+const QString kTemplate = QStringLiteral("kevra/c-tb.dxf");
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+QByteArray file_hash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QString read_all(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+bool copy_dir(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
+        if (!QFile::copy(fi.absoluteFilePath(), to + "/" + fi.fileName()))
+            return false;
+    }
+    return true;
+}
+
+QByteArray python(const QStringList& args, bool* ok) {
+    QProcess p;
+    p.start(kPython, args);
+    *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!*ok)
+        qWarning().noquote() << p.readAllStandardError();
+    return p.readAllStandardOutput();
+}
+
+QJsonObject summarize(const QString& dxf, const QString& frame = {}) {
+    QStringList args{
+        QStringLiteral(QV_SOURCE_DIR "/tests/tray_layout/drawing/summarize_tray_dxf.py"), dxf};
+    if (!frame.isEmpty())
+        args << kTemplate << frame;
+    bool ok = false;
+    const QByteArray out = python(args, &ok);
+    return ok ? QJsonDocument::fromJson(out).object() : QJsonObject{};
+}
+
+Taban make_taban(double D, int panels) {
+    Taban t;
+    t.D = D;
+    t.Wc = 50;
+    t.Wd = 0.15 * D;
+    t.Ws1 = 70;
+    t.Ws2 = 70;
+    t.taban_kuaishu = panels;
+    return t;
+}
+
+Holes make_holes(const QString& arrangement, const QString& cat) {
+    Holes h;
+    h.arrangement = arrangement;
+    const bool isosceles = arrangement == kIsoscelesStaggered;
+    for (HoleData* s : {&h.regular_staggered, &h.regular_inline}) {
+        s->hole_space = isosceles ? 0 : 15;
+        s->hole_diameter = 5;
+        s->hole_cat = cat;
+    }
+    h.isosceles_staggered.hole_diameter = 5;
+    h.isosceles_staggered.row_space = isosceles ? 20 : 0;
+    h.isosceles_staggered.col_space = isosceles ? 12 : 0;
+    h.isosceles_staggered.hole_cat = cat;
+    return h;
+}
+
+// The hole centres the layout draws at full size, computed without the engine.
+std::vector<Pt> expected_holes(const Taban& t, const Holes& h) {
+    const TrayOutline o = draw_tb_base(t.D, t.Wc, t.Wd, {}, t.taban_kuaishu, t.Ws1, t.Ws2);
+    const HolePlan plan = plan_holes(t, h);
+    const HoleContext ctx{t.taban_kuaishu, t.D, plan.r_hole, t.D / 2 - t.Wc, o.yy, o.jiange};
+    std::vector<Pt> out;
+    draw_holes(plan, ctx, [&out](const Pt& c, double) { out.push_back(c); });
+    return out;
+}
+
+struct RunResult {
+    QStringList signal_order;
+    bool on_ui_thread = true;
+    int holes_total = -1;
+};
+
+// Runs a worker as the tray tab does: the count is read in the handler of the success or
+// failure signal, on this (the UI) thread.
+RunResult run_worker(const Taban& t, const Holes& h, const QString& out, const QString& sheet) {
+    RunResult r;
+    tbCADThread worker(t, h, out, sheet, Center{});
+    QObject receiver;
+    const auto record = [&](const char* name) {
+        return [&r, &receiver, &worker, name] {
+            r.signal_order << QString::fromLatin1(name);
+            r.on_ui_thread = r.on_ui_thread && QThread::currentThread() == receiver.thread();
+            if (r.signal_order.size() == 2)
+                r.holes_total = worker.holes_total();
+        };
+    };
+    QObject::connect(&worker, &tbCADThread::start_signal, &receiver, record("start"));
+    QObject::connect(&worker, &tbCADThread::draw_successed_signal, &receiver, record("success"));
+    QObject::connect(&worker, &tbCADThread::draw_failed_signal, &receiver, record("failure"));
+    if (worker.holes_total() != 0)
+        qFatal("holes_total is not 0 before the run");
+    worker.start();
+    if (!worker.wait(QDeadlineTimer(300000)))
+        qFatal("the tray drawing worker did not finish");
+    for (int i = 0; i < 100 && r.signal_order.size() < 2; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    return r;
+}
+
+QMap<QString, int> counts_of(const QJsonObject& o) {
+    QMap<QString, int> m;
+    for (const QString& k : o.keys())
+        m[k] = o[k].toInt();
+    return m;
+}
+
+} // namespace
+
+class TestTbDrawingRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void full_run_data();
+    void full_run();
+    void template_dimension_gets_text_height();
+    void running_application_stays_data();
+    void running_application_stays();
+    void runs_without_holes_data();
+    void runs_without_holes();
+    void failures_data();
+    void failures();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString previous_dir_;
+};
+
+void TestTbDrawingRun::initTestCase() {
+    QVERIFY2(QFile::exists(QStringLiteral(QV_RUN_DIR "/") + kTemplate),
+             "the build makes the template in the run folder");
+    bool ok = false;
+    python({"-c", "import ezdxf"}, &ok);
+    QVERIFY2(ok, "ezdxf for /usr/bin/python3");
+}
+
+void TestTbDrawingRun::init() {
+    previous_dir_ = QDir::currentPath();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    QVERIFY(copy_dir(QStringLiteral(QV_RUN_DIR "/kevra"), dir_->filePath("kevra")));
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    qv::log::setup_logging();
+}
+
+void TestTbDrawingRun::cleanup() {
+    qv::log::reset();
+    QDir::setCurrent(previous_dir_);
+    dir_.reset();
+}
+
+void TestTbDrawingRun::full_run_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<double>("D");
+    QTest::addColumn<int>("panels");
+    QTest::addColumn<QString>("arrangement");
+    QTest::addColumn<QString>("cat");
+    QTest::addColumn<int>("SCfactor");
+    QTest::addColumn<int>("seams");
+    QTest::newRow("A1 staggered, 3 panels")
+        << "A1" << 1000.0 << 3 << kRegularStaggered << "A" << 4 << 4;
+    QTest::newRow("A3 in line, 4 panels") << "A3" << 1000.0 << 4 << kRegularInline << "B" << 6 << 6;
+    QTest::newRow("A2 isosceles, 5 panels")
+        << "A2" << 2000.0 << 5 << kIsoscelesStaggered << "A" << 8 << 8;
+    QTest::newRow("A4 in line, one piece") << "A4" << 800.0 << 1 << kRegularInline << "A" << 6 << 0;
+}
+
+void TestTbDrawingRun::full_run() {
+    QFETCH(QString, sheet);
+    QFETCH(double, D);
+    QFETCH(int, panels);
+    QFETCH(QString, arrangement);
+    QFETCH(QString, cat);
+    QFETCH(int, SCfactor);
+    QFETCH(int, seams);
+    QCOMPARE(tb_choose_scfactor(sheet, 1.25 * D), SCfactor);
+    const QByteArray template_before = file_hash(kTemplate);
+
+    const Taban t = make_taban(D, panels);
+    const Holes h = make_holes(arrangement, cat);
+    const std::vector<Pt> holes = expected_holes(t, h);
+    QVERIFY(holes.size() > 100);
+
+    const RunResult r = run_worker(t, h, "out/../塔板布置图.dxf", sheet);
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    QVERIFY(r.on_ui_thread);
+    QCOMPARE(r.holes_total, static_cast<int>(holes.size()));
+    QVERIFY(QFile::exists("塔板布置图.dxf"));
+    QCOMPARE(file_hash(kTemplate), template_before);
+    QVERIFY(!read_all("Log/qvmain.log").contains("ERROR"));
+    // The run started the engine and quit it.
+    QVERIFY(!cad::engine::running_application());
+
+    const QString frame = tb_frame_block_name(sheet);
+    const QJsonObject s = summarize("塔板布置图.dxf", frame);
+    QVERIFY(!s.isEmpty());
+    QCOMPARE(s["audit_errors"].toInt(), 0);
+    QCOMPARE(s["template_msp"].toInt(), 0);
+
+    // Per layer: the outline (tray circle, weir and calming-zone chords, seams, arcs, five
+    // dimensions) and the holes on the current layer, the centre lines on the dash-dot
+    // layer, beside what the exploded frame leaves.
+    QMap<QString, int> drawn = counts_of(s["kinds"].toObject());
+    for (auto [k, n] : counts_of(s["frame_kinds"].toObject()).toStdMap()) {
+        drawn[k] -= n;
+        if (drawn[k] == 0)
+            drawn.remove(k);
+    }
+    const QMap<QString, int> expected{
+        {"CIRCLE|0", 1 + static_cast<int>(holes.size())},
+        {"LINE|0", 4 + seams},
+        {"ARC|0", 2},
+        {"DIMENSION|0", 5},
+        {"LINE|点划线", 2},
+    };
+    QCOMPARE(drawn, expected);
+    QVERIFY(s["inserts"].toObject().isEmpty());
+
+    // The frame's placeholder carries the scale.
+    QStringList texts;
+    for (const QJsonValue& v : s["texts"].toArray())
+        texts << v.toString();
+    QVERIFY(texts.filter("factor").isEmpty());
+    QCOMPARE(texts.count(QStringLiteral("1:%1").arg(SCfactor)), 1);
+
+    // Every dimension in the scale's style with the sheet's text height.
+    const QString style = tb_dim_style_name(SCfactor);
+    QCOMPARE(s["dimstyles"].toObject().keys(), QStringList({style}));
+    for (const QJsonValue& v : s["dim_text_heights"].toArray())
+        QCOMPARE(v.toDouble(), double(tb_choose_text_height(sheet)));
+
+    // The holes and the tray circle at sheet scale: every centre /SCfactor, radius d0/2/SCfactor.
+    const QJsonArray circles = s["circles"].toArray();
+    QCOMPARE(circles.size(), static_cast<int>(holes.size()) + 1);
+    const double sc = SCfactor;
+    QVERIFY(qAbs(circles[0].toArray()[2].toDouble() - D / 2 / sc) < 1e-9);
+    for (int i = 0; i < static_cast<int>(holes.size()); ++i) {
+        const QJsonArray c = circles[i + 1].toArray();
+        const Pt& e = holes[static_cast<size_t>(i)];
+        QVERIFY2(qAbs(c[0].toDouble() - e.x / sc) < 1e-9 && qAbs(c[1].toDouble() - e.y / sc) < 1e-9,
+                 qPrintable(QString::number(i)));
+        QVERIFY(qAbs(c[2].toDouble() - 2.5 / sc) < 1e-12);
+    }
+}
+
+void TestTbDrawingRun::template_dimension_gets_text_height() {
+    // An aligned dimension the template holds in model space gets the sheet's text height
+    // too; a rotated one keeps its style's height. (ezdxf makes both as linear dimensions;
+    // the type code marks the first as aligned.)
+    bool ok = false;
+    python({"-c", QStringLiteral("import ezdxf\ndoc = ezdxf.readfile('%1')\n"
+                                 "msp = doc.modelspace()\n"
+                                 "for i in range(2):\n"
+                                 "    d = msp.add_aligned_dim(p1=(0, 100 * i), p2=(400, 100 * i),"
+                                 " distance=40, dimstyle='tb1-6')\n"
+                                 "    d.render()\n"
+                                 "    d.dimension.dxf.dimtype = 32 + (1 - i)\n"
+                                 "doc.saveas('%1')\n")
+                      .arg(kTemplate)},
+           &ok);
+    QVERIFY(ok);
+    const RunResult r =
+        run_worker(make_taban(1000, 3), make_holes(kRegularStaggered, "A"), "with_dim.dxf", "A3");
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    const QJsonObject s = summarize("with_dim.dxf");
+    QList<double> heights;
+    for (const QJsonValue& v : s["dim_text_heights"].toArray())
+        heights << v.toDouble();
+    std::sort(heights.begin(), heights.end());
+    QCOMPARE(heights, QList<double>({3, 3, 3, 3, 3, 3, 3.5}));
+}
+
+void TestTbDrawingRun::running_application_stays_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("success") << "ok.dxf" << true;
+    QTest::newRow("failure") << "blocker/out.dxf" << false;
+}
+
+void TestTbDrawingRun::running_application_stays() {
+    // An application already running with a user's drawing: the run attaches to it, and the
+    // application and that drawing stay as they were, on success and on failure.
+    QFETCH(QString, output);
+    QFETCH(bool, success);
+    QFile blocker("blocker");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const cad::Attached user = cad::attach_or_start();
+    QVERIFY(user.started_here);
+    const auto quit = qScopeGuard([&user] { user.app->Quit(); });
+    const cad::DocumentPtr mine =
+        user.app->Documents().Open(QDir::current().absoluteFilePath(kTemplate));
+    mine->ModelSpace()->AddLine({0, 0, 0}, {1, 1, 0});
+    const int entities = mine->ModelSpace()->Count();
+
+    const RunResult r =
+        run_worker(make_taban(1000, 3), make_holes(kRegularStaggered, "A"), output, "A1");
+    QCOMPARE(r.signal_order,
+             QStringList({"start", success ? QStringLiteral("success") : "failure"}));
+    QVERIFY(cad::engine::running_application());
+    QVERIFY(user.app->Visible());
+    QVERIFY(mine->IsOpen());
+    QCOMPARE(mine->ModelSpace()->Count(), entities);
+    QCOMPARE(user.app->Documents().Count(), 1);
+    QCOMPARE(QFile::exists(output), success);
+}
+
+void TestTbDrawingRun::runs_without_holes_data() {
+    QTest::addColumn<QString>("arrangement");
+    QTest::addColumn<double>("Ws");
+    QTest::newRow("unknown arrangement") << "方形排列" << 70.0;
+    // 1000 - 300 - 2 * 348 = 4 < d0 = 5: not one hole across.
+    QTest::newRow("perforated length below d0") << QString(kRegularInline) << 348.0;
+}
+
+void TestTbDrawingRun::runs_without_holes() {
+    QFETCH(QString, arrangement);
+    QFETCH(double, Ws);
+    Taban t = make_taban(1000, 1);
+    t.Ws1 = t.Ws2 = Ws;
+    Holes h = make_holes(kRegularInline, "A");
+    h.arrangement = arrangement;
+    if (Ws > 300) {
+        // The calming-zone chord must stay inside the perforated circle.
+        t.Wc = 5;
+        t.Wd = 150;
+    }
+    const RunResult r = run_worker(t, h, "none.dxf", "A1");
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    QCOMPARE(r.holes_total, 0);
+    const QJsonObject s = summarize("none.dxf");
+    QCOMPARE(s["circles"].toArray().size(), 1);
+}
+
+void TestTbDrawingRun::failures_data() {
+    QTest::addColumn<QString>("template_edit"); // python lines run on the template copy
+    QTest::addColumn<QString>("field");         // what the input changes
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("after_holes"); // the failure comes after the holes were drawn
+    QTest::addColumn<QString>("cause");    // a part of the logged cause
+    QTest::newRow("missing dimension style") << "doc.dimstyles.remove('tb1-4')"
+                                             << ""
+                                             << "out.dxf"
+                                             << "A1" << false << "tb1-4";
+    QTest::newRow("missing frame") << "doc.blocks.delete_block('TBC1', safe=False)"
+                                   << ""
+                                   << "out.dxf"
+                                   << "A1" << false << "TBC1";
+    QTest::newRow("missing centre-line layer") << "doc.layers.remove('点划线')"
+                                               << ""
+                                               << "out.dxf"
+                                               << "A1" << false << "点划线";
+    QTest::newRow("missing template") << "REMOVE"
+                                      << ""
+                                      << "out.dxf"
+                                      << "A1" << false << "c-tb.dxf";
+    QTest::newRow("unwritable output") << ""
+                                       << ""
+                                       << "blocker/out.dxf"
+                                       << "A1" << true << "";
+    QTest::newRow("output in the template folder") << ""
+                                                   << ""
+                                                   << "kevra/new.dxf"
+                                                   << "A1" << false << "kevra";
+    QTest::newRow("output is the template") << ""
+                                            << ""
+                                            << "kevra/c-tb.dxf"
+                                            << "A1" << false << "kevra";
+    QTest::newRow("unknown sheet") << ""
+                                   << ""
+                                   << "out.dxf"
+                                   << "A5" << false << "A5";
+    QTest::newRow("zero pitch") << ""
+                                << "pitch"
+                                << "out.dxf"
+                                << "A1" << false << "孔间距为0";
+    QTest::newRow("diameter not finite") << ""
+                                         << "D"
+                                         << "out.dxf"
+                                         << "A1" << false << "塔径";
+    QTest::newRow("downcomer beyond the tray") << ""
+                                               << "Wd"
+                                               << "out.dxf"
+                                               << "A1" << false << "Wd";
+}
+
+void TestTbDrawingRun::failures() {
+    QFETCH(QString, template_edit);
+    QFETCH(QString, field);
+    QFETCH(QString, output);
+    QFETCH(QString, sheet);
+    QFETCH(bool, after_holes);
+    QFETCH(QString, cause);
+
+    if (template_edit == "REMOVE") {
+        QVERIFY(QFile::remove(kTemplate));
+    } else if (!template_edit.isEmpty()) {
+        bool ok = false;
+        python({"-c", QStringLiteral("import ezdxf\ndoc = ezdxf.readfile('%1')\n%2\n"
+                                     "doc.saveas('%1')\n")
+                          .arg(kTemplate, template_edit)},
+               &ok);
+        QVERIFY(ok);
+    }
+    // A file where the output's folder should be: the path cannot be written.
+    QFile blocker("blocker");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray template_before = file_hash(kTemplate);
+    const QStringList kevra_before = QDir("kevra").entryList(QDir::Files);
+
+    Taban t = make_taban(1000, 3);
+    Holes h = make_holes(kRegularStaggered, "A");
+    if (field == "pitch")
+        h.regular_staggered.hole_space = 0;
+    else if (field == "D")
+        t.D = std::numeric_limits<double>::quiet_NaN();
+    else if (field == "Wd")
+        t.Wd = 1200;
+
+    const RunResult r = run_worker(t, h, output, sheet);
+    QCOMPARE(r.signal_order, QStringList({"start", "failure"}));
+    QVERIFY(r.on_ui_thread);
+    QCOMPARE(r.holes_total, after_holes ? static_cast<int>(expected_holes(t, h).size()) : 0);
+    if (output != kTemplate)
+        QVERIFY(!QFile::exists(output));
+    QCOMPARE(file_hash(kTemplate), template_before);
+    QCOMPARE(QDir("kevra").entryList(QDir::Files), kevra_before);
+    QCOMPARE(QDir(".").entryList({"*.dxf"}, QDir::Files), QStringList());
+    const QString log = read_all("Log/qvmain.log");
+    QVERIFY2(log.contains(QStringLiteral(" - module_tb - ERROR - 绘制塔板时出错: ")),
+             qPrintable(log));
+    const QString line = log.section(QStringLiteral("绘制塔板时出错: "), -1);
+    QVERIFY2(line.contains(cause), qPrintable(log));
+}
+
+QTEST_GUILESS_MAIN(TestTbDrawingRun)
+#include "test_tb_drawing_run.moc"

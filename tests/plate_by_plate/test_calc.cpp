@@ -166,7 +166,7 @@ void TestCalc::stops_data() {
     // A rectifying line that lies above the curve at xd: stage 1 climbs instead of falling.
     QTest::newRow("no progress") << QList<double>{0.5, 0.95, 0.05, 2.5, 0.6, 0.41, 1.4, -0.02} << 1
                                  << QStringLiteral(
-                                        "第1块板的液相组成x=0.9515不低于上一块板的x=0.95");
+                                        "第1块板的液相组成x=0.9515不低于塔顶组成xd=0.95");
     // Close to minimum reflux at α = 1.1: far more than 61 stages.
     QTest::newRow("stage limit") << QList<double>{0.5,   0.95,    0.05,  1.1,
                                                   0.955, 0.04275, 1.045, -0.00225}

@@ -126,11 +126,13 @@ int CalSolution::cal() {
         return -1;
     };
     const auto no_progress = [this](int n, double x, double x_next) {
-        stop_reason = QStringLiteral("计算中止：第%1块板的液相组成x=%2不低于上一块板的x=%3，"
+        // Stage 1 starts from the top composition, not from a plate above it.
+        const QString above = n == 1 ? QStringLiteral("塔顶组成xd") : QStringLiteral("上一块板的x");
+        stop_reason = QStringLiteral("计算中止：第%1块板的液相组成x=%2不低于%3=%4，"
                                      "逐板计算没有进展（操作线在此处与相平衡线相交或位于其上方），"
                                      "未得出理论板数")
                           .arg(n)
-                          .arg(num(x_next), num(x));
+                          .arg(num(x_next), above, num(x));
         return -1;
     };
 

@@ -33,6 +33,7 @@ private slots:
     void stage_equal_to_xe_is_not_feed();
     void feed_at_first_stage();
     void signs_and_number_texts();
+    void sixty_one_stages_complete();
     void stops_data();
     void stops();
     void check_data();
@@ -144,6 +145,19 @@ void TestCalc::signs_and_number_texts() {
         qPrintable(e[strip]));
 }
 
+void TestCalc::sixty_one_stages_complete() {
+    // Close to minimum reflux at α = 1.2: the reboiler is stage 61, the highest number the
+    // subscripts can show, so the stepping still completes.
+    CalSolution s(0.5, 0.9, 0.05, 1.2, 0.9029, 0.0874, 1.0863, -0.0043);
+    QCOMPARE(s.cal(), 60);
+    QVERIFY(s.complete());
+    QCOMPARE(s.theoretical_steps.size(), std::size_t(61));
+    QVERIFY(s.cal_text.endsWith(QStringLiteral(
+        "\n第61块板，带入提馏线，y₆₁=1.0863x₆₁-0.0043=1.0863×0.0523-0.0043=0.0525;代入相平衡方程"
+        "求x₆₁:0.0525=1.2x₆₁/(1+(1.2-1)x₆₁)⇒x₆₁=0.0441<=0.05。\n\n故理论板数为60块（不包括再沸器"
+        "）。\n")));
+}
+
 void TestCalc::stops_data() {
     QTest::addColumn<QList<double>>("in");
     QTest::addColumn<int>("stages");
@@ -152,7 +166,7 @@ void TestCalc::stops_data() {
     // A rectifying line that lies above the curve at xd: stage 1 climbs instead of falling.
     QTest::newRow("no progress") << QList<double>{0.5, 0.95, 0.05, 2.5, 0.6, 0.41, 1.4, -0.02} << 1
                                  << QStringLiteral(
-                                        "第1块板的液相组成x=0.9515不低于上一块板的x=0.95");
+                                        "第1块板的液相组成x=0.9515不低于塔顶组成xd=0.95");
     // Close to minimum reflux at α = 1.1: far more than 61 stages.
     QTest::newRow("stage limit") << QList<double>{0.5,   0.95,    0.05,  1.1,
                                                   0.955, 0.04275, 1.045, -0.00225}
@@ -220,6 +234,11 @@ void TestCalc::check_data() {
                        "轻组分xw不能大于等于xd"};
     QTest::newRow("xf equals xw") << with(0, "0.05") << QStringList{"轻组分xf不能小于等于xw"};
     QTest::newRow("xf equals xd") << with(0, "0.95") << QStringList{"轻组分xf不能大于等于xd"};
+    // Without a column between xw and xd the intersection is not tested against them.
+    QTest::newRow("xf, xw and xd equal")
+        << QStringList{"0.5", "0.5", "0.5", "2.5", "0.6", "0.38", "1.4", "-0.02"}
+        << QStringList{"轻组分xf不能小于等于xw", "轻组分xf不能大于等于xd",
+                       "轻组分xw不能大于等于xd"};
     QTest::newRow("equal slopes") << with(6, "0.6") << QStringList{"操作线斜率不能相等"};
     QTest::newRow("pinch rounding fails below curve")
         << QStringList{"0.5", "0.95", "0.05", "2.5", "0.5", "0.4642", "1.5", "-0.0358"}

@@ -1,8 +1,8 @@
 // Whole tray drawing runs, from opening the template to the saved DXF: a column of 1000 mm
-// with the usual holes, and the largest tray the tab offers (4000 mm) with small holes.
+// with the usual holes, the largest tray the tab offers (4000 mm) with small holes, and that
+// tray with as many hole positions as a layout may try.
 // Prints per case the median, fastest and slowest time, the hole count and the file size,
 // and at the end the peak memory.
-// (run it with QT_QPA_PLATFORM=offscreen where there is no display)
 // usage: bench_tray_layout [runs] [folder_for_copies]   (the run folder's templates are copied
 // to a temporary working folder; the drawings are copied out, each with a PDF plot to look
 // at, when a folder is given)
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace tray_layout;
@@ -49,7 +50,15 @@ Holes regular(const QString& arrangement, double t, double d0) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv); // the PDF plot draws text
+    // The PDF plot draws text, which needs a GUI application; it needs no display.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 2) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     const QString keep =
         argc > 2 ? QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2])) : QString();
@@ -70,6 +79,10 @@ int main(int argc, char** argv) {
         {"D4000, 5 panels, t 7.5, d0 3 (A1)",
          {4000, 60, 600, 100, 100, 5},
          regular(kRegularInline, 7.5, 3),
+         "A1"},
+        {"D4000, one piece, t 3.5, d0 1.5 (A1), near the bound of hole positions",
+         {4000, 60, 600, 100, 100, 1},
+         regular(kRegularInline, 3.5, 1.5),
          "A1"},
     };
     int index = 0;

@@ -158,6 +158,7 @@ private slots:
     void init();
     void cleanup();
 
+    void worker_keeps_its_inputs();
     void full_run_data();
     void full_run();
     void template_dimension_gets_text_height();
@@ -194,6 +195,29 @@ void TestTbDrawingRun::cleanup() {
     qv::log::reset();
     QDir::setCurrent(previous_dir_);
     dir_.reset();
+}
+
+void TestTbDrawingRun::worker_keeps_its_inputs() {
+    const Taban t = make_taban(1200, 4);
+    const Holes h = make_holes(kIsoscelesStaggered, "B");
+    const tbCADThread defaults(t, h, "a.dxf");
+    QVERIFY(defaults.parent() == nullptr);
+    QCOMPARE(defaults.sheetsize(), QStringLiteral("A1"));
+    QCOMPARE(defaults.center().x, 0.0);
+    QCOMPARE(defaults.center().y, 0.0);
+    QCOMPARE(defaults.center().z, 0.0);
+    QCOMPARE(defaults.holes_total(), 0);
+    const tbCADThread given(t, h, "b.dxf", "A3", Center{1, 2, 3});
+    QCOMPARE(given.output_path(), QStringLiteral("b.dxf"));
+    QCOMPARE(given.sheetsize(), QStringLiteral("A3"));
+    QCOMPARE(given.center().y, 2.0);
+    QCOMPARE(given.taban().D, 1200.0);
+    QCOMPARE(given.taban().taban_kuaishu, 4);
+    QCOMPARE(given.holes().arrangement, kIsoscelesStaggered);
+    QCOMPARE(given.holes().isosceles_staggered.col_space, 12.0);
+    // Constructing draws nothing.
+    QVERIFY(!cad::engine::running_application());
+    QVERIFY(QDir(".").entryList({"*.dxf"}, QDir::Files).isEmpty());
 }
 
 void TestTbDrawingRun::full_run_data() {

@@ -101,6 +101,7 @@ private slots:
     void sheet_table();
 
     void outline_three_panels();
+    void outline_centre_moves_circles_only();
     void seams_data();
     void seams();
     void seam_strip_width_by_radius();
@@ -249,6 +250,24 @@ void TestTbGeometry::outline_three_panels() {
         if (st.kind == K::Line && &st != &s[18] && &st != &s[19])
             QVERIFY(st.layer.isEmpty());
     }
+}
+
+void TestTbGeometry::outline_centre_moves_circles_only() {
+    // The circle and the two arcs are centred on the given centre; every other point stays
+    // about the origin.
+    const TrayOutline at0 = draw_tb_base(1000, 50, 150, {}, 3, 70, 70);
+    const TrayOutline moved = draw_tb_base(1000, 50, 150, {10, -20, 0}, 3, 70, 70);
+    QCOMPARE(moved.steps.size(), at0.steps.size());
+    for (size_t i = 0; i < moved.steps.size(); ++i) {
+        const OutlineStep& a = at0.steps[i];
+        const OutlineStep& b = moved.steps[i];
+        const bool round = a.kind == OutlineKind::Circle || a.kind == OutlineKind::Arc;
+        EXACT(b.a.x, a.a.x + (round ? 10 : 0));
+        EXACT(b.a.y, a.a.y + (round ? -20 : 0));
+        EXACT(b.b.x, a.b.x);
+        EXACT(b.c.y, a.c.y);
+    }
+    EXACT(moved.yy, at0.yy);
 }
 
 void TestTbGeometry::seams_data() {

@@ -3,8 +3,11 @@
 #include "app/common/logging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -17,6 +20,28 @@ QString absolute_native(const QString& path) {
 }
 
 } // namespace
+
+const QStringList& template_paths() {
+    static const QStringList paths{QStringLiteral("kevra/c - COPY.dxf"),
+                                   QStringLiteral("kevra/c-tb.dxf"),
+                                   QStringLiteral("kevra/fig.dxf")};
+    return paths;
+}
+
+bool is_template_path(const QString& path) {
+    const QFileInfo target(QDir::current().absoluteFilePath(path));
+    for (const QString& t : template_paths()) {
+        const QFileInfo tpl(QDir::current().absoluteFilePath(t));
+        if (QDir::cleanPath(target.absoluteFilePath()) == QDir::cleanPath(tpl.absoluteFilePath())) {
+            return true;
+        }
+        if (target.exists() && tpl.exists() &&
+            target.canonicalFilePath() == tpl.canonicalFilePath()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 PointsVariant points_variant(const std::vector<Point>& points) {
     PointsVariant flat;
@@ -77,8 +102,8 @@ void finish_cad_drawing(CadSession& session, const QString& output_path,
     const QString path = absolute_native(output_path);
     const QFileInfo target(path);
     const QFileInfo source(session.doc->FullName());
-    if (target.exists() && source.exists() &&
-        target.canonicalFilePath() == source.canonicalFilePath()) {
+    if (is_template_path(path) || (target.exists() && source.exists() &&
+                                   target.canonicalFilePath() == source.canonicalFilePath())) {
         throw Error(QStringLiteral("不能保存到模板文件: ") + path, Error::Code::WriteFailed);
     }
     session.doc->SaveAs(path);
@@ -170,6 +195,32 @@ void replace_text_in_cad(const DocumentPtr& doc, const QString& find_text,
         return;
     }
     replace_text_in_cad(*doc, find_text, replace_text, logger_name);
+}
+
+FileStamp file_stamp(const QString& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return stamp;
+    }
+    stamp.exists = true;
+    stamp.size = static_cast<qint64>(st.st_size);
+    stamp.modified_ms = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 +
+                        static_cast<qint64>(st.st_mtim.tv_nsec / 1000000);
+    stamp.inode = static_cast<quint64>(st.st_ino);
+    return stamp;
+}
+
+bool is_new_file(const QString& path, const FileStamp& before) {
+    const FileStamp now = file_stamp(path);
+    if (!now.exists) {
+        return false;
+    }
+    if (!before.exists) {
+        return true;
+    }
+    return now.inode != before.inode || now.size != before.size ||
+           now.modified_ms != before.modified_ms;
 }
 
 } // namespace cad

@@ -10,6 +10,7 @@
 // Objects are handed out as shared pointers and are used on the thread that got them.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -282,10 +283,16 @@ struct FinishOptions {
     double wait_before_close = 0.0;
 };
 
+// The drawing templates below the working folder.
+const QStringList& template_paths(); // "kevra/c - COPY.dxf", "kevra/c-tb.dxf", "kevra/fig.dxf"
+// True when the path (relative to the working folder or absolute) is one of the templates.
+bool is_template_path(const QString& path);
+
 // Zoom (optional), SaveAs the output path (made absolute against the working folder), close
 // the document, quit the application if the run started it. Refuses an output path that is
-// the template's file. Throws Error; a failure after the save leaves the saved drawing.
-// after_save, when given, runs right after the save (the stage diagram plots its PDF there).
+// a template (is_template_path) or the document's own template file. Throws Error; a failure after
+// the save leaves the saved drawing. after_save, when given, runs right after the save (the stage
+// diagram plots its PDF there).
 void finish_cad_drawing(CadSession& session, const QString& output_path,
                         const FinishOptions& options = FinishOptions{});
 void finish_cad_drawing(CadSession& session, const QString& output_path,
@@ -308,5 +315,19 @@ void replace_text_in_cad(Document& doc, const QString& find_text, const QString&
 void replace_text_in_cad(const DocumentPtr& doc, const QString& find_text,
                          const QString& replace_text,
                          const QString& logger_name = QStringLiteral("module"));
+
+// Recognising the file a plot writes. The embedded engine writes the whole PDF before
+// PlotToFile returns, so a poll that asks for a modification time after the call would never
+// see it: take a stamp before the plot and ask whether the file is new against it.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modified_ms = 0; // modification time, ms since the epoch
+    quint64 inode = 0;
+};
+FileStamp file_stamp(const QString& path);
+// True when the file exists now and did not before, or was replaced or rewritten since the
+// stamp (other file, modification time or size).
+bool is_new_file(const QString& path, const FileStamp& before);
 
 } // namespace cad

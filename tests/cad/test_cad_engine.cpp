@@ -518,6 +518,10 @@ private slots:
         QCOMPARE(left, QStringList{QStringLiteral("c - COPY.dxf")});
         // finish refuses the template too, before anything is written.
         QVERIFY_THROWS_EXCEPTION(Error, finish_cad_drawing(s, kTemplate));
+        QVERIFY_THROWS_EXCEPTION(Error, finish_cad_drawing(s, QStringLiteral("kevra/fig.dxf")));
+        QVERIFY(!QFile::exists(QStringLiteral("kevra/fig.dxf")));
+        QVERIFY(is_template_path(QDir::current().absoluteFilePath("kevra/c-tb.dxf")));
+        QVERIFY(!is_template_path(QStringLiteral("kevra/c-tb (1).dxf")));
     }
 
     void save_as_keeps_the_previous_file_on_failure() {

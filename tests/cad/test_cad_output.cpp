@@ -247,6 +247,15 @@ private slots:
         const QString dxf =
             dir_.filePath(QStringLiteral("pdf/%1.dxf").arg(QTest::currentDataTag()));
         const QString pdf = QString(dxf).replace(QLatin1String(".dxf"), QLatin1String(".pdf"));
+        // A PDF of the same name from an earlier run: the new plot must be told from it.
+        {
+            QFile stale(pdf);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("%PDF-1.4 stale");
+        }
+        const FileStamp before = file_stamp(pdf);
+        QVERIFY(before.exists);
+        QVERIFY(!is_new_file(pdf, before));
         bool plotted = false;
         finish_cad_drawing(s, dxf, FinishOptions{}, [&] {
             Layout& layout = s.doc->ActiveLayout();
@@ -261,6 +270,7 @@ private slots:
             plotted = s.doc->Plot().PlotToFile(pdf);
         });
         QVERIFY(plotted);
+        QVERIFY(is_new_file(pdf, before));
         QByteArray info;
         QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}, &info));
         QVERIFY2(QString::fromUtf8(info).contains(QRegularExpression("Pages:\\s+1\n")),

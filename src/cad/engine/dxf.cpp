@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,21 @@ public:
         buf_ += '\n';
     }
 
-    void str(int gc, const QString& value) const { dxfString(gc, encode_dxf_text(value)); }
+    void str(int gc, const QString& value) const {
+        // Names repeat from entity to entity: keep the last few encodings.
+        for (auto& entry : cache_) {
+            if (entry.first == value) {
+                dxfString(gc, entry.second);
+                return;
+            }
+        }
+        std::string bytes = encode_dxf_text(value);
+        dxfString(gc, bytes);
+        if (value.size() < 64) {
+            cache_[cache_next_] = {value, std::move(bytes)};
+            cache_next_ = (cache_next_ + 1) % cache_.size();
+        }
+    }
     void pt(int gc, const Point& p) const {
         dxfReal(gc, p.x);
         dxfReal(gc + 10, p.y);
@@ -88,11 +103,19 @@ public:
 
 private:
     void code(int gc) const {
+        // Right-aligned in three columns, as AutoCAD writes group codes.
         char tmp[8];
-        std::snprintf(tmp, sizeof tmp, "%3d\n", gc);
-        buf_ += tmp;
+        auto res = std::to_chars(tmp, tmp + sizeof tmp, gc);
+        const size_t n = static_cast<size_t>(res.ptr - tmp);
+        if (n < 3) {
+            buf_.append(3 - n, ' ');
+        }
+        buf_.append(tmp, n);
+        buf_ += '\n';
     }
     mutable std::string buf_;
+    mutable std::array<std::pair<QString, std::string>, 8> cache_;
+    mutable size_t cache_next_ = 0;
 };
 
 bool is_gbk_encodable(QChar ch) {

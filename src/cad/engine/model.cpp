@@ -567,9 +567,16 @@ Extents extents_of(const Drawing& dwg, const Record& r, const Xform& xf, int dep
             pt(p);
         }
         break;
-    case Kind::Circle:
-        add_ellipse_points(e, r.p1, Point{r.radius, 0, 0}, Point{0, r.radius, 0}, 0, 2 * kPi, xf);
+    case Kind::Circle: {
+        // The exact box of the circle's image: half-extent sqrt(Ax^2 + Bx^2) per axis.
+        const Point a = xf.apply_vector(Point{r.radius, 0, 0});
+        const Point b = xf.apply_vector(Point{0, r.radius, 0});
+        const Point c = xf.apply(r.p1);
+        const double hx = std::hypot(a.x, b.x), hy = std::hypot(a.y, b.y);
+        e.add(c.x - hx, c.y - hy);
+        e.add(c.x + hx, c.y + hy);
         break;
+    }
     case Kind::Arc:
         add_ellipse_points(e, r.p1, Point{r.radius, 0, 0}, Point{0, r.radius, 0}, r.start, r.end,
                            xf);

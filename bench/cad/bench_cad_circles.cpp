@@ -1,0 +1,119 @@
+// Adding and saving 100,000 circles: the embedded engine against ezdxf, in one run.
+//
+//   bench_cad_circles [RUNS]          runs both RUNS times (default 5), prints the medians,
+//                                     the peak memory of each and the ratio ezdxf / engine
+//   bench_cad_circles --engine-once   one engine run in this process (used by the above)
+//
+// Each run is a fresh process, so the peak resident memory belongs to that run alone.
+
+#include "cad/cad.h"
+#include "cad/engine/dxf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kCircles = 100000;
+
+long peak_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int engine_once() {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.dxf"));
+    cad::engine::save_dxf(cad::engine::Drawing{}, empty);
+    const QString out = dir.filePath(QStringLiteral("circles.dxf"));
+    QElapsedTimer timer;
+    timer.start();
+    cad::ApplicationPtr app = cad::start_application();
+    cad::DocumentPtr doc = app->Documents().Open(empty);
+    cad::ModelSpacePtr ms = doc->ModelSpace();
+    for (int i = 0; i < kCircles; ++i) {
+        ms->AddCircle(cad::point_variant(i % 1000, i / 1000, 0), 0.4);
+    }
+    doc->SaveAs(out);
+    doc->Close();
+    app->Quit();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%.6f %ld\n", seconds, peak_kib());
+    return 0;
+}
+
+const char* kEzdxf = R"PY(
+import resource, sys, time, ezdxf
+start = time.perf_counter()
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+for i in range(100000):
+    msp.add_circle((i % 1000, i // 1000, 0), 0.4)
+doc.saveas(sys.argv[1])
+print("%.6f %d" % (time.perf_counter() - start, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss))
+)PY";
+
+bool measure(const QString& program, const QStringList& args, double& seconds, long& kib) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+        return false;
+    }
+    return std::sscanf(p.readAllStandardOutput().constData(), "%lf %ld", &seconds, &kib) == 2;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--engine-once")) {
+        return engine_once();
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QTemporaryDir dir;
+    std::vector<double> engine_t, ezdxf_t;
+    long engine_mem = 0, ezdxf_mem = 0;
+    for (int i = 0; i < runs; ++i) {
+        double s = 0;
+        long kib = 0;
+        if (!measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--engine-once")}, s,
+                     kib)) {
+            return 1;
+        }
+        engine_t.push_back(s);
+        engine_mem = std::max(engine_mem, kib);
+        if (!measure(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kEzdxf),
+                      dir.filePath(QStringLiteral("ezdxf.dxf"))},
+                     s, kib)) {
+            return 1;
+        }
+        ezdxf_t.push_back(s);
+        ezdxf_mem = std::max(ezdxf_mem, kib);
+    }
+    const double me = median(engine_t), mz = median(ezdxf_t);
+    std::printf("100000 circles added and saved, %d runs each\n", runs);
+    std::printf("engine: median %.3f s, peak memory %.1f MiB\n", me, engine_mem / 1024.0);
+    std::printf("ezdxf:  median %.3f s, peak memory %.1f MiB\n", mz, ezdxf_mem / 1024.0);
+    std::printf("ratio ezdxf/engine: time %.1fx, memory %.1fx\n", mz / me,
+                static_cast<double>(ezdxf_mem) / static_cast<double>(engine_mem));
+    return 0;
+}

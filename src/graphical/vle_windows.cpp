@@ -1,7 +1,5 @@
 #include "vle_windows.h"
 
-#include "ui_vle_import_form.h"
-
 #include "app/common/desktop.h"
 #include "app/common/fonts.h"
 #include "app/common/logging.h"
@@ -303,7 +301,7 @@ VLEImportWindow::~VLEImportWindow() {
 }
 
 Arrangement VLEImportWindow::arrangement() const {
-    return ui->combobox_data_arrangement->currentText() == QLatin1String("水平")
+    return ui->combobox_data_arrangement->currentText() == QStringLiteral("水平")
                ? Arrangement::Horizontal
                : Arrangement::Vertical;
 }

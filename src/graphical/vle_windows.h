@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include "ui_vle_import_form.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -21,8 +23,6 @@ class QTableWidget;
 class QTextEdit;
 
 namespace graphical {
-
-class Ui_VLEImportWindow;
 
 struct VleSystem {
     QString name;

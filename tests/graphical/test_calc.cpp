@@ -148,31 +148,31 @@ void TestGraphicalCalc::standardise_data() {
     QTest::newRow("rising") << "0.1,0.3,0.5|0.2,0.5,0.7"
                             << "0,0.1,0.3,0.5,1|0,0.2,0.5,0.7,1"
                             << pts({{0, 0}, {0.1, 0.2}, {0.3, 0.5}, {0.5, 0.7}, {1, 1}});
-    QTest::newRow("rising with its ends") << "0.0,0.5,1|0,0.7,1.0"
-                                          << "0.0,0.5,1|0,0.7,1.0"
-                                          << pts({{0, 0}, {0.5, 0.7}, {1, 1}});
+    QTest::newRow("rising with its ends")
+        << "0.0,0.5,1|0,0.7,1.0"
+        << "0.0,0.5,1|0,0.7,1.0" << pts({{0, 0}, {0.5, 0.7}, {1, 1}});
     QTest::newRow("first y not 0") << "0,0.5,0.8|0.05,0.7,0.9"
                                    << "0,0,0.5,0.8,1|0,0.05,0.7,0.9,1"
                                    << pts({{0, 0}, {0, 0.05}, {0.5, 0.7}, {0.8, 0.9}, {1, 1}});
     QTest::newRow("falling") << "0.9,0.6,0.3|0.95,0.8,0.5"
                              << "1,0.9,0.6,0.3,0|1,0.95,0.8,0.5,0"
                              << pts({{1, 1}, {0.9, 0.95}, {0.6, 0.8}, {0.3, 0.5}, {0, 0}});
-    QTest::newRow("rows disagree") << "0.1,0.3,0.5|0.7,0.5,0.2"
-                                   << "0.1,0.3,0.5|0.7,0.5,0.2"
-                                   << pts({{0.1, 0.7}, {0.3, 0.5}, {0.5, 0.2}});
-    QTest::newRow("equal neighbours") << "0.1,0.1,0.5|0.2,0.3,0.7"
-                                      << "0.1,0.1,0.5|0.2,0.3,0.7"
-                                      << pts({{0.1, 0.2}, {0.1, 0.3}, {0.5, 0.7}});
-    QTest::newRow("first three decide") << "0.1,0.2,0.3,0.25|0.2,0.3,0.4,0.35"
-                                        << "0,0.1,0.2,0.3,0.25,1|0,0.2,0.3,0.4,0.35,1"
-                                        << pts({{0, 0}, {0.1, 0.2}, {0.2, 0.3}, {0.3, 0.4},
-                                                {0.25, 0.35}, {1, 1}});
+    QTest::newRow("rows disagree")
+        << "0.1,0.3,0.5|0.7,0.5,0.2"
+        << "0.1,0.3,0.5|0.7,0.5,0.2" << pts({{0.1, 0.7}, {0.3, 0.5}, {0.5, 0.2}});
+    QTest::newRow("equal neighbours")
+        << "0.1,0.1,0.5|0.2,0.3,0.7"
+        << "0.1,0.1,0.5|0.2,0.3,0.7" << pts({{0.1, 0.2}, {0.1, 0.3}, {0.5, 0.7}});
+    QTest::newRow("first three decide")
+        << "0.1,0.2,0.3,0.25|0.2,0.3,0.4,0.35"
+        << "0,0.1,0.2,0.3,0.25,1|0,0.2,0.3,0.4,0.35,1"
+        << pts({{0, 0}, {0.1, 0.2}, {0.2, 0.3}, {0.3, 0.4}, {0.25, 0.35}, {1, 1}});
     QTest::newRow("single column") << "0.5|0.7"
                                    << "0,0.5,1|0,0.7,1" << pts({{0, 0}, {0.5, 0.7}, {1, 1}});
-    QTest::newRow("non-number column passed over") << "0.1,a,0.5,0.7|0.2,0.4,0.7,0.8"
-                                                   << "0,0.1,a,0.5,0.7,1|0,0.2,0.4,0.7,0.8,1"
-                                                   << pts({{0, 0}, {0.1, 0.2}, {0.5, 0.7},
-                                                           {0.7, 0.8}, {1, 1}});
+    QTest::newRow("non-number column passed over")
+        << "0.1,a,0.5,0.7|0.2,0.4,0.7,0.8"
+        << "0,0.1,a,0.5,0.7,1|0,0.2,0.4,0.7,0.8,1"
+        << pts({{0, 0}, {0.1, 0.2}, {0.5, 0.7}, {0.7, 0.8}, {1, 1}});
 }
 
 void TestGraphicalCalc::standardise() {
@@ -202,23 +202,21 @@ void TestGraphicalCalc::check_data() {
                        "精馏线截距中含有非数字(或空)", "提馏线截距中含有非数字(或空)"};
     QTest::newRow("equal slopes") << inputs("0.9", "0.1", "2", "0.36", "2.0", "-0.05", ok)
                                   << QStringList{"操作线斜率不能相等"};
-    QTest::newRow("two columns")
-        << inputs("0.9", "0.1", "0.6", "0.36", "1.5", "-0.05", "0.1,0.5|0.3,0.7")
-        << QStringList{"VLE数据：数据点过少", "VLE数据：数据点过少"};
+    QTest::newRow("two columns") << inputs("0.9", "0.1", "0.6", "0.36", "1.5", "-0.05",
+                                           "0.1,0.5|0.3,0.7")
+                                 << QStringList{"VLE数据：数据点过少", "VLE数据：数据点过少"};
     QTest::newRow("table rules in row order, xw>=xd last")
-        << inputs("0.5", "0.5", "0.6", "0.36", "1.5", "-0.05",
-                  "0.2,~,1.01,0.2,nan|0.3,~,-0.01, , ")
-        << QStringList{
-               "VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列",
-               "VLE中存在小于0或大于1的数据，注：0~1，不是百分比",
-               "VLE中存在小于0或大于1的数据，注：0~1，不是百分比",
-               "VLE数据：x或y数据行中含有重复值，请检查数据",
-               "VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列",
-               "VLE中存在小于0或大于1的数据，注：0~1，不是百分比",
-               "VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列",
-               "VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列",
-               "VLE数据：x或y数据行中含有重复值，请检查数据",
-               "轻组分xw不能大于等于xd"};
+        << inputs("0.5", "0.5", "0.6", "0.36", "1.5", "-0.05", "0.2,~,1.01,0.2,nan|0.3,~,-0.01, , ")
+        << QStringList{"VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列",
+                       "VLE中存在小于0或大于1的数据，注：0~1，不是百分比",
+                       "VLE中存在小于0或大于1的数据，注：0~1，不是百分比",
+                       "VLE数据：x或y数据行中含有重复值，请检查数据",
+                       "VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列",
+                       "VLE中存在小于0或大于1的数据，注：0~1，不是百分比",
+                       "VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列",
+                       "VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列",
+                       "VLE数据：x或y数据行中含有重复值，请检查数据",
+                       "轻组分xw不能大于等于xd"};
     QTest::newRow("0.2 beside 0.20 is no duplicate")
         << inputs("0.9", "0.1", "0.6", "0.36", "1.5", "-0.05", "0.2,0.20,0.5|0.3,0.4,0.7")
         << QStringList{};
@@ -245,7 +243,8 @@ void TestGraphicalCalc::check() {
 
 void TestGraphicalCalc::check_report_layout() {
     QCOMPARE(check_report_body({"a", "b"}),
-             QStringLiteral("\nℹ️数据检查完成，存在以下问题：\n    ❌1.a\n    ❌2.b\n"));
+             QStringLiteral(
+                 "\nℹ️数据检查完成，存在以下问题：\n    ❌1.a\n    ❌2.b\n"));
 }
 
 void TestGraphicalCalc::worked_example() {
@@ -319,8 +318,8 @@ void TestGraphicalCalc::interpolation_edges() {
     QCOMPARE(*FigCalSolution::fig_cal_y_from_phase_equilibrium_curve(v, 0.0), 0.05);
     const PointList h = pts({{0, 0}, {0.9, 1}, {1, 1}});
     QCOMPARE(*FigCalSolution::fig_cal_x_from_phase_equilibrium_curve(h, 1.0), 0.9);
-    QVERIFY(std::isfinite(*FigCalSolution::fig_cal_x_from_phase_equilibrium_curve(
-        pts({{0.9, 1}, {1, 1}}), 1.0)));
+    QVERIFY(std::isfinite(
+        *FigCalSolution::fig_cal_x_from_phase_equilibrium_curve(pts({{0.9, 1}, {1, 1}}), 1.0)));
     // Equal slopes have no intersection.
     FigPar par = worked_par();
     par.strip_k = par.distill_k;

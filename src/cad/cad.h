@@ -8,10 +8,26 @@
 //
 // Every failing call throws cad::Error; the calling run's failure path takes over.
 // Objects are handed out as shared pointers and are used on the thread that got them.
+//
+// A drawing run:
+//     cad::CadSession s;
+//     try {
+//         cad::open_cad_template(s, {QStringLiteral("kevra/c - COPY.dxf"), 8, 3, 4});
+//         s.doc->SetActiveDimStyle(s.doc->DimStyles().Item(QStringLiteral("qv1-30")));
+//         s.model_space->AddLine(cad::point_variant(0, 0, 0), cad::point_variant(0, -500, 0))
+//             ->SetLayer(QStringLiteral("设备轮廓线"));
+//         cad::cad_scaling(s.model_space, 30, cad::point_variant(0, 0, 0));
+//         cad::finish_cad_drawing(s, output_path);
+//         return true;
+//     } catch (const std::exception&) {
+//         cad::abort_cad_drawing(s);
+//         return false;
+//     }
 
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -54,6 +70,11 @@ template <class X, class Y, class Z> Point point_variant(X x, Y y, Z z) {
     return Point{static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)};
 }
 
+// From a triple [x, y, z], as the drawing code carries points.
+inline Point point_variant(const std::array<double, 3>& p) {
+    return Point{p[0], p[1], p[2]};
+}
+
 // A flat points variant for a polyline: x1, y1, z1, x2, y2, z2, ...
 using PointsVariant = std::vector<double>;
 
@@ -76,7 +97,8 @@ public:
     virtual ~Entity() = default;
 
     // "AcDbLine", "AcDbCircle", "AcDbArc", "AcDbEllipse", "AcDbText", "AcDbMText",
-    // "AcDbPolyline", "AcDbAlignedDimension", "AcDbRotatedDimension", "AcDbBlockReference".
+    // "AcDbPolyline", "AcDbAlignedDimension", "AcDbRotatedDimension", "AcDbBlockReference",
+    // and "AcDbSolid", "AcDbPoint" for what a drawing file may bring.
     virtual QString EntityName() const = 0;
     // Non-zero for every drawn entity; unique within its document.
     virtual long long ObjectID() const = 0;
@@ -109,7 +131,9 @@ public:
     virtual QString Name() const = 0;
 
     // Scales the entity about the base point: points, radii, text heights, insertion scales
-    // and dimension geometry.
+    // and dimension geometry. A dimension keeps its text height and arrow size (they are
+    // sizes on paper, from its style or SetTextHeight), and a style's linear factor keeps it
+    // showing the full-size length after the drawing is shrunk to the sheet.
     virtual void ScaleEntity(const Point& base, double factor) = 0;
     // Block reference only: adds the block's entities, transformed by the reference, to model
     // space, one level deep; the reference stays. Returns the new entities.
@@ -237,7 +261,9 @@ public:
 };
 
 // The running application of this process if there is one (started_here false), else a newly
-// started one (started_here true). Throws Error when none can be started.
+// started one (started_here true). Throws Error when none can be started. Each call gives the
+// caller its own connection: when the run that started the application quits it while
+// another run is attached, that run finishes its drawing on it undisturbed.
 struct Attached {
     ApplicationPtr app;
     bool started_here = false;

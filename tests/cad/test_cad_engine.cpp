@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace cad;
 
@@ -214,7 +216,7 @@ private slots:
         users->ModelSpace()->AddLine(point_variant(0, 0, 0), point_variant(1, 1, 0));
         CadSession s = open_template();
         QVERIFY(!s.started_here);
-        QCOMPARE(s.app.get(), first.app.get());
+        QCOMPARE(&s.app->Documents(), &first.app->Documents()); // the same application
         QCOMPARE(first.app->Documents().Count(), 2);
         QDir().mkpath(QStringLiteral("out"));
         finish_cad_drawing(s, QStringLiteral("out/attached.dxf"));
@@ -226,6 +228,37 @@ private slots:
         QVERIFY(engine::running_application());
         users->Close(false);
         first.app->Quit();
+    }
+
+    void workers_on_several_threads_each_finish_their_drawing() {
+        QDir().mkpath(QStringLiteral("threads"));
+        std::atomic<int> done{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 4; ++t) {
+            workers.emplace_back([t, &done] {
+                for (int run = 0; run < 3; ++run) {
+                    CadSession s;
+                    try {
+                        // The waits a slow external program needs; the engine's pacing is 0.
+                        open_cad_template(s, {kTemplate, 8, 3, 4});
+                        for (int i = 0; i < 500; ++i) {
+                            s.model_space->AddCircle(point_variant(i, t, 0), 1);
+                        }
+                        cad_scaling(s.model_space, 20, point_variant(0, 0, 0));
+                        finish_cad_drawing(s, QStringLiteral("threads/%1-%2.dxf").arg(t).arg(run));
+                        ++done;
+                    } catch (const Error& e) {
+                        qWarning().noquote() << "worker failed:" << e.message();
+                        abort_cad_drawing(s);
+                    }
+                }
+            });
+        }
+        for (std::thread& w : workers) {
+            w.join();
+        }
+        QCOMPARE(done.load(), 12);
+        QCOMPARE(QDir(QStringLiteral("threads")).entryList(QDir::Files).size(), 12);
     }
 
     void abort_cleans_up_data() {
@@ -313,7 +346,7 @@ private slots:
         ModelSpace& ms = *s.model_space;
         s.doc->SetActiveDimStyle(s.doc->DimStyles().Item(QStringLiteral("qv1-40")));
         std::vector<EntityPtr> all{
-            ms.AddLine(point_variant(0, 0, 0), point_variant(3, 4, 0)),
+            ms.AddLine(point_variant(0, 0, 0), point_variant(std::array<double, 3>{3, 4, 0})),
             ms.AddCircle(point_variant(0, 0, 0), 2),
             ms.AddArc(point_variant(0, 0, 0), 2, 0, kPi / 2),
             ms.AddEllipse(point_variant(0, 0, 0), point_variant(10, 0, 0), 0.5),
@@ -494,6 +527,38 @@ private slots:
         QCOMPARE(c->TextString(), QStringLiteral("第十九个"));
         replace_text_in_cad(doc, QStringLiteral("不存在"), QStringLiteral("x"));
         replace_text_in_cad(DocumentPtr(), QStringLiteral("a"), QStringLiteral("b"));
+    }
+
+    void open_refuses_what_is_no_drawing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing") << QByteArray() << int(Error::Code::TemplateMissing);
+        QTest::newRow("not a DXF")
+            << QByteArray("PK\x03\x04 zip bytes\n") << int(Error::Code::OpenFailed);
+        QTest::newRow("empty") << QByteArray("") << int(Error::Code::OpenFailed);
+        QTest::newRow("cut short")
+            << template_bytes_.left(template_bytes_.size() / 2) << int(Error::Code::OpenFailed);
+    }
+    void open_refuses_what_is_no_drawing() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, code);
+        const QString path = dir_.filePath(QStringLiteral("bad.dxf"));
+        QFile::remove(path);
+        if (code != int(Error::Code::TemplateMissing)) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        ApplicationPtr app = start_application();
+        auto guard = qScopeGuard([&] { app->Quit(); });
+        int got = -1;
+        try {
+            app->Documents().Open(path);
+        } catch (const Error& e) {
+            got = int(e.code());
+        }
+        QCOMPARE(got, code);
+        QCOMPARE(app->Documents().Count(), 0);
     }
 
     void save_as_fails_whole_data() {

@@ -298,6 +298,60 @@ private slots:
         }
     }
 
+    void drawings_written_by_ezdxf_open_in_the_engine_data() {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("R2000, code page with escapes") << "R2000";
+        QTest::newRow("R2018, UTF-8") << "R2018";
+    }
+    void drawings_written_by_ezdxf_open_in_the_engine() {
+        QFETCH(QString, version);
+        const QString path = dir_.filePath(QStringLiteral("ezdxf-%1.dxf").arg(version));
+        const char* writer = R"PY(
+import sys, ezdxf
+doc = ezdxf.new(sys.argv[2])
+doc.layers.add("设备轮廓线", color=7)
+block = doc.blocks.new("偶数板")
+block.add_line((0, 0), (10, 0))
+msp = doc.modelspace()
+msp.add_line((0, 0), (100, 0), dxfattribs={"layer": "设备轮廓线"})
+msp.add_text("塔顶", dxfattribs={"height": 5, "layer": "设备轮廓线"})
+msp.add_mtext("进料口\PN2", dxfattribs={"char_height": 3.5})
+msp.add_lwpolyline([(0, 0), (1, 1), (2, 0)])
+msp.add_polyline2d([(0, 0), (5, 5), (10, 0)])
+msp.add_circle((3, 4), 2)
+msp.add_blockref("偶数板", (50, 50), dxfattribs={"xscale": 2, "yscale": 3})
+msp.add_aligned_dim(p1=(0, 0), p2=(0, 300), distance=50).render()
+doc.saveas(sys.argv[1])
+)PY";
+        QVERIFY(run(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QString::fromUtf8(writer), path, version}));
+        ApplicationPtr app = start_application();
+        DocumentPtr doc = app->Documents().Open(path);
+        auto guard = qScopeGuard([&] {
+            doc->Close(false);
+            app->Quit();
+        });
+        const std::vector<EntityPtr> ents = doc->ModelSpace()->Entities();
+        QStringList names;
+        for (const EntityPtr& e : ents) {
+            names << e->EntityName();
+        }
+        QCOMPARE(names,
+                 (QStringList{"AcDbLine", "AcDbText", "AcDbMText", "AcDbPolyline", "AcDbPolyline",
+                              "AcDbCircle", "AcDbBlockReference", "AcDbRotatedDimension"}));
+        QCOMPARE(ents[0]->Layer(), QStringLiteral("设备轮廓线"));
+        QCOMPARE(ents[1]->TextString(), QStringLiteral("塔顶"));
+        QCOMPARE(ents[2]->TextString(), QStringLiteral("进料口\\PN2"));
+        QCOMPARE(engine::drawing_of(doc).model_space[4]->vertices.size(), size_t(3));
+        QCOMPARE(ents[6]->Name(), QStringLiteral("偶数板"));
+        // ezdxf writes its aligned dimension as a linear one along the direction.
+        QVERIFY(std::fabs(ents[7]->Measurement() - 300.0) < 1e-9);
+        // Its pieces explode at the reference's scale.
+        const std::vector<EntityPtr> pieces = ents[6]->Explode();
+        QCOMPARE(pieces.size(), size_t(1));
+        QCOMPARE(engine::drawing_of(doc).model_space.back()->p2.x, 70.0);
+    }
+
     void every_template_passes_the_ezdxf_audit_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("condition diagram") << "c - COPY.dxf";

@@ -700,7 +700,7 @@ struct Writer {
         block(QStringLiteral("*Model_Space"), Point{}, 0, {});
         block(QStringLiteral("*Paper_Space"), Point{}, 0, {});
         for (const BlockDef& b : dwg.blocks) {
-            block(b.name, b.base, 0, b.entities);
+            block(b.name, b.base, b.name.startsWith(QLatin1Char('*')) ? 1 : 0, b.entities);
         }
         for (const auto& db : dim_blocks) {
             block(db.first, Point{}, 1, db.second);
@@ -765,10 +765,12 @@ struct Obj {
 
 struct Reader {
     Drawing dwg;
-    bool gbk = false;
+    QByteArray encoding; // empty: Latin-1
     std::map<std::string, QString> style_by_handle;
 
-    QString text(const std::string* s) const { return s ? decode_dxf_text(*s, gbk) : QString(); }
+    QString text(const std::string* s) const {
+        return s ? decode_dxf_text(*s, encoding) : QString();
+    }
 
     void common(Record& r, const Obj& o) {
         if (const std::string* s = o.get(8)) {
@@ -837,7 +839,7 @@ struct Reader {
             if (const std::string* s = o.get(1)) {
                 bytes += *s;
             }
-            r->text = decode_dxf_text(bytes, gbk);
+            r->text = decode_dxf_text(bytes, encoding);
             if (o.get(11)) {
                 r->rotation = std::atan2(o.real(21), o.real(11));
             } else {
@@ -892,6 +894,29 @@ struct Reader {
         }
         common(*r, o);
         return r;
+    }
+
+    // An old-style POLYLINE comes as its head, VERTEX entities and SEQEND.
+    RecordPtr polyline_;
+    RecordPtr sequenced(const Obj& o) {
+        if (o.type == "VERTEX") {
+            if (polyline_) {
+                polyline_->vertices.push_back(o.point(10));
+            }
+            return nullptr;
+        }
+        if (o.type == "SEQEND") {
+            polyline_.reset();
+            return nullptr;
+        }
+        polyline_.reset();
+        if (o.type == "POLYLINE") {
+            polyline_ = dwg.make(Kind::Polyline);
+            polyline_->closed = (o.integer(70) & 1) != 0;
+            common(*polyline_, o);
+            return polyline_;
+        }
+        return entity(o);
     }
 
     void table_entry(const Obj& o) {
@@ -953,19 +978,31 @@ struct Reader {
     }
 
     void read(const std::vector<Group>& groups) {
-        // The code page first: every text depends on it.
+        // The encoding first: every text depends on it. From AutoCAD 2007 on DXF is UTF-8;
+        // before, the code page names it.
+        std::string version, codepage;
         for (size_t i = 0; i + 1 < groups.size(); ++i) {
-            if (groups[i].code == 9 && groups[i].value == "$DWGCODEPAGE") {
-                std::string cp = groups[i + 1].value;
-                for (char& c : cp) {
+            if (groups[i].code == 9 && groups[i].value == "$ACADVER") {
+                version = groups[i + 1].value;
+            } else if (groups[i].code == 9 && groups[i].value == "$DWGCODEPAGE") {
+                codepage = groups[i + 1].value;
+                for (char& c : codepage) {
                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 }
-                gbk = cp == "ANSI_936";
+            } else if (groups[i].code == 0 && groups[i].value == "ENDSEC") {
                 break;
             }
-            if (groups[i].code == 0 && groups[i].value == "ENDSEC") {
-                break;
-            }
+        }
+        if (version >= "AC1021") {
+            encoding = "UTF-8";
+        } else if (codepage == "ANSI_936") {
+            encoding = "GBK";
+        } else if (codepage == "ANSI_950") {
+            encoding = "Big5";
+        } else if (codepage == "ANSI_932") {
+            encoding = "Shift_JIS";
+        } else if (codepage.rfind("ANSI_125", 0) == 0 && codepage.size() == 8) {
+            encoding = "windows-" + QByteArray(codepage.c_str() + 5);
         }
         std::string section;
         BlockDef* current_block = nullptr;
@@ -1034,8 +1071,12 @@ struct Reader {
             } else if (section == "BLOCKS") {
                 if (o.type == "BLOCK") {
                     const QString name = text(o.get(2));
-                    const int flags = o.integer(70);
-                    skip_block = name.startsWith(QLatin1Char('*')) || (flags & 1) != 0;
+                    // Layout blocks and dimension geometry are made anew on saving; other
+                    // anonymous blocks (hatches, dynamic blocks) are kept.
+                    skip_block =
+                        name.startsWith(QLatin1String("*Model_Space"), Qt::CaseInsensitive) ||
+                        name.startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive) ||
+                        name.startsWith(QLatin1String("*D"), Qt::CaseInsensitive);
                     current_block = nullptr;
                     if (!skip_block) {
                         current_block = &dwg.add_block(name, o.point(10));
@@ -1044,15 +1085,13 @@ struct Reader {
                     current_block = nullptr;
                     skip_block = false;
                 } else if (current_block && !skip_block) {
-                    if (RecordPtr r = entity(o)) {
+                    if (RecordPtr r = sequenced(o)) {
                         current_block->entities.push_back(r);
                     }
                 }
             } else if (section == "ENTITIES") {
-                if (o.integer(67) != 1) {
-                    if (RecordPtr r = entity(o)) {
-                        dwg.model_space.push_back(r);
-                    }
+                if (RecordPtr r = sequenced(o); r && o.integer(67) != 1) {
+                    dwg.model_space.push_back(r);
                 }
             }
             i = j;
@@ -1096,13 +1135,24 @@ std::string encode_dxf_text(const QString& text) {
     return out;
 }
 
-QString decode_dxf_text(const std::string& bytes, bool gbk) {
+QString decode_dxf_text(const std::string& bytes, const QByteArray& encoding) {
     QString s;
-    if (gbk) {
-        QStringDecoder dec("GBK");
-        s = dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    } else {
+    bool ascii = true;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii || encoding.isEmpty()) {
         s = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    } else {
+        QStringDecoder dec(encoding.constData());
+        if (dec.isValid()) {
+            s = dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        } else {
+            s = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        }
     }
     if (!s.contains(QLatin1Char('\\')) && !s.contains(QLatin1Char('%'))) {
         return s;
@@ -1121,11 +1171,18 @@ QString decode_dxf_text(const std::string& bytes, bool gbk) {
                 continue;
             }
         }
-        if (s.at(i) == QLatin1Char('%') && i + 2 < s.size() && s.at(i + 1) == QLatin1Char('%') &&
-            (s.at(i + 2) == QLatin1Char('c') || s.at(i + 2) == QLatin1Char('C'))) {
-            out += QChar(0x2205);
-            i += 2;
-            continue;
+        if (s.at(i) == QLatin1Char('%') && i + 2 < s.size() && s.at(i + 1) == QLatin1Char('%')) {
+            // AutoCAD's control codes for the diameter, degree and plus-minus signs.
+            const QChar c = s.at(i + 2).toLower();
+            const char16_t sign = c == QLatin1Char('c')   ? 0x2205
+                                  : c == QLatin1Char('d') ? 0x00B0
+                                  : c == QLatin1Char('p') ? 0x00B1
+                                                          : 0;
+            if (sign) {
+                out += QChar(sign);
+                i += 2;
+                continue;
+            }
         }
         out += s.at(i);
     }

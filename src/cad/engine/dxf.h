@@ -24,6 +24,7 @@ Drawing load_dxf(const QString& path);
 // Text as stored in a DXF string value: GBK bytes; the diameter sign as the control code
 // "%%c"; characters GBK lacks as "\U+XXXX".
 std::string encode_dxf_text(const QString& text);
-QString decode_dxf_text(const std::string& bytes, bool gbk);
+// encoding: "GBK", "UTF-8", ... as the file declares it; empty for Latin-1.
+QString decode_dxf_text(const std::string& bytes, const QByteArray& encoding);
 
 } // namespace cad::engine

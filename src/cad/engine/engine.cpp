@@ -520,7 +520,7 @@ class ApplicationImpl;
 
 class DocumentImpl : public cad::Document {
 public:
-    DocumentImpl(DocStatePtr state, ApplicationImpl* app)
+    DocumentImpl(DocStatePtr state, std::weak_ptr<ApplicationImpl> app)
         : state_(std::move(state)), app_(app), dim_styles_(*state_), layout_(*state_),
           plotter_(*state_) {}
 
@@ -594,7 +594,7 @@ private:
     }
 
     DocStatePtr state_;
-    ApplicationImpl* app_;
+    std::weak_ptr<ApplicationImpl> app_;
     DimStylesImpl dim_styles_;
     LayoutImpl layout_;
     PlotterImpl plotter_;
@@ -645,7 +645,7 @@ public:
         state->dwg = load_dxf(abs);
         state->source = abs;
         state->full_name = QDir::toNativeSeparators(abs);
-        auto doc = std::make_shared<DocumentImpl>(state, this);
+        auto doc = std::make_shared<DocumentImpl>(state, weak_from_this());
         std::lock_guard<std::mutex> lock(mutex_);
         check();
         docs_.push_back(doc);
@@ -660,10 +660,19 @@ public:
                     docs_.end());
     }
 
-    bool has_quit() const {
+    // Whether attach_or_start may hand this application out.
+    bool attachable() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return quit_;
+        return !quit_ && !retiring_;
     }
+    void add_client() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++clients_;
+    }
+    // A client lets go. The application ends when the client that quits it is the last one;
+    // when others are still attached it only stops being found by attach_or_start, and they
+    // finish their work on it.
+    void release_client(bool quitting);
 
 private:
     void check() const {
@@ -675,7 +684,46 @@ private:
     mutable std::mutex mutex_;
     bool visible_ = false;
     bool quit_ = false;
+    bool retiring_ = false;
+    int clients_ = 0;
     std::vector<std::shared_ptr<DocumentImpl>> docs_;
+};
+
+// What one worker holds of the application: its own connection, as a COM client has.
+class ClientApp : public cad::Application {
+public:
+    explicit ClientApp(std::shared_ptr<ApplicationImpl> impl) : impl_(std::move(impl)) {
+        impl_->add_client();
+    }
+    ~ClientApp() override {
+        if (!quit_) {
+            impl_->release_client(false);
+        }
+    }
+    bool Visible() const override { return !quit_ && impl_->Visible(); }
+    void SetVisible(bool visible) override {
+        check();
+        impl_->SetVisible(visible);
+    }
+    DocumentCollection& Documents() override {
+        check();
+        return impl_->Documents();
+    }
+    void Quit() override {
+        check();
+        quit_ = true;
+        impl_->release_client(true);
+    }
+    double Pacing() const override { return 0.0; }
+
+private:
+    void check() const {
+        if (quit_) {
+            throw Error(QStringLiteral("CAD应用程序已退出"), Error::Code::Quit);
+        }
+    }
+    std::shared_ptr<ApplicationImpl> impl_;
+    bool quit_ = false;
 };
 
 void DocumentImpl::Close(bool save_changes) {
@@ -688,8 +736,8 @@ void DocumentImpl::Close(bool save_changes) {
         save_dxf(state_->dwg, state_->full_name);
     }
     state_->open = false;
-    if (app_) {
-        app_->forget(this); // may release this document: nothing may follow
+    if (auto app = app_.lock()) {
+        app->forget(this); // may release this document: nothing may follow
     }
 }
 
@@ -706,12 +754,27 @@ void ApplicationImpl::Quit() {
         check();
         quit_ = true;
         visible_ = false;
-        // Documents another worker still holds stay usable until it closes them; the
-        // application forgets them.
-        for (const auto& d : docs_) {
-            d->app_ = nullptr;
-        }
         docs_.clear();
+    }
+    std::lock_guard<std::mutex> lock(g_running_mutex);
+    if (g_running.lock().get() == this) {
+        g_running.reset();
+    }
+}
+
+void ApplicationImpl::release_client(bool quitting) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --clients_;
+        if (!quitting) {
+            return;
+        }
+        retiring_ = true;
+        if (clients_ <= 0) {
+            quit_ = true;
+            visible_ = false;
+            docs_.clear();
+        }
     }
     std::lock_guard<std::mutex> lock(g_running_mutex);
     if (g_running.lock().get() == this) {
@@ -722,7 +785,7 @@ void ApplicationImpl::Quit() {
 std::shared_ptr<cad::Application> running_application() {
     std::lock_guard<std::mutex> lock(g_running_mutex);
     auto app = g_running.lock();
-    if (app && !app->has_quit()) {
+    if (app && app->attachable()) {
         return app;
     }
     return nullptr;
@@ -743,22 +806,23 @@ namespace cad {
 Attached attach_or_start() {
     std::lock_guard<std::mutex> lock(engine::g_running_mutex);
     auto app = engine::g_running.lock();
-    if (app && !app->has_quit()) {
-        return Attached{app, false};
+    if (app && app->attachable()) {
+        return Attached{std::make_shared<engine::ClientApp>(app), false};
     }
     auto fresh = std::make_shared<engine::ApplicationImpl>();
     engine::g_running = fresh;
-    return Attached{fresh, true};
+    return Attached{std::make_shared<engine::ClientApp>(fresh), true};
 }
 
 ApplicationPtr start_application() {
     auto fresh = std::make_shared<engine::ApplicationImpl>();
+    auto client = std::make_shared<engine::ClientApp>(fresh);
     std::lock_guard<std::mutex> lock(engine::g_running_mutex);
     auto app = engine::g_running.lock();
-    if (!app || app->has_quit()) {
+    if (!app || !app->attachable()) {
         engine::g_running = fresh;
     }
-    return fresh;
+    return client;
 }
 
 } // namespace cad

@@ -50,10 +50,13 @@ void dim_frame(const Record& dim, Point& u, Point& e1, Point& e2) {
     } else {
         u = unit(sub(dim.p2, dim.p1), Point{1, 0, 0});
     }
+    // Both ends are the extension-line origins moved onto the dimension line through p3
+    // (writers put p3 on either extension line).
     const Point n{-u.y, u.x, 0.0};
-    e2 = dim.p3;
     e1 = add(dim.p1, mul(n, dot(sub(dim.p3, dim.p1), n)));
     e1.z = dim.p1.z;
+    e2 = add(dim.p2, mul(n, dot(sub(dim.p3, dim.p2), n)));
+    e2.z = dim.p2.z;
 }
 
 struct Axes {
@@ -645,7 +648,7 @@ QString entity_name(Kind kind) {
     case Kind::Insert:
         return QStringLiteral("AcDbBlockReference");
     case Kind::Solid:
-        return QStringLiteral("AcDbTrace");
+        return QStringLiteral("AcDbSolid");
     case Kind::Point:
         return QStringLiteral("AcDbPoint");
     }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -140,7 +141,7 @@ public:
     std::vector<LinetypeDef> linetypes;
     std::vector<TextStyleDef> text_styles;
     std::vector<DimStyleDef> dim_styles;
-    std::vector<BlockDef> blocks;
+    std::deque<BlockDef> blocks; // references stay valid while blocks are added
     std::vector<RecordPtr> model_space;
     QString current_layer = QStringLiteral("0");
     QString active_dim_style = QStringLiteral("Standard");

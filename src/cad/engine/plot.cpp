@@ -75,6 +75,26 @@ struct Renderer {
         return aci_color(c);
     }
 
+    // Dashes of the entity's line type (its own or its layer's), in drawing units.
+    void apply_linetype(QPen& pen, const Record& r) const {
+        QString name = r.linetype;
+        if (name.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0) {
+            const LayerDef* l = dwg.layer(r.layer);
+            name = l ? l->linetype : QString();
+        }
+        const LinetypeDef* lt = dwg.linetype(name);
+        if (!lt || lt->pattern.size() < 2 || lt->pattern.size() % 2 != 0) {
+            return;
+        }
+        QVector<qreal> dashes;
+        for (double d : lt->pattern) {
+            const double units = std::fabs(d) * scale / pen_width;
+            dashes << std::max(0.5, units);
+        }
+        pen.setDashPattern(dashes);
+    }
+
     void ellipse_path(QPainterPath& path, const Point& c, const Point& A, const Point& B, double t0,
                       double t1, const Xform& xf) const {
         double span = t1 - t0;
@@ -137,7 +157,8 @@ struct Renderer {
         const QColor color = color_of(r, block_color);
         QPen pen(color);
         pen.setWidthF(pen_width);
-        pen.setCapStyle(Qt::RoundCap);
+        pen.setCapStyle(Qt::FlatCap);
+        apply_linetype(pen, r);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         switch (r.kind) {

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace graphical;
@@ -70,6 +71,8 @@ private slots:
     void whole_run_with_pdf();
     void run_that_stops_early();
     void drawing_failure();
+    void pdf_poll_times_out();
+    void exit_button();
 
 private:
     void fill_worked_example();
@@ -472,6 +475,46 @@ void TestGraphicalTab::drawing_failure() {
                 .contains("moudule_fig - ERROR - 错误: 模板文件不存在: " +
                           QDir::toNativeSeparators(dir_.filePath("kevra/fig.dxf"))));
     QVERIFY(win_->calsloution && win_->calsloution->distribution.isEmpty());
+}
+
+void TestGraphicalTab::pdf_poll_times_out() {
+    // A PDF of that name from before the plot, never replaced: twelve polls, then the wait
+    // gives up instead of hanging.
+    const QString pdf = dir_.filePath("stale.pdf");
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 stale");
+    f.close();
+    const cad::FileStamp before = cad::file_stamp(pdf);
+    QFile log("Log/qvmain.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    log.readAll();
+    double waited = 0;
+    QVERIFY(!wait_for_pdf(pdf, before, [&waited](double s) { waited += s; }));
+    QCOMPARE(waited, 60.0);
+    const QStringList records = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(records.size(), 12);
+    QVERIFY(records.first().endsWith("INFO - 检测到已存在的PDF文件，等待新文件生成... (0/60秒)"));
+    QVERIFY(records.last().endsWith("INFO - 检测到已存在的PDF文件，等待新文件生成... (55/60秒)"));
+    // A missing file is waited for the same way; a new one that keeps its size is accepted.
+    const QString other = dir_.filePath("new.pdf");
+    const cad::FileStamp none = cad::file_stamp(other);
+    int polls = 0;
+    QVERIFY(wait_for_pdf(other, none, [&](double) {
+        if (++polls == 2) {
+            QFile n(other);
+            QVERIFY(n.open(QIODevice::WriteOnly));
+            n.write("%PDF-1.4 new");
+        }
+    }));
+    const QStringList more = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(more.size(), 2);
+    QVERIFY(more[1].endsWith("INFO - 等待PDF文件生成... (5/60秒)"));
+}
+
+void TestGraphicalTab::exit_button() {
+    QTimer::singleShot(0, win_.get(), [this]() { win_->ui->fig_pushButton_exit->click(); });
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 QTEST_MAIN(TestGraphicalTab)

@@ -58,6 +58,7 @@ private slots:
 
 private:
     QString make_xlsx(const QString& name, const QString& rows_json);
+    QString make_xls(const QString& name, const QString& rows_json);
     QTemporaryDir dir_;
     QString old_cwd_;
     std::unique_ptr<FigMainWindow> win_;
@@ -85,6 +86,18 @@ void TestGraphicalImport::cleanupTestCase() {
     qv::desktop::set_open_path_asker({});
     qv::log::reset();
     QDir::setCurrent(old_cwd_);
+}
+
+QString TestGraphicalImport::make_xls(const QString& name, const QString& rows_json) {
+    const QString path = dir_.filePath(name);
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QV_SOURCE_DIR "/tests/graphical/make_xls.py"), path, rows_json});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning().noquote() << p.readAllStandardError();
+        return QString();
+    }
+    return path;
 }
 
 QString TestGraphicalImport::make_xlsx(const QString& name, const QString& rows_json) {
@@ -128,6 +141,13 @@ void TestGraphicalImport::import_xlsx_data() {
     QTest::newRow("horizontal, only header cells") << "水平"
                                                    << R"([["x"],["y"]])"
                                                    << "x,|y,";
+    // The older format, written as BIFF8 records; whole numbers come back as integers.
+    QTest::newRow("xls vertical") << "垂直"
+                                  << R"([["x","y"],[0.1,0.2],[0.5,0.7],[1,1]])"
+                                  << "0.1,0.5,1,|0.2,0.7,1,";
+    QTest::newRow("xls horizontal") << "水平"
+                                    << R"([["x",0.1,0.5],["y",0.2,"乙醇"]])"
+                                    << "0.1,0.5,|0.2,乙醇,";
 }
 
 void TestGraphicalImport::import_xlsx() {

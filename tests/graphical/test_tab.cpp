@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -72,6 +73,7 @@ private slots:
     void run_that_stops_early();
     void drawing_failure();
     void pdf_poll_times_out();
+    void context_menu();
     void exit_button();
 
 private:
@@ -425,6 +427,12 @@ void TestGraphicalTab::whole_run_with_pdf() {
     QVERIFY(ok);
     QCOMPARE(text, win_->calsloution->distribution);
     QVERIFY(text.startsWith("理论塔板1,") && text.count('\n') == 10);
+    // A report that cannot be written says so, framed as the success is; the list stays.
+    save_answer_ = dir_.filePath("no such folder/塔板.docx");
+    win_->ui->fig_pushButton_savefig_data->click();
+    QVERIFY2(board_lines().last().startsWith("......ℹ️保存docx文件时出错: "),
+             qPrintable(board_lines().last()));
+    QVERIFY(!win_->calsloution->distribution.isEmpty());
 
     // A second run appends to the board.
     const qsizetype before = win_->ui->fig_plainTextEdit_display->toPlainText().size();
@@ -475,6 +483,38 @@ void TestGraphicalTab::drawing_failure() {
                 .contains("moudule_fig - ERROR - 错误: 模板文件不存在: " +
                           QDir::toNativeSeparators(dir_.filePath("kevra/fig.dxf"))));
     QVERIFY(win_->calsloution && win_->calsloution->distribution.isEmpty());
+
+    // A drawing is never saved over the template.
+    QFile tpl("kevra/fig.dxf");
+    QVERIFY(tpl.open(QIODevice::ReadOnly));
+    const QByteArray before = tpl.readAll();
+    tpl.close();
+    save_answer_ = QDir::current().absoluteFilePath("kevra/fig.dxf");
+    win_->ui->fig_pushButton_fig_solve->click();
+    wait_for_idle();
+    QCOMPARE(board_lines().last(),
+             QStringLiteral("......❌图解失败：可能有其他操作，请稍后重试......"));
+    QVERIFY(tpl.open(QIODevice::ReadOnly));
+    QCOMPARE(tpl.readAll(), before);
+}
+
+void TestGraphicalTab::context_menu() {
+    QStringList entries;
+    int point_size = 0;
+    QTimer::singleShot(50, this, [&]() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        for (QAction* a : menu->actions()) {
+            entries << a->text();
+        }
+        point_size = menu->font().pointSize();
+        menu->close();
+    });
+    emit win_->ui->tableWidget->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(entries, (QStringList{"复制", "粘贴", "清除"}));
+    QCOMPARE(point_size, 9);
 }
 
 void TestGraphicalTab::pdf_poll_times_out() {

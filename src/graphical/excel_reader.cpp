@@ -204,7 +204,7 @@ SheetCell number_cell(const QString& v) {
     return cell;
 }
 
-SheetGrid read_xlsx(const QString& path) {
+SheetGrid read_xlsx(const QString& path, const SheetLimits& limits) {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip)) {
         throw ImportError(QStringLiteral("无法打开xlsx文件(zip错误 %1)").arg(zip.getZipError()));
@@ -285,13 +285,15 @@ SheetGrid read_xlsx(const QString& path) {
         if (cell.kind == SheetCell::Kind::Text && cell.text.isEmpty()) {
             cell.kind = SheetCell::Kind::Missing;
         }
-        grid.set(r, c, std::move(cell));
+        if (r < limits.rows && c < limits.columns) {
+            grid.set(r, c, std::move(cell));
+        }
     }
     check_xml(xml, sheet_part);
     return grid;
 }
 
-SheetGrid read_xls(const QString& path) {
+SheetGrid read_xls(const QString& path, const SheetLimits& limits) {
     const void* handle = nullptr;
     int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
     if (rc != FREEXL_OK) {
@@ -320,8 +322,12 @@ SheetGrid read_xls(const QString& path) {
         throw ImportError(QStringLiteral("无法读取工作表大小(FreeXL错误 %1)").arg(rc));
     }
     SheetGrid grid;
-    for (unsigned int r = 0; r < rows && r < static_cast<unsigned int>(kMaxRows); ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
+    const unsigned int row_end =
+        std::min<unsigned int>(rows, static_cast<unsigned int>(limits.rows));
+    const unsigned int column_end =
+        std::min<unsigned int>(columns, static_cast<unsigned int>(limits.columns));
+    for (unsigned int r = 0; r < row_end; ++r) {
+        for (unsigned short c = 0; c < column_end; ++c) {
             FreeXL_CellValue value{};
             rc = freexl_get_cell_value(handle, r, c, &value);
             if (rc != FREEXL_OK) {
@@ -361,7 +367,7 @@ SheetGrid read_xls(const QString& path) {
 
 } // namespace
 
-SheetGrid read_first_sheet(const QString& file_path) {
+SheetGrid read_first_sheet(const QString& file_path, const SheetLimits& limits) {
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw ImportError(QStringLiteral("无法打开文件: ") + file.errorString());
@@ -369,10 +375,10 @@ SheetGrid read_first_sheet(const QString& file_path) {
     const QByteArray head = file.read(8);
     file.close();
     if (head.startsWith("PK\x03\x04")) {
-        return read_xlsx(file_path);
+        return read_xlsx(file_path, limits);
     }
     if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))) {
-        return read_xls(file_path);
+        return read_xls(file_path, limits);
     }
     throw ImportError(QStringLiteral("文件不是Excel工作簿(.xlsx或.xls)"));
 }
@@ -413,7 +419,14 @@ CellMatrix matrix_from_grid(const SheetGrid& grid, Arrangement arrangement) {
 
 CellMatrix read_excel_to_matrix(const QString& file_path, Arrangement arrangement) {
     try {
-        return matrix_from_grid(read_first_sheet(file_path), arrangement);
+        // "垂直" reads only the first two columns, "水平" only the first two rows.
+        SheetLimits limits;
+        if (arrangement == Arrangement::Vertical) {
+            limits.columns = 2;
+        } else {
+            limits.rows = 2;
+        }
+        return matrix_from_grid(read_first_sheet(file_path, limits), arrangement);
     } catch (const ImportError& e) {
         throw ImportError(QStringLiteral("读取Excel文件失败: ") + e.text());
     } catch (const std::exception& e) {

@@ -51,9 +51,15 @@ private:
     QString text_;
 };
 
+// How much of a sheet a reading needs: cells outside are not kept.
+struct SheetLimits {
+    int rows = 1048576;
+    int columns = 16384;
+};
+
 // The first worksheet of the workbook; the format is told by the file's content. Throws
 // ImportError with the reader's error text.
-SheetGrid read_first_sheet(const QString& file_path);
+SheetGrid read_first_sheet(const QString& file_path, const SheetLimits& limits = SheetLimits{});
 
 enum class Arrangement { Vertical, Horizontal }; // "垂直", "水平"
 using CellMatrix = QList<QList<SheetCell>>;

@@ -9,6 +9,7 @@
 #include "app/common/desktop.h"
 #include "app/common/logging.h"
 
+#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
@@ -272,6 +273,11 @@ void TestGraphicalImport::cancel_and_close() {
     QCOMPARE(w->ui->combobox_data_arrangement->itemText(1), QStringLiteral("水平"));
     QVERIFY(
         w->ui->combobox_data_arrangement->itemData(1, Qt::UserRole).toString().startsWith("<svg"));
+    // The popup rows: the vertical picture beside its name, the wider horizontal one.
+    QComboBox* box = w->ui->combobox_data_arrangement;
+    const QStyleOptionViewItem option;
+    QCOMPARE(box->itemDelegate()->sizeHint(option, box->model()->index(0, 0)), QSize(180, 120));
+    QCOMPARE(box->itemDelegate()->sizeHint(option, box->model()->index(1, 0)), QSize(220, 120));
     w->close();
 }
 

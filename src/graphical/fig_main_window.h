@@ -1,18 +1,85 @@
 #pragma once
 
+#include "fig_cad_thread.h"
+#include "fig_cal_solution.h"
+#include "vle_table.h"
+
 #include <QMainWindow>
+
+#include <memory>
+#include <optional>
 
 #include "ui_graphical_form.h"
 
+class QTableWidgetItem;
+
 namespace graphical {
 
-// The tab window; its form's centralwidget is the page of tab 3.
+class VLEImportWindow;
+class VLESystemSelectWindow;
+
+// The graphical-method tab window; its form's centralwidget is the page of tab 3, the window
+// itself is never shown. A run checks the VLE table and the operating lines, asks for the
+// drawing's path, counts the stages and has the stage-diagram worker draw them.
 class FigMainWindow : public QMainWindow {
     Q_OBJECT
 public:
     FigMainWindow();
     ~FigMainWindow() override;
+
+    void ui_init();
+    void bind_signal();
+    void on_upload_vle_by_xlsx();
+    void on_choose_crt_vle();
+    // Any non-zero mode disables the six action widgets, 0 enables them.
+    void set_btn_is_disable(int mode);
+
+    // The VLE table as texts (see vle_table.h).
+    TextTable get_table_raw_data() const;
+    // The input check: true when every rule holds; otherwise the numbered report replaces
+    // the board and the result is false. Sets equalibru_data when it reaches the pinch test.
+    bool check_data();
+    static bool is_number(const QString& s);
+
+    // The run: lock, check, drawing path, stage count, worker start.
+    void on_cal_start();
+    void choose_fig_save_path();
+    void on_fig_start();
+    void on_pdf_start();
+    void on_pdf_timeout();
+    void on_figcad_failed();
+    void on_figcad_success();
+    void choose_docx_save_path();
+    void on_savedocx();
+
+    // Table editing.
+    void check_and_add_column(QTableWidgetItem* item);
+    void copy_selected_cells();
+    void paste_from_clipboard();
+    void clear_selected_cells();
+    void handle_backspace();
+    void show_context_menu(const QPoint& pos);
+    void setup_shortcuts();
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+    // The worker of the current or latest run (kept until the next run replaces it).
+    FigCADThread* figCADthread() const { return fig_cad_thread_.get(); }
+
+    // Run state.
+    std::shared_ptr<FigCalSolution> calsloution;
+    std::optional<QString> docx_path;
+    std::optional<QString> fig_path;
+    std::optional<PointList> equalibru_data;
+    VLEImportWindow* vle_import_window = nullptr;
+    VLESystemSelectWindow* vle_system_select_window = nullptr;
     Ui_MainWindow* ui;
+
+private:
+    void append(const QString& text);
+    QWidget* dialog_parent() const;
+    void start_figcadthread(const QString& path, bool if_print);
+
+    std::unique_ptr<FigCADThread> fig_cad_thread_;
 };
 
 } // namespace graphical

@@ -1,0 +1,79 @@
+#pragma once
+
+// Reading the first worksheet of an Excel workbook (.xlsx through its zip package, .xls
+// through FreeXL) as a grid of cells from A1, and the import rules of the VLE import window:
+// reading the x and y values in either arrangement, checking and shaping them.
+
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+namespace graphical {
+
+struct SheetCell {
+    enum class Kind { Missing, Integer, Number, Text };
+    Kind kind = Kind::Missing;
+    long long integer = 0;
+    double number = 0.0;
+    QString text;
+
+    bool missing() const { return kind == Kind::Missing; }
+    // The cell's text in the table: a text unchanged, an integer without a point, a double
+    // as its shortest round-trip text.
+    QString display() const;
+};
+
+// The cells of a sheet that hold something; every other cell inside rows x columns is missing.
+class SheetGrid {
+public:
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    const SheetCell& at(int row, int column) const;
+    void set(int row, int column, SheetCell cell);
+
+private:
+    std::map<std::pair<int, int>, SheetCell> cells_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
+
+// A failure of reading or of the import's checks; its text is what is logged.
+class ImportError : public std::runtime_error {
+public:
+    explicit ImportError(const QString& text)
+        : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// How much of a sheet a reading needs: cells outside are not kept.
+struct SheetLimits {
+    int rows = 1048576;
+    int columns = 16384;
+};
+
+// The first worksheet of the workbook; the format is told by the file's content. Throws
+// ImportError with the reader's error text.
+SheetGrid read_first_sheet(const QString& file_path, const SheetLimits& limits = SheetLimits{});
+
+enum class Arrangement { Vertical, Horizontal }; // "垂直", "水平"
+using CellMatrix = QList<QList<SheetCell>>;
+
+// The values read from the grid: "垂直" the first two columns of each row down to the first row
+// whose first cell is missing, "水平" the first two rows each up to its first missing cell.
+CellMatrix matrix_from_grid(const SheetGrid& grid, Arrangement arrangement);
+// Reads the workbook and its matrix; the failure text starts with "读取Excel文件失败: ".
+CellMatrix read_excel_to_matrix(const QString& file_path, Arrangement arrangement);
+// Throws ImportError: "Excel文件中没有有效数据", "数据行数不足，至少需要2行数据" or
+// "第n行的列数与其他行不一致".
+void validate_data_matrix(const CellMatrix& data_matrix);
+// "垂直": the header row dropped and the rest transposed; "水平": the header column dropped
+// (unless the first row holds a single value). Row 0 then holds x, row 1 y.
+CellMatrix shape_matrix(const CellMatrix& data_matrix, Arrangement arrangement);
+
+} // namespace graphical

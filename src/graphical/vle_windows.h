@@ -1,0 +1,80 @@
+#pragma once
+
+// The two windows that fill the graphical tab's VLE point table: the built-in VLE systems
+// and the import from the first sheet of an Excel workbook. Both are application-modal,
+// write cell texts only and find the table as the "tableWidget" among their parent's
+// children. Closing either only hides it.
+
+#include "excel_reader.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+#include "ui_vle_import_form.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTextEdit;
+
+namespace graphical {
+
+struct VleSystem {
+    QString name;
+    QList<QPair<double, double>> points; // ascending x, from (0, 0) to (1, 1)
+    QString source;
+};
+
+// The four built-in systems: "乙醇水", "甲醇水", "苯甲苯", "苯氯苯".
+const QList<VleSystem>& builtin_vle_systems();
+
+// The parent's VLE point table, or nullptr.
+QTableWidget* vle_table_of(QWidget* parent);
+
+class VLESystemSelectWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit VLESystemSelectWindow(QWidget* parent = nullptr);
+
+    void on_confirm_clicked();
+    void update_source_display();
+    // Writes the points into the parent's table: 2 rows, one column per point.
+    void set_vle_data_to_main_table(const QList<QPair<double, double>>& equilibrium_data);
+
+    QLabel* label = nullptr;
+    QComboBox* combobox_system = nullptr;
+    QTextEdit* lineedit_source = nullptr;
+    QPushButton* pushbutton_confirm = nullptr;
+    QPushButton* pushbutton_cancel = nullptr;
+
+private:
+    void setup_ui();
+    void bind_signals();
+};
+
+class VLEImportWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit VLEImportWindow(QWidget* parent = nullptr);
+    ~VLEImportWindow() override;
+
+    // The upload handler: asks for the workbook, reads, checks, shapes and writes it.
+    void on_select_excel_file();
+    // Reads, checks and shapes the workbook at path and writes it into the table; failures
+    // are logged and leave the window open (a failed write closes it).
+    void import_file(const QString& file_path);
+    void set_data_to_tablewidget_matrix(const CellMatrix& data_matrix);
+    Arrangement arrangement() const;
+
+    Ui_VLEImportWindow* ui;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+} // namespace graphical

@@ -44,7 +44,7 @@ QFont chart_font(double point_size, bool bold) {
     QFont f;
     f.setFamilies(chart_defaults().font_families);
     f.setPointSizeF(point_size);
-    f.setBold(bold);
+    f.setBold(bold || chart_defaults().bold_only);
     return f;
 }
 
@@ -242,6 +242,7 @@ void setup_chinese_font() {
     const QStringList fallback{QStringLiteral("DejaVu Sans"), QStringLiteral("Arial"),
                                QStringLiteral("sans-serif")};
     ChartDefaults& d = chart_defaults();
+    d.bold_only = false;
     const QString file = chart_font_file();
     if (!QFileInfo::exists(file)) {
         d.font_families = fallback;
@@ -255,6 +256,7 @@ void setup_chinese_font() {
         return;
     }
     d.font_families = QStringList{families.first()} + fallback;
+    d.bold_only = true;
 }
 
 void setup_chart_config() {
@@ -446,8 +448,13 @@ void JililanPlotWidget::plot_jililan() {
     grid->insertColumn(0);
     auto* title = new QCPTextElement(canvas, kTitle, chart_font(12, true));
     title->setObjectName(QStringLiteral("title"));
-    title->setMargins(QMargins(0, 4, 0, qRound(px(20)) - 8));
+    // The title's baseline sits 20 points above the plot area: the plot area takes no margin of
+    // its own at the top, and the title's bottom margin makes up what its descent leaves.
+    const double title_descent = QFontMetricsF(title->font()).descent();
+    title->setMargins(QMargins(0, 4, 0, std::max(0, qRound(px(20) - title_descent))));
     grid->addElement(0, 1, title);
+    ax->setAutoMargins(QCP::msLeft | QCP::msRight | QCP::msBottom);
+    ax->setMargins(QMargins(0, 0, 0, 0));
     auto* ylabel = new MathLabel(canvas,
                                  {{QStringLiteral("("), false, false},
                                   {QStringLiteral("N"), true, false},

@@ -25,6 +25,9 @@ struct ChartDefaults {
     // Families in order of preference.
     QStringList font_families{QStringLiteral("DejaVu Sans"), QStringLiteral("Arial"),
                               QStringLiteral("sans-serif")};
+    // Set when the first family is the chart's own font file, which holds only the bold face:
+    // every chart text in it is then bold, whatever other faces the program registered.
+    bool bold_only = false;
     // Whether negative numbers are written with the Unicode minus sign.
     bool unicode_minus = true;
     // Whether texts are laid out by an external TeX installation (never here).

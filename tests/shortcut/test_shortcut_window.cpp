@@ -611,6 +611,11 @@ void ShortcutWindowTest::chart_axes_and_curve() {
     QVERIFY(title);
     QCOMPARE(title->text(), QStringLiteral("吉利兰图（多项式拟合）"));
     QCOMPARE(title->font().pointSizeF(), 12.0);
+    // Its baseline (the text is centred in its rect) lies 20 points above the plot area.
+    const QFontMetricsF fm(title->font());
+    const double baseline = title->rect().center().y() + (fm.ascent() - fm.descent()) / 2;
+    QVERIFY2(std::fabs(c->ax->rect().top() - baseline - 20 * 96.0 / 72) <= 1.5,
+             qPrintable(QString::number(c->ax->rect().top() - baseline)));
 }
 
 void ShortcutWindowTest::chart_font_fallback() {
@@ -618,12 +623,20 @@ void ShortcutWindowTest::chart_font_fallback() {
              QStringLiteral("Source Han Sans SC"));
     QCOMPARE(shortcut::chart_defaults().font_families.size(), 4);
     QVERIFY(!shortcut::chart_defaults().unicode_minus);
+    // The chart's font file holds only the bold face, so every text set in it is bold, even
+    // where the program has registered the regular face too.
+    JililanPlotWidget* with = w_->jililan_widget;
+    QVERIFY(with->ax->axis(QCPAxis::atBottom)->tickLabelFont().bold());
+    QVERIFY(with->ax->axis(QCPAxis::atLeft)->tickLabelFont().bold());
+    QVERIFY(with->mark_point(0.25, 0.5));
+    QVERIFY(with->coord_text->font().bold());
     QTemporaryDir dir;
     shortcut::set_chart_font_file(dir.filePath("fonts/SourceHanSansSC-Bold.otf"));
     JililanPlotWidget without;
     QCOMPARE(shortcut::chart_defaults().font_families,
              (QStringList{"DejaVu Sans", "Arial", "sans-serif"}));
     QCOMPARE(without.curve->data()->size(), 1000);
+    QVERIFY(!without.ax->axis(QCPAxis::atBottom)->tickLabelFont().bold());
     // A file that is no font falls back the same way.
     QFile junk(dir.filePath("junk.otf"));
     QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a font") > 0);

@@ -7,6 +7,7 @@
 #include "cad/cad.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace condition_diagram {
 
@@ -95,11 +96,21 @@ void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
     explode_and_delete(*s.doc, QStringLiteral("qvd"));
 }
 
-// The templates live in kevra/ of the working folder; a run never writes there.
+// A path as the file system resolves it: links and ".." followed as far as the path exists.
+QString resolved(const QString& path) {
+    const QFileInfo info(QDir::current().absoluteFilePath(path));
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : folder + QLatin1Char('/') + info.fileName();
+}
+
+// The templates live in kevra/ of the working folder; a run never writes there, also not
+// through a link that leads there.
 void refuse_template_folder(const QString& output_path) {
-    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output_path));
-    const QString folder =
-        QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral("kevra")));
+    const QString target = resolved(output_path);
+    const QString folder = resolved(QStringLiteral("kevra"));
     if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
         throw DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
                            QDir::toNativeSeparators(target));

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace condition_diagram {
 
 namespace {
@@ -79,9 +81,7 @@ void explode_and_delete(cad::Document& doc, const QString& block) {
 // Inserts the sheet's frame at paper size into the scaled drawing, breaks it up, fills its
 // placeholders and breaks up the template's qvd references.
 void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
-                     const RunQuantities& q) {
-    const Pt at =
-        frame_insertion_point(in.sheet_size, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+                     const RunQuantities& q, const Pt& at) {
     const QString frame = frame_block_name(in.sheet_size);
     s.model_space->InsertBlock(pv(at), frame, 1.0, 1.0, 1.0, 0.0);
     s.doc->Regen(true);
@@ -131,6 +131,10 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
         refuse_template_folder(output_path);
         const RunQuantities q = run_quantities(input);
         const Sketch column = draw_column(input, q);
+        const Pt frame_at = frame_insertion_point(input.sheet_size, q.SCfactor, q.H_Cylinder,
+                                                  input.Ha, input.H1, q.H_TOTAL);
+        if (!std::isfinite(frame_at.x) || !std::isfinite(frame_at.y))
+            throw DrawingError(QStringLiteral("图框的插入点超出数值范围，不是有限数"));
 
         cad::TemplateOptions options;
         options.template_path = kTemplate;
@@ -140,7 +144,7 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
             session.doc->DimStyles().Item(QStringLiteral("qv1-%1").arg(q.SCfactor)));
         add_to_model_space(column, *session.model_space);
         cad::cad_scaling(*session.model_space, q.SCfactor, cad::point_variant(0, 0, 0));
-        set_tukuang_rep(session, input, q);
+        set_tukuang_rep(session, input, q, frame_at);
         cad::finish_cad_drawing(session, output_path);
         return true;
     } catch (const DrawingError& e) {

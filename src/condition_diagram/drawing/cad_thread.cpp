@@ -7,6 +7,9 @@
 #include "cad/cad.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
 
 namespace condition_diagram {
 
@@ -78,9 +81,7 @@ void explode_and_delete(cad::Document& doc, const QString& block) {
 // Inserts the sheet's frame at paper size into the scaled drawing, breaks it up, fills its
 // placeholders and breaks up the template's qvd references.
 void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
-                     const RunQuantities& q) {
-    const Pt at =
-        frame_insertion_point(in.sheet_size, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+                     const RunQuantities& q, const Pt& at) {
     const QString frame = frame_block_name(in.sheet_size);
     s.model_space->InsertBlock(pv(at), frame, 1.0, 1.0, 1.0, 0.0);
     s.doc->Regen(true);
@@ -95,11 +96,21 @@ void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
     explode_and_delete(*s.doc, QStringLiteral("qvd"));
 }
 
-// The templates live in kevra/ of the working folder; a run never writes there.
+// A path as the file system resolves it: links and ".." followed as far as the path exists.
+QString resolved(const QString& path) {
+    const QFileInfo info(QDir::current().absoluteFilePath(path));
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : folder + QLatin1Char('/') + info.fileName();
+}
+
+// The templates live in kevra/ of the working folder; a run never writes there, also not
+// through a link that leads there.
 void refuse_template_folder(const QString& output_path) {
-    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output_path));
-    const QString folder =
-        QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral("kevra")));
+    const QString target = resolved(output_path);
+    const QString folder = resolved(QStringLiteral("kevra"));
     if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
         throw DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
                            QDir::toNativeSeparators(target));
@@ -120,6 +131,10 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
         refuse_template_folder(output_path);
         const RunQuantities q = run_quantities(input);
         const Sketch column = draw_column(input, q);
+        const Pt frame_at = frame_insertion_point(input.sheet_size, q.SCfactor, q.H_Cylinder,
+                                                  input.Ha, input.H1, q.H_TOTAL);
+        if (!std::isfinite(frame_at.x) || !std::isfinite(frame_at.y))
+            throw DrawingError(QStringLiteral("图框的插入点超出数值范围，不是有限数"));
 
         cad::TemplateOptions options;
         options.template_path = kTemplate;
@@ -129,7 +144,7 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
             session.doc->DimStyles().Item(QStringLiteral("qv1-%1").arg(q.SCfactor)));
         add_to_model_space(column, *session.model_space);
         cad::cad_scaling(*session.model_space, q.SCfactor, cad::point_variant(0, 0, 0));
-        set_tukuang_rep(session, input, q);
+        set_tukuang_rep(session, input, q, frame_at);
         cad::finish_cad_drawing(session, output_path);
         return true;
     } catch (const DrawingError& e) {

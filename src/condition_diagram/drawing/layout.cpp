@@ -65,6 +65,20 @@ void check_finite(const ConditionDiagramInput& in) {
     }
 }
 
+// Every number of every entity: a coordinate can overflow though every input is finite
+// (a huge head depth puts the column axis's top at infinity), and the CAD engine gets none.
+void require_finite(const Sketch& ms) {
+    for (const Entity& e : ms.entities()) {
+        const double values[] = {e.a.x, e.a.y,      e.a.z,         e.b.x,    e.b.y,    e.b.z,
+                                 e.c.x, e.c.y,      e.c.z,         e.radius, e.sx,     e.sy,
+                                 e.sz,  e.rotation, e.start_angle, e.ratio,  e.height, e.end_angle};
+        for (double v : values) {
+            if (!std::isfinite(v))
+                throw DrawingError(QStringLiteral("图形的坐标或尺寸超出数值范围，不是有限数"));
+        }
+    }
+}
+
 // The manhole mark: circle, centre line, diameter dimension and label "M<k>".
 void draw_manhole_mark(Sketch& ms, double y, int k, double r, bool reversed_centre_line) {
     ms.circle({0, y, 0}, r, kLayerOutline);
@@ -232,6 +246,7 @@ Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q) {
     draw_cylinder(ms, q.R, q.H_Cylinder);
     draw_tray_stack(ms, in, q.R, q.H_Cylinder);
     draw_elevation(ms, in, q);
+    require_finite(ms);
     return ms;
 }
 

@@ -37,7 +37,8 @@ void draw_tray_stack(Sketch& ms, const ConditionDiagramInput& in, double R, doub
 // and, unless the no-davit flag is set, the davit.
 void draw_elevation(Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q);
 
-// The whole column at full size, in the run's order: shell, tray stack, elevation.
+// The whole column at full size, in the run's order: shell, tray stack, elevation. Throws
+// DrawingError when a coordinate or size is not finite.
 Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q);
 
 } // namespace condition_diagram

@@ -322,6 +322,10 @@ void TestDrawingRun::failures_data() {
                                                    << ""
                                                    << "kevra/new.dxf"
                                                    << "kevra";
+    QTest::newRow("output through a link to the template folder") << ""
+                                                                  << ""
+                                                                  << "link/new.dxf"
+                                                                  << "kevra";
     QTest::newRow("unknown nozzle DN") << ""
                                        << "N1_DN"
                                        << "out.dxf"
@@ -358,6 +362,7 @@ void TestDrawingRun::failures() {
     QFile blocker("blocker");
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    QVERIFY(QFile::link(QStringLiteral("kevra"), QStringLiteral("link")));
     const QByteArray template_before = file_hash(kTemplate);
 
     auto in = fixtures::default_input();
@@ -374,6 +379,8 @@ void TestDrawingRun::failures() {
     QCOMPARE(r.signal_order, QStringList({"start", "failure"}));
     QVERIFY(r.on_ui_thread);
     QVERIFY(!QFile::exists(output));
+    QCOMPARE(QDir("kevra").entryList(QDir::Files).size(),
+             QDir(QV_RUN_DIR "/kevra").entryList(QDir::Files).size());
     QCOMPARE(file_hash(kTemplate), template_before);
     const QString log = read_all("Log/qvmain.log");
     QVERIFY2(log.contains(QStringLiteral("绘制工艺条件图失败: ")), qPrintable(log));

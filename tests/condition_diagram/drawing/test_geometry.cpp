@@ -184,6 +184,10 @@ void TestGeometry::refuses_values_that_are_not_finite() {
     in = fixtures::default_input();
     in.HT = 1e308; // finite, but the shell height overflows
     QVERIFY_THROWS_EXCEPTION(DrawingError, run_quantities(in));
+    // Finite quantities, but the column axis starts 1.4 · (H1 + 150) above the origin.
+    in = fixtures::default_input();
+    in.H1 = 1.5e308;
+    QVERIFY_THROWS_EXCEPTION(DrawingError, draw_column(in, run_quantities(in)));
     // The davit row counts only when a davit is drawn.
     in = fixtures::default_input();
     in.david_size.A[33] = inf;

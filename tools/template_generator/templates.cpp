@@ -81,11 +81,14 @@ private:
 };
 
 void common_tables(Drawing& dwg) {
+    // The drawings are shrunk to paper size, so the patterns are paper millimetres: short
+    // enough that a davit's hidden leg or a manhole's centre line (a few millimetres on paper)
+    // still shows its dashes.
     dwg.set_linetype(LinetypeDef{QStringLiteral("CENTER"),
                                  QStringLiteral("Center ____ _ ____ _ ____ _ ____"),
-                                 {31.75, -6.35, 6.35, -6.35}});
-    dwg.set_linetype(
-        LinetypeDef{QStringLiteral("DASHED"), QStringLiteral("Dashed __ __ __ __"), {12.7, -6.35}});
+                                 {15.875, -3.175, 3.175, -3.175}});
+    dwg.set_linetype(LinetypeDef{QStringLiteral("DASHED"), QStringLiteral("Dashed __ __ __ __"),
+                                 {3.175, -1.5875}});
     TextStyleDef standard;
     standard.name = QStringLiteral("Standard");
     standard.font = QStringLiteral("txt.shx");

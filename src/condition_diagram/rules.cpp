@@ -163,6 +163,12 @@ CheckResult check_inputs(const CheckInput& in) {
             fail(QStringLiteral("接管N%1的外径必须小于塔直径D").arg(k + 1));
         }
     }
+    // A pipe needs a wall and an outside diameter; zero or less draws no pipe at all.
+    for (int k = 0; k < 5; ++k) {
+        if ((DO[k] && *DO[k] <= 0) || (Th[k] && *Th[k] <= 0)) {
+            fail(QStringLiteral("接管N%1的外径和壁厚必须大于0").arg(k + 1));
+        }
+    }
 
     bool all_default = true;
     for (const QString& dn : in.DN) {

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 #include <optional>
 
 namespace condition_diagram {
@@ -227,6 +228,10 @@ QString cal_total_h(const HeightInput& in) {
     const double H2 = *qv::to_finite(in.H2);
     const double H1 = *qv::to_finite(in.H1);
     const double H = ((in.NP - 1) - in.NR) * HT + in.HF + H1 + (in.NR - 1) * in.HR + HD + HB + H2;
+    // Entries too large for a double add up to no height at all.
+    if (!std::isfinite(H)) {
+        return QStringLiteral("输入不完整");
+    }
     return qv::num_text(H);
 }
 

@@ -283,6 +283,8 @@ private slots:
                                      << "25" << 3 << "输入不完整";
         QTest::newRow("decimal spacing") << "450.5"
                                          << "25" << 3 << "15083.0";
+        QTest::newRow("sum beyond the doubles") << "1e308"
+                                                << "25" << 3 << "输入不完整";
     }
     void total_height() {
         QFETCH(QString, HT);

@@ -81,6 +81,9 @@ void init_main_ui(Ui_MainWindow* ui) {
         qv::log::get(QStringLiteral("module"))
             .error(QStringLiteral("错误: ") + QString::fromUtf8(e.what()));
         throw qv::ExitRequest(1, e.what());
+    } catch (...) {
+        qv::log::get(QStringLiteral("module")).error(QStringLiteral("错误: 未知错误"));
+        throw qv::ExitRequest(1);
     }
 }
 

@@ -37,7 +37,8 @@ void OPENDRAWPIC::run() {
     bool ok = false;
     try {
         ok = open_saved_drawing(QDir::toNativeSeparators(QFileInfo(path_).absoluteFilePath()));
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Whatever stopped the opening, the run reports it: nothing may leave run().
         ok = false;
     }
     if (ok) {

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 #include <optional>
 
 namespace condition_diagram {
@@ -163,6 +164,12 @@ CheckResult check_inputs(const CheckInput& in) {
             fail(QStringLiteral("接管N%1的外径必须小于塔直径D").arg(k + 1));
         }
     }
+    // A pipe needs a wall and an outside diameter; zero or less draws no pipe at all.
+    for (int k = 0; k < 5; ++k) {
+        if ((DO[k] && *DO[k] <= 0) || (Th[k] && *Th[k] <= 0)) {
+            fail(QStringLiteral("接管N%1的外径和壁厚必须大于0").arg(k + 1));
+        }
+    }
 
     bool all_default = true;
     for (const QString& dn : in.DN) {
@@ -221,6 +228,10 @@ QString cal_total_h(const HeightInput& in) {
     const double H2 = *qv::to_finite(in.H2);
     const double H1 = *qv::to_finite(in.H1);
     const double H = ((in.NP - 1) - in.NR) * HT + in.HF + H1 + (in.NR - 1) * in.HR + HD + HB + H2;
+    // Entries too large for a double add up to no height at all.
+    if (!std::isfinite(H)) {
+        return QStringLiteral("输入不完整");
+    }
     return qv::num_text(H);
 }
 

@@ -80,6 +80,8 @@ void pushbutton_draw_on_clicked(Ui_MainWindow* ui) {
         }
     } catch (const std::exception& e) {
         report_error(ui, QString::fromUtf8(e.what()));
+    } catch (...) {
+        report_error(ui, QStringLiteral("未知错误"));
     }
 }
 

@@ -46,6 +46,8 @@ QString msg(const QString& rule) {
         {"dnN3", "接管N3的公称直径没有对应的标准法兰，公称直径不能大于1000"},
         {"fitN1", "接管N1的外径必须小于塔直径的一半"},
         {"fitN4", "接管N4的外径必须小于塔直径D"},
+        {"sizeN2", "接管N2的外径和壁厚必须大于0"},
+        {"sizeN3", "接管N3的外径和壁厚必须大于0"},
     };
     return m.value(rule);
 }
@@ -172,6 +174,9 @@ private slots:
         QTest::newRow("bottom outlet just inside") << QVariantMap{{"DO1", "499"}} << QStringList{};
         QTest::newRow("top nozzle as wide as the head")
             << QVariantMap{{"DO4", "1000"}} << QStringList{"fitN4"};
+        QTest::newRow("negative pipe")
+            << QVariantMap{{"DO2", "-50"}, {"Th2", "-30"}} << QStringList{"sizeN2"};
+        QTest::newRow("pipe without a wall") << QVariantMap{{"Th3", "0"}} << QStringList{"sizeN3"};
         QTest::newRow("HT infinite") << QVariantMap{{"HT", "inf"}} << QStringList{"1"};
         QTest::newRow("HT overflows") << QVariantMap{{"HT", "1e999"}} << QStringList{"1"};
         QTest::newRow("outside diameter nan") << QVariantMap{{"DO2", "nan"}} << QStringList{"8"};
@@ -278,6 +283,8 @@ private slots:
                                      << "25" << 3 << "输入不完整";
         QTest::newRow("decimal spacing") << "450.5"
                                          << "25" << 3 << "15083.0";
+        QTest::newRow("sum beyond the doubles") << "1e308"
+                                                << "25" << 3 << "输入不完整";
     }
     void total_height() {
         QFETCH(QString, HT);

@@ -22,7 +22,8 @@ const QString kLinkStyle = QStringLiteral("QLabel { color: #003e92; text-decorat
                                           "QLabel:hover { color: #0056b3; }");
 
 // Takes over the mouse presses of a help label: any button opens help, and the label's own
-// press handling does not run.
+// press handling does not run. The second press of a double click comes as a double-click
+// event, which a widget treats as a press, so it opens help as well.
 class HelpLabelFilter : public QObject {
 public:
     HelpLabelFilter(tbMainWindow* window, QString label_type, QObject* parent)
@@ -30,7 +31,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress) {
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick) {
             return QObject::eventFilter(watched, event);
         }
         window_->on_help_label_clicked(static_cast<QMouseEvent*>(event), window_->ui, label_type_);

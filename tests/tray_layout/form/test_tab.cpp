@@ -288,7 +288,13 @@ private slots:
     void help_labels() {
         QTest::mouseClick(ui_->label_yiliuqu, Qt::LeftButton);
         QTest::mouseClick(ui_->label_else, Qt::RightButton);
-        QCOMPARE(host_->calls, (QStringList{"4.2|_6", "4.2|_7"}));
+        // The second press of a double click arrives as a double-click event: it is a press
+        // too, and opens help again rather than reaching the label.
+        const QPointF at(2, 2);
+        QMouseEvent again(QEvent::MouseButtonDblClick, at, ui_->label_else->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(QCoreApplication::sendEvent(ui_->label_else, &again));
+        QCOMPARE(host_->calls, (QStringList{"4.2|_6", "4.2|_7", "4.2|_7"}));
         QVERIFY(messages_.isEmpty());
         // A tab window made without a main window that opens help says so.
         tbMainWindow alone(nullptr);

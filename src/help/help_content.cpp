@@ -415,13 +415,13 @@ const QString SYSTEM_ERROR_TEMPLATE = QStringLiteral(R"HTML(
 <p>{message}</p>
 <h2>可能的原因</h2>
 <ol>
-    <li>HELPMD 文件夹不存在</li>
-    <li>HELPMD 文件夹中没有 HTML 文档</li>
+    <li>Quenvard HELP//HELPContent 文件夹不存在</li>
+    <li>Quenvard HELP//HELPContent 文件夹中没有 HTML 文档</li>
     <li>文件权限问题</li>
 </ol>
 <h2>解决方案</h2>
 <ol>
-    <li>确保 HELPMD 文件夹存在于程序目录中</li>
+    <li>确保 Quenvard HELP//HELPContent 文件夹存在于程序目录中</li>
     <li>检查文件夹中是否包含 .html 文件</li>
     <li>确保程序有读取文件的权限</li>
 </ol>

@@ -349,7 +349,7 @@ void TestHelpWindow::missing_folder_shows_system_error() {
     QVERIFY(w.doc_paths().isEmpty());
     QVERIFY(w.navigation_history().isEmpty());
     QVERIFY(w.shown_html().contains("<p>未找到帮助文档</p>"));
-    QVERIFY(w.shown_html().contains("<li>HELPMD 文件夹不存在</li>"));
+    QVERIFY(w.shown_html().contains("<li>Quenvard HELP//HELPContent 文件夹不存在</li>"));
     w.go_back();
     w.go_forward();
     QCOMPARE(w.current_history_index(), -1);

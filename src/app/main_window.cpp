@@ -8,6 +8,7 @@
 #include "integrated_main_window.h"
 #include "tb_main_window.h"
 #ifdef QUENVARD_HAVE_HELP
+#include "help_log.h"
 #include "help_window.h"
 #endif
 
@@ -154,6 +155,9 @@ void MainWindow::show_help_window(const QString& target_section, const QString& 
     try {
         help::HelpWindow* window = help_window();
         if (!window || !window->isVisible()) {
+            // The help log is set up before the first help window (later calls keep it as it
+            // is); while that fails, no help window is made and the next request tries again.
+            help::setup_logging();
             auto fresh = std::make_unique<help::HelpWindow>();
             // The closed window goes; its replacement starts afresh.
             if (help_window_) {

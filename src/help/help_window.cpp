@@ -81,49 +81,120 @@ HelpWindow::~HelpWindow() {
 }
 
 QString HelpWindow::_get_fusion_style() {
+    // Kept exactly as laid out: one rule per block, eight blanks before each selector.
     return QStringLiteral(R"(
-QMainWindow { background-color: #f0f0f0; }
-QTabWidget::pane { border: 1px solid #c0c0c0; background-color: #f0f0f0; }
-QTabWidget::tab-bar { alignment: left; }
-QTabBar::tab {
-    background-color: #e0e0e0;
-    border: 1px solid #c0c0c0;
-    border-bottom: none;
-    border-top-left-radius: 4px;
-    border-top-right-radius: 4px;
-    padding: 8px 12px;
-    margin-right: 2px;
-}
-QTabBar::tab:selected { background-color: #f0f0f0; border-bottom: 1px solid #f0f0f0; }
-QTabBar::tab:hover { background-color: #d0d0d0; }
-QPushButton {
-    background-color: #f0f0f0;
-    border: 1px solid #c0c0c0;
-    border-radius: 4px;
-    padding: 6px 12px;
-    font-weight: bold;
-}
-QPushButton:hover { background-color: #e0e0e0; border: 1px solid #a0a0a0; }
-QPushButton:pressed { background-color: #d0d0d0; }
-QPushButton:disabled { background-color: #f5f5f5; color: #a0a0a0; }
-QLineEdit {
-    border: 1px solid #c0c0c0;
-    border-radius: 4px;
-    padding: 4px 8px;
-    background-color: white;
-}
-QLineEdit:focus { border: 2px solid #0078d4; }
-QTreeWidget { background-color: white; border: 1px solid #c0c0c0; border-radius: 4px; }
-QTreeWidget::item { padding: 4px; }
-QTreeWidget::item:selected { background-color: #d0d0d0; color: black; }
-QTreeWidget::item:hover { background-color: #e0e0e0; }
-QToolBar { background-color: #f0f0f0; border: 1px solid #c0c0c0; spacing: 2px; }
-QToolBar::separator { width: 1px; background-color: #c0c0c0; margin: 2px; }
-QFrame { background-color: #f0f0f0; }
-QSplitter::handle { background-color: #c0c0c0; }
-QSplitter::handle:horizontal { width: 2px; }
-QSplitter::handle:vertical { height: 2px; }
-)");
+        QMainWindow {
+            background-color: #f0f0f0;
+        }
+        
+        QTabWidget::pane {
+            border: 1px solid #c0c0c0;
+            background-color: #f0f0f0;
+        }
+        
+        QTabWidget::tab-bar {
+            alignment: left;
+        }
+        
+        QTabBar::tab {
+            background-color: #e0e0e0;
+            border: 1px solid #c0c0c0;
+            border-bottom: none;
+            border-top-left-radius: 4px;
+            border-top-right-radius: 4px;
+            padding: 8px 12px;
+            margin-right: 2px;
+        }
+        
+        QTabBar::tab:selected {
+            background-color: #f0f0f0;
+            border-bottom: 1px solid #f0f0f0;
+        }
+        
+        QTabBar::tab:hover {
+            background-color: #d0d0d0;
+        }
+        
+        QPushButton {
+            background-color: #f0f0f0;
+            border: 1px solid #c0c0c0;
+            border-radius: 4px;
+            padding: 6px 12px;
+            font-weight: bold;
+        }
+        
+        QPushButton:hover {
+            background-color: #e0e0e0;
+            border: 1px solid #a0a0a0;
+        }
+        
+        QPushButton:pressed {
+            background-color: #d0d0d0;
+        }
+        
+        QPushButton:disabled {
+            background-color: #f5f5f5;
+            color: #a0a0a0;
+        }
+        
+        QLineEdit {
+            border: 1px solid #c0c0c0;
+            border-radius: 4px;
+            padding: 4px 8px;
+            background-color: white;
+        }
+        
+        QLineEdit:focus {
+            border: 2px solid #0078d4;
+        }
+        
+        QTreeWidget {
+            background-color: white;
+            border: 1px solid #c0c0c0;
+            border-radius: 4px;
+        }
+        
+        QTreeWidget::item {
+            padding: 4px;
+        }
+        
+        QTreeWidget::item:selected {
+            background-color: #d0d0d0;
+            color: black;
+        }
+        
+        QTreeWidget::item:hover {
+            background-color: #e0e0e0;
+        }
+        
+        QToolBar {
+            background-color: #f0f0f0;
+            border: 1px solid #c0c0c0;
+            spacing: 2px;
+        }
+        
+        QToolBar::separator {
+            width: 1px;
+            background-color: #c0c0c0;
+            margin: 2px;
+        }
+        
+        QFrame {
+            background-color: #f0f0f0;
+        }
+        
+        QSplitter::handle {
+            background-color: #c0c0c0;
+        }
+        
+        QSplitter::handle:horizontal {
+            width: 2px;
+        }
+        
+        QSplitter::handle:vertical {
+            height: 2px;
+        }
+        )");
 }
 
 void HelpWindow::create_top_tabs(QVBoxLayout* layout) {

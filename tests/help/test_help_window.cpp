@@ -145,6 +145,12 @@ void TestHelpWindow::opens_first_page_of_first_chapter_with_pages() {
              QUrl::fromLocalFile(QDir::current().absoluteFilePath(kRoot + "1入门") + "/"));
     QCOMPARE(w_->windowTitle(), QStringLiteral("Quenvard HELP"));
     QCOMPARE(w_->size(), QSize(1000, 600));
+    // The style sheet is the fixed text, laid out rule by rule.
+    const QString sheet = help::HelpWindow::_get_fusion_style();
+    QCOMPARE(w_->styleSheet(), sheet);
+    QCOMPARE(sheet.size(), 2645);
+    QVERIFY(sheet.startsWith("\n        QMainWindow {\n            background-color: #f0f0f0;\n"));
+    QVERIFY(sheet.endsWith("height: 2px;\n        }\n        "));
     // No font files here: the tree names the family itself, and the log says so once a window.
     QCOMPARE(tree->font().family(), QStringLiteral("Source Han Sans SC"));
     QCOMPARE(tree->font().pointSize(), 12);
@@ -342,7 +348,8 @@ void TestHelpWindow::missing_folder_shows_system_error() {
     QCOMPARE(w.tree_widget()->topLevelItemCount(), 0);
     QVERIFY(w.doc_paths().isEmpty());
     QVERIFY(w.navigation_history().isEmpty());
-    QVERIFY(w.shown_html().contains("未找到帮助文档"));
+    QVERIFY(w.shown_html().contains("<p>未找到帮助文档</p>"));
+    QVERIFY(w.shown_html().contains("<li>Quenvard HELP//HELPContent 文件夹不存在</li>"));
     w.go_back();
     w.go_forward();
     QCOMPARE(w.current_history_index(), -1);

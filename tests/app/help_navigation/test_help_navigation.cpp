@@ -3,6 +3,7 @@
 // ships.
 
 #include "app/common/desktop.h"
+#include "app/common/logging.h"
 #include "app/common/shell.h"
 #include "help_window.h"
 #include "main_window.h"
@@ -75,6 +76,7 @@ private slots:
     void unknown_section_keeps_the_page();
     void open_window_is_reused_closed_one_rebuilt();
     void links_between_pages_work();
+    void unwritable_help_log_opens_no_window();
 
 private:
     QTemporaryDir dir_;
@@ -237,6 +239,25 @@ void TestHelpNavigation::links_between_pages_work() {
                                      "getComputedStyle(document.querySelector('h1')).color : ''")
                                   .toString(),
                               QStringLiteral("rgb(0, 62, 146)"), 10000);
+}
+
+void TestHelpNavigation::unwritable_help_log_opens_no_window() {
+    // A folder where the help log file belongs: the file cannot be opened.
+    qv::log::reset();
+    QFile::remove(QStringLiteral("Log/help_system.log"));
+    QVERIFY(QDir().mkpath(QStringLiteral("Log/help_system.log")));
+    main_->show_help_window(QStringLiteral("3.2"), QStringLiteral("_4"));
+    QCOMPARE(main_->help_window(), nullptr);
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_.first().startsWith(QStringLiteral("错误|无法打开帮助系统：")),
+             qPrintable(messages_.first()));
+    messages_.clear();
+    // Once the log can be written, the next request opens help at the section.
+    QVERIFY(QDir().rmdir(QStringLiteral("Log/help_system.log")));
+    main_->show_help_window(QStringLiteral("3.2"), QStringLiteral("_4"));
+    help::HelpWindow* w = main_->help_window();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(current_title(*w), QStringLiteral("3.2 输入参数"));
 }
 
 int main(int argc, char** argv) {

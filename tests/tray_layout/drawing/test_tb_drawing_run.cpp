@@ -228,12 +228,18 @@ void TestTbDrawingRun::full_run_data() {
     QTest::addColumn<QString>("cat");
     QTest::addColumn<int>("SCfactor");
     QTest::addColumn<int>("seams");
+    // The hole counts were worked out apart from this code, by a separate script that follows
+    // the layout rules; they pin the run's count, which the rest of the test compares with
+    // this code's own layout.
+    QTest::addColumn<int>("hole_count");
     QTest::newRow("A1 staggered, 3 panels")
-        << "A1" << 1000.0 << 3 << kRegularStaggered << "A" << 4 << 4;
-    QTest::newRow("A3 in line, 4 panels") << "A3" << 1000.0 << 4 << kRegularInline << "B" << 6 << 6;
+        << "A1" << 1000.0 << 3 << kRegularStaggered << "A" << 4 << 4 << 2309;
+    QTest::newRow("A3 in line, 4 panels")
+        << "A3" << 1000.0 << 4 << kRegularInline << "B" << 6 << 6 << 2284;
     QTest::newRow("A2 isosceles, 5 panels")
-        << "A2" << 2000.0 << 5 << kIsoscelesStaggered << "A" << 8 << 8;
-    QTest::newRow("A4 in line, one piece") << "A4" << 800.0 << 1 << kRegularInline << "A" << 6 << 0;
+        << "A2" << 2000.0 << 5 << kIsoscelesStaggered << "A" << 8 << 8 << 8841;
+    QTest::newRow("A4 in line, one piece")
+        << "A4" << 800.0 << 1 << kRegularInline << "A" << 6 << 0 << 1381;
 }
 
 void TestTbDrawingRun::full_run() {
@@ -244,13 +250,14 @@ void TestTbDrawingRun::full_run() {
     QFETCH(QString, cat);
     QFETCH(int, SCfactor);
     QFETCH(int, seams);
+    QFETCH(int, hole_count);
     QCOMPARE(tb_choose_scfactor(sheet, 1.25 * D), SCfactor);
     const QByteArray template_before = file_hash(kTemplate);
 
     const Taban t = make_taban(D, panels);
     const Holes h = make_holes(arrangement, cat);
     const std::vector<Pt> holes = expected_holes(t, h);
-    QVERIFY(holes.size() > 100);
+    QCOMPARE(static_cast<int>(holes.size()), hole_count);
 
     const RunResult r = run_worker(t, h, "out/../塔板布置图.dxf", sheet);
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));

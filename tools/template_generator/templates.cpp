@@ -87,8 +87,8 @@ void common_tables(Drawing& dwg) {
     dwg.set_linetype(LinetypeDef{QStringLiteral("CENTER"),
                                  QStringLiteral("Center ____ _ ____ _ ____ _ ____"),
                                  {15.875, -3.175, 3.175, -3.175}});
-    dwg.set_linetype(LinetypeDef{QStringLiteral("DASHED"), QStringLiteral("Dashed __ __ __ __"),
-                                 {3.175, -1.5875}});
+    dwg.set_linetype(LinetypeDef{
+        QStringLiteral("DASHED"), QStringLiteral("Dashed __ __ __ __"), {3.175, -1.5875}});
     TextStyleDef standard;
     standard.name = QStringLiteral("Standard");
     standard.font = QStringLiteral("txt.shx");
@@ -318,19 +318,22 @@ Drawing tray_template() {
         BlockDef& b = dwg.add_block(QString::fromLatin1(s.name));
         Pen pen(dwg, &b);
         const Point c = sheet(pen, -s.w / 2, -s.h / 2, s.w, s.h, s.margin);
-        const double l = c.x - 140, bottom = c.y;
-        pen.on(QStringLiteral("设备轮廓线")).rect(l, bottom, c.x, bottom + 28);
+        // On A4 the title block is narrower (k < 1): at full width it reaches under the tray's
+        // centre, where the rim dimension's text and the vertical centre line end.
+        const double k = s.w < 300 ? 100.0 / 140.0 : 1.0;
+        const double l = c.x - 140 * k, bottom = c.y, row = 14 * k;
+        pen.on(QStringLiteral("设备轮廓线")).rect(l, bottom, c.x, bottom + 2 * row);
         pen.on(QStringLiteral("0"));
-        pen.line(l, bottom + 14, c.x, bottom + 14);
-        pen.line(l + 20, bottom, l + 20, bottom + 14);
-        pen.line(l + 50, bottom, l + 50, bottom + 14);
-        pen.line(l + 70, bottom, l + 70, bottom + 14);
+        pen.line(l, bottom + row, c.x, bottom + row);
+        pen.line(l + 20 * k, bottom, l + 20 * k, bottom + row);
+        pen.line(l + 50 * k, bottom, l + 50 * k, bottom + row);
+        pen.line(l + 70 * k, bottom, l + 70 * k, bottom + row);
         pen.on(QStringLiteral("文本"));
-        pen.cell(l, bottom + 14, c.x, bottom + 28, QStringLiteral("塔板布置图"), 7);
-        pen.cell(l, bottom, l + 20, bottom + 14, QStringLiteral("比例"), 3.5);
-        pen.cell(l + 20, bottom, l + 50, bottom + 14, QStringLiteral("factor"), 3.5);
-        pen.cell(l + 50, bottom, l + 70, bottom + 14, QStringLiteral("图号"), 3.5);
-        pen.cell(l + 70, bottom, c.x, bottom + 14, QStringLiteral("QV-TB-01"), 3.5);
+        pen.cell(l, bottom + row, c.x, bottom + 2 * row, QStringLiteral("塔板布置图"), 7 * k);
+        pen.cell(l, bottom, l + 20 * k, bottom + row, QStringLiteral("比例"), 3.5 * k);
+        pen.cell(l + 20 * k, bottom, l + 50 * k, bottom + row, QStringLiteral("factor"), 3.5 * k);
+        pen.cell(l + 50 * k, bottom, l + 70 * k, bottom + row, QStringLiteral("图号"), 3.5 * k);
+        pen.cell(l + 70 * k, bottom, c.x, bottom + row, QStringLiteral("QV-TB-01"), 3.5 * k);
     }
     dwg.limits_min = Point{-420.5, -297, 0};
     dwg.limits_max = Point{420.5, 297, 0};

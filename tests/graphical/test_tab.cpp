@@ -359,7 +359,7 @@ void TestGraphicalTab::failed_check_replaces_board() {
 void TestGraphicalTab::cancelled_dialog() {
     fill_worked_example();
     win_->ui->fig_pushButton_fig_solve->click();
-    QCOMPARE(asked_, QStringList{"选择文件保存位置|图解理论板数.dxf|图形文件 (*.dxf)"});
+    QCOMPARE(asked_, QStringList{"选择文件保存位置|图解理论板数.dxf|图形文件(*.dxf)"});
     const QStringList lines = board_lines();
     QCOMPARE(lines.mid(lines.size() - 5), (QStringList{"......✅数据检查通过......", "",
                                                        "......ℹ️取消选择保存位置......",

@@ -310,6 +310,7 @@ void FigMainWindow::on_savedocx() {
         append(QLatin1Char('\n') + qv::framed(qv::kInfo, calsloution->fig_write_to_docx(path)));
     } catch (const std::exception& e) {
         docx_path = QString();
+        logger().error(QStringLiteral("保存docx文件时出错: ") + error_text(e));
         append(QLatin1Char('\n') +
                qv::framed(qv::kFailed, QStringLiteral("保存docx文件时出错: ") + error_text(e)));
     }

@@ -241,7 +241,7 @@ void FigMainWindow::start_figcadthread(const QString& path, bool if_print) {
 void FigMainWindow::choose_fig_save_path() {
     fig_path =
         qv::desktop::ask_save_path(dialog_parent(), kSaveTitle, QStringLiteral("图解理论板数.dxf"),
-                                   QStringLiteral("图形文件 (*.dxf)"));
+                                   QStringLiteral("图形文件(*.dxf)"));
     append(QLatin1Char('\n') + qv::framed(qv::kInfo, fig_path->isEmpty()
                                                          ? QStringLiteral("取消选择保存位置")
                                                          : QStringLiteral("选择完成")));
@@ -310,6 +310,7 @@ void FigMainWindow::on_savedocx() {
         append(QLatin1Char('\n') + qv::framed(qv::kInfo, calsloution->fig_write_to_docx(path)));
     } catch (const std::exception& e) {
         docx_path = QString();
+        logger().error(QStringLiteral("保存docx文件时出错: ") + error_text(e));
         append(QLatin1Char('\n') +
                qv::framed(qv::kFailed, QStringLiteral("保存docx文件时出错: ") + error_text(e)));
     }

@@ -1,5 +1,7 @@
 #include "vle_windows.h"
 
+#include "fig_main_window.h"
+
 #include "app/common/desktop.h"
 #include "app/common/fonts.h"
 #include "app/common/logging.h"
@@ -137,6 +139,11 @@ const QList<VleSystem>& builtin_vle_systems() {
 QTableWidget* vle_table_of(QWidget* parent) {
     if (!parent) {
         return nullptr;
+    }
+    // The tab window's page lives in the main window's tabs, no longer below the tab window
+    // itself: its table is reached through the window's form.
+    if (auto* fig = qobject_cast<FigMainWindow*>(parent)) {
+        return fig->ui ? fig->ui->tableWidget : nullptr;
     }
     return parent->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
 }

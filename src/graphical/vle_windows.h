@@ -2,8 +2,8 @@
 
 // The two windows that fill the graphical tab's VLE point table: the built-in VLE systems
 // and the import from the first sheet of an Excel workbook. Both are application-modal,
-// write cell texts only and find the table as the "tableWidget" among their parent's
-// children. Closing either only hides it.
+// write cell texts only and find the table as the "tableWidget" of their parent's form.
+// Closing either only hides it.
 
 #include "excel_reader.h"
 
@@ -33,7 +33,8 @@ struct VleSystem {
 // The four built-in systems: "乙醇水", "甲醇水", "苯甲苯", "苯氯苯".
 const QList<VleSystem>& builtin_vle_systems();
 
-// The parent's VLE point table, or nullptr.
+// The parent's VLE point table (the tableWidget of a tab window's form, else the child of
+// that name), or nullptr.
 QTableWidget* vle_table_of(QWidget* parent);
 
 class VLESystemSelectWindow : public QMainWindow {

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -295,6 +296,9 @@ void TestGraphicalTab::copy_clear_backspace() {
 }
 
 void TestGraphicalTab::builtin_systems() {
+    // As in the program, the page lives in a tab widget, not below the tab window.
+    QTabWidget host;
+    host.addTab(win_->ui->centralwidget, QStringLiteral("图解求理论板"));
     QTableWidget* t = win_->ui->tableWidget;
     t->setItem(0, 0, new QTableWidgetItem("typed"));
     win_->ui->fig_pushButton_choose_crt_vle->click();
@@ -330,6 +334,7 @@ void TestGraphicalTab::builtin_systems() {
     w->on_confirm_clicked();
     QCOMPARE(t->item(0, 1)->text(), QStringLiteral("0.019"));
     QCOMPARE(t->item(1, 1)->text(), QStringLiteral("0.17"));
+    win_.reset();
 }
 
 void TestGraphicalTab::failed_check_replaces_board() {
@@ -354,7 +359,7 @@ void TestGraphicalTab::failed_check_replaces_board() {
 void TestGraphicalTab::cancelled_dialog() {
     fill_worked_example();
     win_->ui->fig_pushButton_fig_solve->click();
-    QCOMPARE(asked_, QStringList{"选择文件保存位置|图解理论板数.dxf|图形文件 (*.dxf)"});
+    QCOMPARE(asked_, QStringList{"选择文件保存位置|图解理论板数.dxf|图形文件(*.dxf)"});
     const QStringList lines = board_lines();
     QCOMPARE(lines.mid(lines.size() - 5), (QStringList{"......✅数据检查通过......", "",
                                                        "......ℹ️取消选择保存位置......",

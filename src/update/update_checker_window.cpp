@@ -116,6 +116,7 @@ void UpdateCheckerWindow::_on_network_check_complete(bool network_ok) {
     }
     status_label->setText(QStringLiteral("网络连接失败，无法检查更新，即将退出软件"));
     status_label->setStyleSheet(QStringLiteral("color: #E74C3C; margin: 10px; font-weight: bold;"));
+    fit_status();
     fill_progress_bar();
     update_result = QStringLiteral("network_error");
     QTimer::singleShot(2000, this, &QWidget::close);
@@ -183,9 +184,22 @@ void UpdateCheckerWindow::show_error(const QString& error_msg) {
     logger().error(QStringLiteral("显示错误信息: ") + error_msg);
     stop_update_checker();
     status_label->setText(QStringLiteral("检查更新失败: ") + error_msg);
+    fit_status();
     fill_progress_bar();
     update_result = QStringLiteral("error");
     QTimer::singleShot(2000, this, &QWidget::close);
+}
+
+void UpdateCheckerWindow::fit_status() {
+    // A status text wider than the window (the bold failure line in a wide font, an error's
+    // text) would be cut off on both sides: the window grows to show it whole, on one line
+    // while that stays of a modest width, else wrapped over several lines.
+    constexpr int kWidestLine = 460;
+    status_label->setWordWrap(false);
+    if (status_label->sizeHint().width() > kWidestLine) {
+        status_label->setWordWrap(true);
+    }
+    fit_to_content(this, QSize(300, 200));
 }
 
 void UpdateCheckerWindow::fill_progress_bar() {

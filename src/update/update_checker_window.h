@@ -58,6 +58,7 @@ private:
     // False once the window has been closed (or was never shown): its steps do nothing more.
     bool active() const { return isVisible(); }
     void fill_progress_bar();
+    void fit_status();
 };
 
 } // namespace update

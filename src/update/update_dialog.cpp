@@ -60,6 +60,9 @@ void UpdateDialog::init_ui() {
     create_widgets();
     setup_layout();
     apply_styles();
+    // Release notes of several lines (or a long line) need more room than the usual size;
+    // the notice then grows to show every line whole.
+    fit_to_content(this, QSize(500, 350));
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 

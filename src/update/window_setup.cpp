@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -67,6 +69,26 @@ void center_on_primary_screen(QWidget* window) {
                      half_down(geometry.height() - window->height()));
     } catch (const std::exception& e) {
         logger().error(QStringLiteral("设置窗口位置失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void fit_to_content(QWidget* window, const QSize& size) {
+    QLayout* layout = window->layout();
+    if (layout == nullptr) {
+        return;
+    }
+    layout->activate();
+    QSize need = layout->totalMinimumSize();
+    if (layout->hasHeightForWidth()) {
+        need.setHeight(layout->totalHeightForWidth(std::max(size.width(), need.width())));
+    }
+    QSize target = size.expandedTo(need);
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        target = target.boundedTo(screen->availableGeometry().size()).expandedTo(size);
+    }
+    if (target != window->size()) {
+        window->setFixedSize(target);
+        center_on_primary_screen(window);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -21,5 +22,10 @@ FontFamilies choose_font_families();
 // desktop's origin, rounding down. Without an application object nothing happens; a
 // failure (no primary screen) is logged "设置窗口位置失败: ..." and the window stays put.
 void center_on_primary_screen(QWidget* window);
+
+// Keeps the window at its fixed size when its laid-out content fits, else fixes it at the
+// size the content needs (never less than the given size, never more than the primary
+// screen's available area) and centres it again, so no text is squeezed or cut off.
+void fit_to_content(QWidget* window, const QSize& size);
 
 } // namespace update

@@ -221,6 +221,9 @@ private slots:
                                    << "已是最新版本，正在进入软件" << false;
         QTest::newRow("request failure") << ok_site() << json_route("<b>not json</b>") << "error"
                                          << "检查更新失败: *" << false;
+        QTest::newRow("request failure, long text")
+            << ok_site() << json_route("{}", 500, "Internal Server Error") << "error"
+            << "检查更新失败: HTTP 状态 500 Internal Server Error，地址: http://*" << false;
     }
     void window_states() {
         QFETCH(Route, website);
@@ -259,6 +262,10 @@ private slots:
         QCOMPARE(window.status_label->styleSheet().contains(QStringLiteral("#E74C3C")), red);
         QCOMPARE(window.progress_bar->maximum(), 1);
         QCOMPARE(window.progress_bar->value(), 1);
+        // The status line is shown whole, however long the error's text.
+        const QLabel* status_line = window.status_label;
+        QVERIFY(status_line->width() >= status_line->minimumSizeHint().width());
+        QVERIFY(status_line->height() >= status_line->heightForWidth(status_line->width()));
         if (result == QLatin1String("error")) {
             const QList<Record> records = update_log_records();
             QVERIFY(records.size() >= 4);
@@ -386,22 +393,42 @@ private slots:
     void notice_content_data() {
         QTest::addColumn<QByteArray>("force");
         QTest::addColumn<bool>("forced");
-        QTest::newRow("optional") << QByteArray(R"("force_update": false)") << false;
-        QTest::newRow("forced") << QByteArray(R"("force_update": true)") << true;
+        QTest::addColumn<QString>("more_notes"); // further lines of the release notes
+        QTest::newRow("optional") << QByteArray(R"("force_update": false)") << false << "";
+        QTest::newRow("forced") << QByteArray(R"("force_update": true)") << true << "";
+        QTest::newRow("long release notes")
+            << QByteArray(R"("force_update": false)") << false
+            << QStringLiteral("\n第二行\n第三行\n第四行\n第五行\n") +
+                   QStringLiteral("一行很长的说明").repeated(8);
     }
     void notice_content() {
         QFETCH(QByteArray, force);
         QFETCH(bool, forced);
+        QFETCH(QString, more_notes);
         CaseDir dir;
-        const QByteArray reply =
-            R"({"current_version": "<i>v1</i>", "latest_version": {"version": "<b>v2</b>",)"
-            R"( "changelog": "<a href='x'>链接</a>\n第二行", )" +
-            force + "}}";
-        UpdateDialog dialog(QJsonDocument::fromJson(reply).object());
+        QJsonObject reply = QJsonDocument::fromJson(
+                                R"({"current_version": "<i>v1</i>", "latest_version": {"version": )"
+                                R"("<b>v2</b>", "changelog": "<a href='x'>链接</a>", )" +
+                                force + "}}")
+                                .object();
+        QJsonObject latest = reply.value(QLatin1String("latest_version")).toObject();
+        latest.insert(QLatin1String("changelog"),
+                      latest.value(QLatin1String("changelog")).toString() + more_notes);
+        reply.insert(QLatin1String("latest_version"), latest);
+        UpdateDialog dialog(reply);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Quenvard 更新提示"));
-        QCOMPARE(dialog.size(), QSize(500, 350));
+        // 500 x 350 and fixed, larger only when the release notes need the room.
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        if (more_notes.isEmpty()) {
+            QCOMPARE(dialog.size(), QSize(500, 350));
+        } else {
+            QVERIFY2(
+                dialog.width() > 500 && dialog.height() > 350,
+                qPrintable(QStringLiteral("%1 x %2").arg(dialog.width()).arg(dialog.height())));
+        }
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QCOMPARE(dialog.pos(), QPoint((screen.width() - 500) / 2, (screen.height() - 350) / 2));
+        QCOMPARE(dialog.pos(), QPoint((screen.width() - dialog.width()) / 2,
+                                      (screen.height() - dialog.height()) / 2));
         auto label = [&dialog](const char* name) {
             return dialog.findChild<QLabel*>(QLatin1String(name));
         };
@@ -412,7 +439,7 @@ private slots:
             {"latest_version_label", QStringLiteral("最新版本: <b>v2</b>")},
             {"force_update_label", QStringLiteral("是否强制更新: ") +
                                        (forced ? QStringLiteral("是") : QStringLiteral("否"))},
-            {"changelog_label", QStringLiteral("更新说明: <a href='x'>链接</a>\n第二行")},
+            {"changelog_label", QStringLiteral("更新说明: <a href='x'>链接</a>") + more_notes},
             {"tip_label", QStringLiteral("请卸载本版本后前往官网下载最新版")},
         };
         for (const auto& [name, text] : texts) {
@@ -422,9 +449,15 @@ private slots:
             QCOMPARE(l->textFormat(), Qt::PlainText);
             QCOMPARE(l->alignment(), Qt::AlignCenter);
         }
+        dialog.show();
+        // No text is squeezed or cut off.
+        for (const auto& entry : texts) {
+            const QLabel* l = label(entry.first);
+            QVERIFY2(l->width() >= l->sizeHint().width() && l->height() >= l->sizeHint().height(),
+                     entry.first);
+        }
         QCOMPARE(label("force_update_label")->styleSheet().contains(QStringLiteral("#FFEBEE")),
                  forced);
-        dialog.show();
         auto* confirm = dialog.findChild<QPushButton*>(QStringLiteral("confirm_btn"));
         auto* website = dialog.findChild<QPushButton*>(QStringLiteral("website_btn"));
         QCOMPARE(confirm->isVisible(), !forced);

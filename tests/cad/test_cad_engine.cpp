@@ -389,6 +389,9 @@ private slots:
             all[3]->SetStartAngle(0);
             all[3]->SetEndAngle(2 * kPi);
             QVERIFY(std::fabs(e.end - e.start - 2 * kPi) < 1e-12);
+            all[3]->SetStartAngle(kPi);
+            all[3]->SetEndAngle(1.5 * kPi);
+            QVERIFY(std::fabs(all[3]->EndAngle() - 1.5 * kPi) < 1e-12);
         }
         all[4]->SetHeight(7);
         QCOMPARE(all[4]->Height(), 7.0);

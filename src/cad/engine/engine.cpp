@@ -232,8 +232,10 @@ private:
             return start ? r.start : r.end;
         }
         if (r.kind == Kind::Ellipse) {
+            // The angle from the major axis, in [0, 2π) as AutoCAD gives it.
             const double t = start ? r.start : r.end;
-            return std::atan2(r.ratio * std::sin(t), std::cos(t));
+            const double a = std::atan2(r.ratio * std::sin(t), std::cos(t));
+            return a < 0 ? a + 2 * kPi : a;
         }
         throw unsupported(start ? "StartAngle" : "EndAngle");
     }

@@ -379,6 +379,20 @@ private slots:
         all[3]->SetStartAngle(0);
         all[3]->SetEndAngle(kPi);
         QVERIFY(std::fabs(all[3]->EndAngle() - kPi) < 1e-12);
+        {
+            // Whichever angle is set last, the part runs at most one turn.
+            const engine::Record& e = *engine::drawing_of(s.doc).model_space[3];
+            all[3]->SetStartAngle(kPi);
+            all[3]->SetEndAngle(kPi / 2);
+            all[3]->SetStartAngle(0);
+            QVERIFY(std::fabs(e.end - e.start - kPi / 2) < 1e-12);
+            all[3]->SetStartAngle(0);
+            all[3]->SetEndAngle(2 * kPi);
+            QVERIFY(std::fabs(e.end - e.start - 2 * kPi) < 1e-12);
+            all[3]->SetStartAngle(kPi);
+            all[3]->SetEndAngle(1.5 * kPi);
+            QVERIFY(std::fabs(all[3]->EndAngle() - 1.5 * kPi) < 1e-12);
+        }
         all[4]->SetHeight(7);
         QCOMPARE(all[4]->Height(), 7.0);
         QCOMPARE(all[5]->Measurement(), 500.0);
@@ -395,6 +409,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, all[0]->TextString());
         QVERIFY_THROWS_EXCEPTION(Error, all[1]->Name());
         QVERIFY_THROWS_EXCEPTION(Error, all[1]->SetColor(300));
+        QVERIFY_THROWS_EXCEPTION(Error, all[2]->ScaleEntity(Point{}, -0.5));
         QVERIFY_THROWS_EXCEPTION(Error, s.doc->SendCommand(QStringLiteral("ERASE\n")));
         s.doc->SendCommand(QStringLiteral("Z\nE\n"));
     }

@@ -3,6 +3,7 @@
 
 #include "cad/cad.h"
 #include "cad/engine/engine.h"
+#include "cad/engine/plot.h"
 
 #include <QDir>
 #include <QFile>
@@ -350,6 +351,48 @@ doc.saveas(sys.argv[1])
         const std::vector<EntityPtr> pieces = ents[6]->Explode();
         QCOMPARE(pieces.size(), size_t(1));
         QCOMPARE(engine::drawing_of(doc).model_space.back()->p2.x, 70.0);
+    }
+
+    // A text style's width factor narrows the plotted characters, as AutoCAD draws them, so
+    // that table cells sized for it hold their texts.
+    void the_plot_honours_the_text_width_factor() {
+        int widths[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            engine::Drawing dwg;
+            engine::TextStyleDef style;
+            style.name = QStringLiteral("Standard");
+            style.width_factor = i == 0 ? 1.0 : 0.5;
+            dwg.set_text_style(style);
+            // Fixed marks give both plots the same extents and scale.
+            for (double x : {0.0, 200.0}) {
+                engine::RecordPtr mark = dwg.add(engine::Kind::Line);
+                mark->p1 = Point{x, 0, 0};
+                mark->p2 = Point{x, 1, 0};
+            }
+            engine::RecordPtr text = dwg.add(engine::Kind::Text);
+            text->p1 = Point{10, 40, 0};
+            text->height = 10;
+            text->text = QStringLiteral("Class150 DN200");
+            const QString pdf = dir_.filePath(QStringLiteral("width%1.pdf").arg(i));
+            engine::plot_pdf(dwg, pdf);
+            const Ink ink = ink_of(pdf);
+            QVERIFY(ink.dark > 0);
+            // The text alone: it lies above the page's middle, the marks below it.
+            QImage img(pdf + QStringLiteral(".page.png"));
+            int min_x = img.width(), max_x = -1;
+            for (int y = 0; y < img.height() / 2; ++y) {
+                for (int x = 0; x < img.width(); ++x) {
+                    if (img.pixelColor(x, y).lightness() < 230) {
+                        min_x = std::min(min_x, x);
+                        max_x = std::max(max_x, x);
+                    }
+                }
+            }
+            QVERIFY(max_x > min_x);
+            widths[i] = max_x - min_x;
+        }
+        QVERIFY2(std::abs(2 * widths[1] - widths[0]) < widths[0] / 10,
+                 qPrintable(QStringLiteral("%1 %2").arg(widths[0]).arg(widths[1])));
     }
 
     void every_template_passes_the_ezdxf_audit_data() {

@@ -145,8 +145,10 @@ double table(Pen& pen, double right, double bottom, const std::vector<double>& w
     return top;
 }
 
-// The title block of the condition diagram, 180 x 56, lower-right corner at (right, bottom).
-void cd_title_block(Pen& pen, double right, double bottom) {
+// A title block of 180 x 56 with its lower-right corner at (right, bottom): signatures on
+// the left, title, unit, scale, drawing number and sheet count on the right.
+void title_block(Pen& pen, double right, double bottom, const QString& title, const QString& scale,
+                 const QString& number) {
     const double l = right - 180;
     pen.on(QStringLiteral("设备轮廓线")).rect(l, bottom, right, bottom + 56);
     pen.on(QStringLiteral("0"));
@@ -172,19 +174,20 @@ void cd_title_block(Pen& pen, double right, double bottom) {
     pen.line(l + 125, bottom + 14, l + 125, bottom + 28);
     pen.line(l + 145, bottom + 14, l + 145, bottom + 28);
     pen.on(QStringLiteral("文本"));
-    pen.cell(l + 80, bottom + 35, right, bottom + 56, QStringLiteral("精馏塔工艺条件图"), 7);
+    pen.cell(l + 80, bottom + 35, right, bottom + 56, title, 7);
     pen.cell(l + 80, bottom + 28, right, bottom + 35, QStringLiteral("（设计单位）"), 3.5);
     pen.cell(l + 80, bottom + 14, l + 100, bottom + 28, QStringLiteral("比例"), 3.5);
-    pen.cell(l + 100, bottom + 14, l + 125, bottom + 28, QStringLiteral("第四个"), 3.5);
+    pen.cell(l + 100, bottom + 14, l + 125, bottom + 28, scale, 3.5);
     pen.cell(l + 125, bottom + 14, l + 145, bottom + 28, QStringLiteral("图号"), 3.5);
-    pen.cell(l + 145, bottom + 14, right, bottom + 28, QStringLiteral("QV-01"), 3.5);
+    pen.cell(l + 145, bottom + 14, right, bottom + 28, number, 3.5);
     pen.cell(l + 80, bottom, right, bottom + 14, QStringLiteral("共 1 张    第 1 张"), 3.5);
 }
 
 // Everything a condition-diagram frame holds beside the border: title block, nozzle table,
 // parts table and the notes block qvd.
 void cd_frame_content(Pen& pen, const Point& corner) {
-    cd_title_block(pen, corner.x, corner.y);
+    title_block(pen, corner.x, corner.y, QStringLiteral("精馏塔工艺条件图"),
+                QStringLiteral("第四个"), QStringLiteral("QV-01"));
     const std::vector<QStringList> nozzles{
         {QStringLiteral("管口表")},
         {QStringLiteral("符号"), QStringLiteral("连接标准"), QStringLiteral("管口规格"),
@@ -308,18 +311,25 @@ Drawing tray_template() {
     struct Sheet {
         const char* name;
         double w, h, margin;
+        bool full_title_block;
     };
     // Landscape sheets with the base point at the sheet's centre.
-    const Sheet sheets[] = {{"TBC1", 841, 594, 10},
-                            {"TBC2", 594, 420, 10},
-                            {"TBC3", 420, 297, 5},
-                            {"TBC4", 297, 210, 5}};
+    const Sheet sheets[] = {{"TBC1", 841, 594, 10, true},
+                            {"TBC2", 594, 420, 10, true},
+                            {"TBC3", 420, 297, 5, false},
+                            {"TBC4", 297, 210, 5, false}};
     for (const Sheet& s : sheets) {
         BlockDef& b = dwg.add_block(QString::fromLatin1(s.name));
         Pen pen(dwg, &b);
         const Point c = sheet(pen, -s.w / 2, -s.h / 2, s.w, s.h, s.margin);
-        // On A4 the title block is narrower (k < 1): at full width it reaches under the tray's
-        // centre, where the rim dimension's text and the vertical centre line end.
+        if (s.full_title_block) {
+            title_block(pen, c.x, c.y, QStringLiteral("塔板布置图"), QStringLiteral("factor"),
+                        QStringLiteral("QV-TB-01"));
+            continue;
+        }
+        // A3 and A4: a compact block, which the largest tray the scale allows stays clear of.
+        // On A4 it is narrower still (k < 1): at full width it reaches under the tray's centre,
+        // where the rim dimension's text and the vertical centre line end.
         const double k = s.w < 300 ? 100.0 / 140.0 : 1.0;
         const double l = c.x - 140 * k, bottom = c.y, row = 14 * k;
         pen.on(QStringLiteral("设备轮廓线")).rect(l, bottom, c.x, bottom + 2 * row);

@@ -156,8 +156,9 @@ public:
         Record& r = rec();
         check_point(base);
         check_finite({factor});
-        if (factor == 0.0) {
-            throw Error(QStringLiteral("比例因子不能为0"));
+        // A positive factor, as AutoCAD requires: a negative one would turn arcs and texts.
+        if (!(factor > 0.0)) {
+            throw Error(QStringLiteral("比例因子必须是正数"));
         }
         scale_record(r, base, factor);
     }
@@ -231,26 +232,37 @@ private:
             return start ? r.start : r.end;
         }
         if (r.kind == Kind::Ellipse) {
+            // The angle from the major axis, in [0, 2π) as AutoCAD gives it.
             const double t = start ? r.start : r.end;
-            return std::atan2(r.ratio * std::sin(t), std::cos(t));
+            const double a = std::atan2(r.ratio * std::sin(t), std::cos(t));
+            return a < 0 ? a + 2 * kPi : a;
         }
         throw unsupported(start ? "StartAngle" : "EndAngle");
     }
     void set_angle(double a, bool start) {
         Record& r = rec();
         check_finite({a});
-        double value = a;
-        if (r.kind == Kind::Ellipse) {
-            // The angle from the major axis to the parameter of the ellipse.
-            value = std::atan2(std::sin(a), r.ratio * std::cos(a));
-            if (value < 0) {
-                value += 2 * kPi;
-            }
-        } else if (r.kind != Kind::Arc) {
+        if (r.kind == Kind::Arc) {
+            (start ? r.start : r.end) = a;
+            return;
+        }
+        if (r.kind != Kind::Ellipse) {
             throw unsupported(start ? "StartAngle" : "EndAngle");
         }
-        (start ? r.start : r.end) = value;
-        if (r.kind == Kind::Ellipse && r.end <= r.start) {
+        // The angle from the major axis to the parameter of the ellipse.
+        (start ? r.start : r.end) = std::atan2(std::sin(a), r.ratio * std::cos(a));
+        // Both parameters in [0, 2π) and the end at most one turn counter-clockwise after
+        // the start, whichever of the two was set last (equal ones: the whole ellipse).
+        const auto wrap = [](double t) {
+            t = std::fmod(t, 2 * kPi);
+            if (t < 0) {
+                t += 2 * kPi;
+            }
+            return t < 2 * kPi ? t : 0.0;
+        };
+        r.start = wrap(r.start);
+        r.end = wrap(r.end);
+        if (r.end <= r.start) {
             r.end += 2 * kPi;
         }
     }

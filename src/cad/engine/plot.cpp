@@ -124,6 +124,12 @@ struct Renderer {
         if (!(h > 0.05) || content.isEmpty()) {
             return;
         }
+        // The text style's width factor narrows the characters as AutoCAD draws them.
+        const TextStyleDef* style = dwg.text_style(r.style);
+        const double width_factor =
+            style && style->width_factor > 0.0 && std::isfinite(style->width_factor)
+                ? style->width_factor
+                : 1.0;
         QFont font(QStringLiteral("Source Han Sans SC"));
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(h / 0.72))));
         p.setFont(font);
@@ -146,6 +152,7 @@ struct Renderer {
         const QPointF d = dev(at);
         p.translate(d);
         p.rotate(-std::atan2(ux.y, ux.x) * 180.0 / kPi);
+        p.scale(width_factor, 1.0);
         for (int i = 0; i < lines.size(); ++i) {
             const double base = top + h + line_step * i;
             p.drawText(QPointF(x0, base), lines.at(i));

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree. Usage: build.sh BUILD_DIR [extra cmake arguments]
+# QUENVARD_JOBS caps the parallel compile jobs (all processors unless given).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$1"
@@ -7,4 +8,4 @@ shift
 CACHE="${QUENVARD_CACHE:-$HOME/.cache/quenvard}"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
     -DQUENVARD_FONT_DIR="$CACHE/fonts" "$@" >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)"
+cmake --build "$BUILD" --parallel "${QUENVARD_JOBS:-$(nproc)}"

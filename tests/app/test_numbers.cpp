@@ -142,12 +142,21 @@ private slots:
         QTest::newRow("negative tie") << -0.125 << 2 << -0.12;
         QTest::newRow("1.005 is below") << 1.005 << 2 << 1.0;
         QTest::newRow("many digits") << 0.1 << 20 << 0.1;
+        QTest::newRow("tens tie to even down") << 25.0 << -1 << 20.0;
+        QTest::newRow("tens just above tie") << 25.000000001 << -1 << 30.0;
+        QTest::newRow("hundreds carry") << 960.0 << -2 << 1000.0;
+        // 8.4779586848434e+21 divided by 100 is not exact; the digits of the value are.
+        QTest::newRow("large hundreds") << 8.4779586848434e+21 << -2 << 8.4779586848434e+21;
     }
     void round_to() {
         QFETCH(double, value);
         QFETCH(int, digits);
         QFETCH(double, expected);
         QCOMPARE(qv::round_to(value, digits), expected);
+    }
+    void round_to_keeps_sign_of_zero() {
+        QVERIFY(std::signbit(qv::round_to(-4.0, -1)));
+        QVERIFY(std::signbit(qv::round_to(-0.004, 2)));
     }
 
     void round_whole_data() {

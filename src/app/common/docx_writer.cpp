@@ -108,9 +108,13 @@ QByteArray document_xml(const QString& text) {
     w.writeAttribute(ns, QStringLiteral("w"), QStringLiteral("11906"));
     w.writeAttribute(ns, QStringLiteral("h"), QStringLiteral("16838"));
     w.writeEmptyElement(ns, QStringLiteral("pgMar"));
+    // The schema requires all seven margins of the page.
     for (const char* side : {"top", "right", "bottom", "left"}) {
         w.writeAttribute(ns, QString::fromLatin1(side), QStringLiteral("1440"));
     }
+    w.writeAttribute(ns, QStringLiteral("header"), QStringLiteral("720"));
+    w.writeAttribute(ns, QStringLiteral("footer"), QStringLiteral("720"));
+    w.writeAttribute(ns, QStringLiteral("gutter"), QStringLiteral("0"));
     w.writeEndElement(); // sectPr
     w.writeEndElement(); // body
     w.writeEndElement(); // document

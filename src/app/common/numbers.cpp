@@ -170,6 +170,46 @@ std::optional<double> parse(const QString& s) {
     return negative ? -v : v;
 }
 
+// Rounds to a multiple of 10^k (k >= 1) on the exact value, ties to even. The digits of the
+// integer part are exact; of the fraction only whether there is one matters, for a tie.
+double round_to_power_of_ten(double v, int k) {
+    if (k > 308) {
+        return std::copysign(0.0, v);
+    }
+    const double whole = std::trunc(std::fabs(v));
+    const bool has_fraction = whole != std::fabs(v);
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", whole);
+    std::string digits(buf);
+    const std::size_t kk = static_cast<std::size_t>(k);
+    if (digits.size() < kk + 1) {
+        digits.insert(0, kk + 1 - digits.size(), '0');
+    }
+    std::string high = digits.substr(0, digits.size() - kk);
+    const std::string low = digits.substr(digits.size() - kk);
+    bool up = false;
+    if (low[0] != '5') {
+        up = low[0] > '5';
+    } else if (has_fraction || low.find_first_not_of('0', 1) != std::string::npos) {
+        up = true;
+    } else {
+        up = (high.back() - '0') % 2 == 1;
+    }
+    if (up) {
+        std::size_t i = high.size();
+        while (i > 0 && high[i - 1] == '9') {
+            high[--i] = '0';
+        }
+        if (i == 0) {
+            high.insert(high.begin(), '1');
+        } else {
+            ++high[i - 1];
+        }
+    }
+    const double r = std::strtod((high + "e" + std::to_string(k)).c_str(), nullptr);
+    return std::copysign(r, v);
+}
+
 } // namespace
 
 bool is_number(const QString& s) {
@@ -247,8 +287,7 @@ double round_to(double v, int n) {
         return v;
     }
     if (n < 0) {
-        const double p = std::pow(10.0, -n);
-        return round_whole(v / p) * p;
+        return round_to_power_of_ten(v, -n);
     }
     // glibc's printf rounds the exact binary value, ties to even, as Python's round does.
     std::string buf(static_cast<std::size_t>(n) + 400, '\0');

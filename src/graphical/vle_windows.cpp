@@ -291,8 +291,10 @@ VLEImportWindow::VLEImportWindow(QWidget* parent)
         model->appendRow(item);
     }
     ui->combobox_data_arrangement->setModel(model);
-    ui->combobox_data_arrangement->setItemDelegate(
-        new qv::SvgDelegate(90, qv::SvgDelegate::Geometry::Arrangement));
+    // The delegate lives as long as its combo box, which does not take ownership of it.
+    auto* delegate = new qv::SvgDelegate(90, qv::SvgDelegate::Geometry::Arrangement);
+    delegate->setParent(ui->combobox_data_arrangement);
+    ui->combobox_data_arrangement->setItemDelegate(delegate);
     ui->combobox_data_arrangement->setCurrentIndex(0);
 
     setWindowModality(Qt::ApplicationModal);

@@ -4,13 +4,13 @@
 #include "app/common/desktop.h"
 #include "app/common/logging.h"
 #include "app/common/scope_guard.h"
+#include "cad/cad.h"
 #include "condition_diagram/drawing/cad_thread.h"
 #include "input_logic.h"
 #include "input_record.h"
 #include "open_result_worker.h"
 #include "tab_state.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <exception>
 
@@ -37,18 +37,6 @@ void report_error(Ui_MainWindow* ui, const QString& what) {
     append(ui, qv::framed(qv::kFailed, QStringLiteral("绘制失败：") + what), true);
 }
 
-// A path as the file system resolves it: symbolic links and ".." followed as far as the
-// path exists.
-QString resolved(const QString& path) {
-    const QFileInfo info(QDir::current().absoluteFilePath(path));
-    if (info.exists()) {
-        return info.canonicalFilePath();
-    }
-    const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                            : folder + QLatin1Char('/') + info.fileName();
-}
-
 } // namespace
 
 void set_control_ifdisabled(Ui_MainWindow* ui, int mode) {
@@ -61,12 +49,7 @@ void set_control_ifdisabled(Ui_MainWindow* ui, int mode) {
 }
 
 bool is_template_path(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    const QString folder = resolved(QStringLiteral("kevra"));
-    const QString target = resolved(path);
-    return target == folder || target.startsWith(folder + QLatin1Char('/'));
+    return cad::in_template_folder(path);
 }
 
 void pushbutton_draw_on_clicked(Ui_MainWindow* ui) {

@@ -5,12 +5,12 @@
 #include "app/common/logging.h"
 #include "app/common/numbers.h"
 #include "app/common/scope_guard.h"
+#include "cad/cad.h"
 #include "input_check.h"
 #include "open_result_worker.h"
 #include "tab_state.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <exception>
@@ -40,18 +40,6 @@ void report_error(Ui_MainWindow* ui, const QString& prefix, const QString& what)
     append(ui, qv::framed(qv::kFailed, prefix + what), true);
 }
 
-// A path as the file system resolves it: symbolic links and ".." followed as far as the path
-// exists.
-QString resolved(const QString& path) {
-    const QFileInfo info(QDir::current().absoluteFilePath(path));
-    if (info.exists()) {
-        return info.canonicalFilePath();
-    }
-    const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                            : folder + QLatin1Char('/') + info.fileName();
-}
-
 // A length the check has passed; a field left empty gives 0.
 double length_or_zero(const QString& text) {
     return qv::to_finite(text).value_or(0.0);
@@ -69,12 +57,7 @@ void tb_set_control_ifdisabled(Ui_MainWindow* ui, int mode) {
 }
 
 bool is_template_path(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    const QString folder = resolved(QStringLiteral("kevra"));
-    const QString target = resolved(path);
-    return target == folder || target.startsWith(folder + QLatin1Char('/'));
+    return cad::in_template_folder(path);
 }
 
 Taban read_taban(Ui_MainWindow* ui) {

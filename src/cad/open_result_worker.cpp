@@ -48,4 +48,17 @@ void OpenResultWorker::run() {
     }
 }
 
+void start_open_result(OpenResultWorker* worker, QObject* context, OpenResultHandlers handlers) {
+    QObject::connect(worker, &OpenResultWorker::open_drawpic_start, context,
+                     std::move(handlers.start));
+    QObject::connect(worker, &OpenResultWorker::open_drawpic_nofile, context,
+                     std::move(handlers.nofile));
+    QObject::connect(worker, &OpenResultWorker::open_drawpic_sucessed, context,
+                     std::move(handlers.succeeded));
+    QObject::connect(worker, &OpenResultWorker::open_drawpic_failed, context,
+                     std::move(handlers.failed));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
 } // namespace cad

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
+
 namespace cad {
 
 // Opens a drawing saved before: reaches the CAD application (the running one, else a new one),
@@ -32,5 +34,18 @@ private:
     const QString path_;
     const Missing missing_;
 };
+
+// What a tab does on each of the worker's four reports; each runs on the thread of the context
+// object given to start_open_result.
+struct OpenResultHandlers {
+    std::function<void()> start;
+    std::function<void()> nofile;
+    std::function<void()> succeeded;
+    std::function<void()> failed;
+};
+
+// Connects the worker's reports to the handlers, lets the worker delete itself once its thread
+// has finished (after the handlers have run) and starts it.
+void start_open_result(OpenResultWorker* worker, QObject* context, OpenResultHandlers handlers);
 
 } // namespace cad

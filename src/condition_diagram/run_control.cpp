@@ -128,16 +128,10 @@ void start_opendrawpic(Ui_MainWindow* ui) {
     }
     auto* worker = new OPENDRAWPIC(state.conditiondiagram_path);
     state.opendrawpic = worker;
-    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_start, &state,
-                     [ui]() { on_open_drawpic_start(ui); });
-    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_nofile, &state,
-                     [ui]() { on_open_drawpic_open_drawpic_nofile(ui); });
-    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_sucessed, &state,
-                     [ui]() { on_open_drawpic_sucessed(ui); });
-    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_failed, &state,
-                     [ui]() { on_open_drawpic_failed(ui); });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    cad::start_open_result(
+        worker, &state,
+        {[ui]() { on_open_drawpic_start(ui); }, [ui]() { on_open_drawpic_open_drawpic_nofile(ui); },
+         [ui]() { on_open_drawpic_sucessed(ui); }, [ui]() { on_open_drawpic_failed(ui); }});
 }
 
 void on_open_drawpic_start(Ui_MainWindow* ui) {

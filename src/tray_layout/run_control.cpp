@@ -191,16 +191,11 @@ void tb_start_opendrawpic(Ui_MainWindow* ui) {
     }
     auto* worker = new tbOPENDRAWPIC(state.taban_path);
     state.opendrawpic = worker;
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_start, &state,
-                     [ui]() { tb_on_open_drawpic_start(ui); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_nofile, &state,
-                     [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_sucessed, &state,
-                     [ui]() { tb_on_open_drawpic_sucessed(ui); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_failed, &state,
-                     [ui]() { tb_on_open_drawpic_failed(ui); });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    cad::start_open_result(worker, &state,
+                           {[ui]() { tb_on_open_drawpic_start(ui); },
+                            [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); },
+                            [ui]() { tb_on_open_drawpic_sucessed(ui); },
+                            [ui]() { tb_on_open_drawpic_failed(ui); }});
 }
 
 void tb_on_open_drawpic_start(Ui_MainWindow* ui) {

@@ -2,9 +2,10 @@
 
 // What the widget tests of the drawing tabs share: a host window offering the help
 // navigation, the board time-stamp check, the templates of the run folder copied into the
-// test's working folder, a thread-safe record of the files handed to the desktop and the
-// exit-button run.
+// test's working folder, thread-safe records of the files and messages handed to the desktop
+// and the exit-button run.
 
+#include "app/common/desktop.h"
 #include "app/common/shell.h"
 
 #include <QAbstractButton>
@@ -60,11 +61,26 @@ public:
         QMutexLocker lock(&lock_);
         paths_.clear();
     }
+    // Makes the desktop's file opener record here and report success.
+    void install() {
+        qv::desktop::set_file_opener([this](const QString& path) {
+            record(path);
+            return true;
+        });
+    }
 
 private:
     mutable QMutex lock_;
     QStringList paths_;
 };
+
+// Makes the desktop's message boxes record "title|text" into messages instead of showing.
+inline void record_messages(QStringList& messages) {
+    qv::desktop::set_message_shower(
+        [&messages](QWidget*, qv::desktop::MessageKind, const QString& title, const QString& text) {
+            messages << title + QLatin1Char('|') + text;
+        });
+}
 
 // Clicks the exit button from the event loop and returns the loop's exit status; 7 when the
 // program did not end within 10 s.

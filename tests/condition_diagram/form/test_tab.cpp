@@ -74,14 +74,8 @@ private slots:
                 }
                 return save_answer_;
             });
-        qv::desktop::set_file_opener([this](const QString& path) {
-            opened_files_.record(path);
-            return true;
-        });
-        qv::desktop::set_message_shower(
-            [this](QWidget*, qv::desktop::MessageKind, const QString& title, const QString& text) {
-                messages_ << title + QLatin1Char('|') + text;
-            });
+        opened_files_.install();
+        qv_test::record_messages(messages_);
     }
 
     void init() {
@@ -431,7 +425,7 @@ assert not {'21', 'M7'} & texts, texts
         wait_for_idle();
         QSemaphore release;
         qv::desktop::set_file_opener([&](const QString& path) {
-            { opened_files_.record(path); }
+            opened_files_.record(path);
             release.acquire();
             return true;
         });
@@ -445,10 +439,7 @@ assert not {'21', 'M7'} & texts, texts
         QCOMPARE(opened().first(), QFileInfo(out).absoluteFilePath());
         QCOMPARE(lines().size(), 4);
         QTRY_VERIFY(unlocked());
-        qv::desktop::set_file_opener([this](const QString& path) {
-            opened_files_.record(path);
-            return true;
-        });
+        opened_files_.install();
     }
 };
 

@@ -118,14 +118,8 @@ private slots:
             }
             return save_answer_;
         });
-        qv::desktop::set_file_opener([this](const QString& path) {
-            opened_files_.record(path);
-            return true;
-        });
-        qv::desktop::set_message_shower(
-            [this](QWidget*, qv::desktop::MessageKind, const QString& title, const QString& text) {
-                messages_ << title + QLatin1Char('|') + text;
-            });
+        opened_files_.install();
+        qv_test::record_messages(messages_);
     }
 
     void init() {
@@ -494,12 +488,7 @@ assert n == int(sys.argv[2]), (n, sys.argv[2])
             release.acquire();
             return true;
         });
-        auto restore = qScopeGuard([this] {
-            qv::desktop::set_file_opener([this](const QString& path) {
-                opened_files_.record(path);
-                return true;
-            });
-        });
+        auto restore = qScopeGuard([this] { opened_files_.install(); });
         ui_->tb_pushButton_opendrawpic->click();
         QThread* first = state_of(ui_).opendrawpic.data();
         ui_->tb_pushButton_opendrawpic->click();

@@ -19,6 +19,18 @@ QString absolute_native(const QString& path) {
     return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
 }
 
+// A path as the file system resolves it: symbolic links and ".." followed as far as the path
+// exists.
+QString resolved(const QString& path) {
+    const QFileInfo info(QDir::current().absoluteFilePath(path));
+    if (info.exists()) {
+        return info.canonicalFilePath();
+    }
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : folder + QLatin1Char('/') + info.fileName();
+}
+
 } // namespace
 
 const QStringList& template_paths() {
@@ -41,6 +53,15 @@ bool is_template_path(const QString& path) {
         }
     }
     return false;
+}
+
+bool in_template_folder(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QString folder = resolved(QStringLiteral("kevra"));
+    const QString target = resolved(path);
+    return target == folder || target.startsWith(folder + QLatin1Char('/'));
 }
 
 PointsVariant points_variant(const std::vector<Point>& points) {

@@ -313,6 +313,10 @@ struct FinishOptions {
 const QStringList& template_paths(); // "kevra/c - COPY.dxf", "kevra/c-tb.dxf", "kevra/fig.dxf"
 // True when the path (relative to the working folder or absolute) is one of the templates.
 bool is_template_path(const QString& path);
+// True when the path lies in the template folder kevra of the working folder (a template or any
+// other file there), symbolic links and ".." followed as far as the path exists. The drawing
+// tabs refuse such a path in their save dialogs.
+bool in_template_folder(const QString& path);
 
 // Zoom (optional), SaveAs the output path (made absolute against the working folder), close
 // the document, quit the application if the run started it. Refuses an output path that is

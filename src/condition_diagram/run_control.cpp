@@ -1,16 +1,16 @@
 #include "run_control.h"
 
 #include "app/common/board.h"
-#include "app/common/desktop.h"
+#include "app/common/draw_road.h"
 #include "app/common/logging.h"
 #include "app/common/scope_guard.h"
+#include "cad/cad.h"
 #include "condition_diagram/drawing/cad_thread.h"
 #include "input_logic.h"
 #include "input_record.h"
 #include "open_result_worker.h"
 #include "tab_state.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <exception>
 
@@ -18,35 +18,14 @@ namespace condition_diagram {
 
 namespace {
 
-QString nl() {
-    return QStringLiteral("\n");
-}
-
 // "<stamp>\n<message>" or "\n<message>": each message starts on a line of its own.
 void append(Ui_MainWindow* ui, const QString& message, bool stamped) {
-    ui->plainTextEdit_messageboard->appendPlainText((stamped ? qv::time_stamp() : QString()) +
-                                                    nl() + message);
-}
-
-void replace(Ui_MainWindow* ui, const QString& message) {
-    ui->plainTextEdit_messageboard->setPlainText(qv::time_stamp() + nl() + message);
+    qv::draw_road::note(ui->plainTextEdit_messageboard, message, stamped);
 }
 
 void report_error(Ui_MainWindow* ui, const QString& what) {
     qv::log::get(QStringLiteral("module")).error(QStringLiteral("错误: ") + what);
     append(ui, qv::framed(qv::kFailed, QStringLiteral("绘制失败：") + what), true);
-}
-
-// A path as the file system resolves it: symbolic links and ".." followed as far as the
-// path exists.
-QString resolved(const QString& path) {
-    const QFileInfo info(QDir::current().absoluteFilePath(path));
-    if (info.exists()) {
-        return info.canonicalFilePath();
-    }
-    const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                            : folder + QLatin1Char('/') + info.fileName();
 }
 
 } // namespace
@@ -61,12 +40,7 @@ void set_control_ifdisabled(Ui_MainWindow* ui, int mode) {
 }
 
 bool is_template_path(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    const QString folder = resolved(QStringLiteral("kevra"));
-    const QString target = resolved(path);
-    return target == folder || target.startsWith(folder + QLatin1Char('/'));
+    return cad::in_template_folder(path);
 }
 
 void pushbutton_draw_on_clicked(Ui_MainWindow* ui) {
@@ -106,24 +80,9 @@ bool check_before_draw(Ui_MainWindow* ui) {
 }
 
 void choose_savepath(Ui_MainWindow* ui) {
-    TabState& state = state_of(ui);
-    replace(ui, qv::framed(qv::kInfo, QStringLiteral("选择保存位置")));
-    QString path =
-        qv::desktop::ask_save_path(ui->centralwidget->window(), kSaveTitle, kSaveName, kSaveFilter);
-    if (is_template_path(path)) {
-        // The templates are never written by a run: treat the choice like a cancel.
-        append(ui,
-               qv::framed(qv::kInfo, QStringLiteral("不能覆盖模板，请选择kevra文件夹以外的位置")),
-               false);
-        state.conditiondiagram_path.clear();
-        return;
-    }
-    state.conditiondiagram_path = path;
-    if (!path.isEmpty()) {
-        append(ui, qv::framed(qv::kDone, QStringLiteral("选择完成")), false);
-    } else {
-        append(ui, qv::framed(qv::kInfo, QStringLiteral("取消选择保存位置")), false);
-    }
+    state_of(ui).conditiondiagram_path =
+        qv::draw_road::choose_save_path(ui->plainTextEdit_messageboard, ui->centralwidget->window(),
+                                        kSaveTitle, kSaveName, kSaveFilter, is_template_path);
 }
 
 void start_cad_thread(Ui_MainWindow* ui) {
@@ -142,7 +101,7 @@ void start_cad_thread(Ui_MainWindow* ui) {
 
 void on_cad_thread_start(Ui_MainWindow* ui) {
     set_control_ifdisabled(ui, 2);
-    append(ui, qv::framed(qv::kWorking, QStringLiteral("正在打开AutoCAD绘制")) + nl(), false);
+    qv::draw_road::run_started(ui->plainTextEdit_messageboard);
 }
 
 void on_cad_thread_draw_successed_signal(Ui_MainWindow* ui) {
@@ -151,11 +110,7 @@ void on_cad_thread_draw_successed_signal(Ui_MainWindow* ui) {
 }
 
 void on_cad_thread_draw_failed_signal(Ui_MainWindow* ui) {
-    append(ui,
-           qv::framed(
-               qv::kFailed,
-               QStringLiteral("绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再次绘制")),
-           true);
+    qv::draw_road::run_failed(ui->plainTextEdit_messageboard);
     set_control_ifdisabled(ui, 0);
 }
 
@@ -173,39 +128,29 @@ void start_opendrawpic(Ui_MainWindow* ui) {
     }
     auto* worker = new OPENDRAWPIC(state.conditiondiagram_path);
     state.opendrawpic = worker;
-    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_start, &state,
-                     [ui]() { on_open_drawpic_start(ui); });
-    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_nofile, &state,
-                     [ui]() { on_open_drawpic_open_drawpic_nofile(ui); });
-    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_sucessed, &state,
-                     [ui]() { on_open_drawpic_sucessed(ui); });
-    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_failed, &state,
-                     [ui]() { on_open_drawpic_failed(ui); });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    cad::start_open_result(
+        worker, &state,
+        {[ui]() { on_open_drawpic_start(ui); }, [ui]() { on_open_drawpic_open_drawpic_nofile(ui); },
+         [ui]() { on_open_drawpic_sucessed(ui); }, [ui]() { on_open_drawpic_failed(ui); }});
 }
 
 void on_open_drawpic_start(Ui_MainWindow* ui) {
     set_control_ifdisabled(ui, 2);
-    replace(ui, qv::framed(qv::kWorking, QStringLiteral("正在打开绘图结果(请勿进行其他操作)")));
+    qv::draw_road::open_started(ui->plainTextEdit_messageboard);
 }
 
 void on_open_drawpic_open_drawpic_nofile(Ui_MainWindow* ui) {
-    append(ui, qv::framed(qv::kFailed, QStringLiteral("打开失败:未找到该文件")), true);
+    qv::draw_road::open_nofile(ui->plainTextEdit_messageboard);
     set_control_ifdisabled(ui, 0);
 }
 
 void on_open_drawpic_sucessed(Ui_MainWindow* ui) {
-    append(ui, qv::framed(qv::kDone, QStringLiteral("打开成功")), true);
+    qv::draw_road::open_succeeded(ui->plainTextEdit_messageboard);
     set_control_ifdisabled(ui, 0);
 }
 
 void on_open_drawpic_failed(Ui_MainWindow* ui) {
-    append(ui,
-           qv::framed(
-               qv::kFailed,
-               QStringLiteral("打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制")),
-           true);
+    qv::draw_road::open_failed(ui->plainTextEdit_messageboard);
     set_control_ifdisabled(ui, 0);
 }
 

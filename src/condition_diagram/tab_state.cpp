@@ -1,5 +1,6 @@
 #include "tab_state.h"
 
+#include "app/common/tab_state.h"
 #include "ui_condition_diagram_form.h"
 
 namespace condition_diagram {
@@ -9,22 +10,11 @@ const char* kStateName = "condition_diagram_tab_state";
 }
 
 TabState::~TabState() {
-    for (QThread* t : {cad_thread.data(), opendrawpic.data()}) {
-        if (t) {
-            t->wait();
-            delete t;
-        }
-    }
+    qv::finish_workers({cad_thread.data(), opendrawpic.data()});
 }
 
 TabState& state_of(Ui_MainWindow* ui) {
-    auto* s = ui->centralwidget->findChild<TabState*>(QLatin1String(kStateName),
-                                                      Qt::FindDirectChildrenOnly);
-    if (!s) {
-        s = new TabState(ui->centralwidget);
-        s->setObjectName(QLatin1String(kStateName));
-    }
-    return *s;
+    return qv::tab_state_of<TabState>(ui->centralwidget, kStateName);
 }
 
 } // namespace condition_diagram

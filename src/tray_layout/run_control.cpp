@@ -1,16 +1,16 @@
 #include "run_control.h"
 
 #include "app/common/board.h"
-#include "app/common/desktop.h"
+#include "app/common/draw_road.h"
 #include "app/common/logging.h"
 #include "app/common/numbers.h"
 #include "app/common/scope_guard.h"
+#include "cad/cad.h"
 #include "input_check.h"
 #include "open_result_worker.h"
 #include "tab_state.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <exception>
@@ -21,35 +21,14 @@ namespace {
 
 const QString kOnePiece = QStringLiteral("整块式");
 
-QString nl() {
-    return QStringLiteral("\n");
-}
-
-// "<stamp>\n<message>" or "\n<message>" as a new paragraph of the board.
+// "<stamp>\n<message>" or "\n<message>": each message starts on a line of its own.
 void append(Ui_MainWindow* ui, const QString& message, bool stamped) {
-    qv::board_append(ui->tb_plainTextEdit_messageboard,
-                     (stamped ? qv::time_stamp() : QString()) + nl() + message);
-}
-
-void replace(Ui_MainWindow* ui, const QString& message) {
-    ui->tb_plainTextEdit_messageboard->setPlainText(qv::time_stamp() + nl() + message);
+    qv::draw_road::note(ui->tb_plainTextEdit_messageboard, message, stamped);
 }
 
 void report_error(Ui_MainWindow* ui, const QString& prefix, const QString& what) {
     qv::log::get(QStringLiteral("module_tb")).error(prefix + what);
     append(ui, qv::framed(qv::kFailed, prefix + what), true);
-}
-
-// A path as the file system resolves it: symbolic links and ".." followed as far as the path
-// exists.
-QString resolved(const QString& path) {
-    const QFileInfo info(QDir::current().absoluteFilePath(path));
-    if (info.exists()) {
-        return info.canonicalFilePath();
-    }
-    const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                            : folder + QLatin1Char('/') + info.fileName();
 }
 
 // A length the check has passed; a field left empty gives 0.
@@ -69,12 +48,7 @@ void tb_set_control_ifdisabled(Ui_MainWindow* ui, int mode) {
 }
 
 bool is_template_path(const QString& path) {
-    if (path.isEmpty()) {
-        return false;
-    }
-    const QString folder = resolved(QStringLiteral("kevra"));
-    const QString target = resolved(path);
-    return target == folder || target.startsWith(folder + QLatin1Char('/'));
+    return cad::in_template_folder(path);
 }
 
 Taban read_taban(Ui_MainWindow* ui) {
@@ -155,24 +129,9 @@ bool tb_check_before_draw(Ui_MainWindow* ui) {
 }
 
 void tb_choose_savepath(Ui_MainWindow* ui) {
-    TabState& state = state_of(ui);
-    replace(ui, qv::framed(qv::kInfo, QStringLiteral("选择保存位置")));
-    const QString path =
-        qv::desktop::ask_save_path(ui->centralwidget->window(), kSaveTitle, kSaveName, kSaveFilter);
-    if (is_template_path(path)) {
-        // The templates are never written by a run: the choice counts as a cancel.
-        append(ui,
-               qv::framed(qv::kInfo, QStringLiteral("不能覆盖模板，请选择kevra文件夹以外的位置")),
-               false);
-        state.taban_path.clear();
-        return;
-    }
-    state.taban_path = path;
-    if (!path.isEmpty()) {
-        append(ui, qv::framed(qv::kDone, QStringLiteral("选择完成")), false);
-    } else {
-        append(ui, qv::framed(qv::kInfo, QStringLiteral("取消选择保存位置")), false);
-    }
+    state_of(ui).taban_path = qv::draw_road::choose_save_path(
+        ui->tb_plainTextEdit_messageboard, ui->centralwidget->window(), kSaveTitle, kSaveName,
+        kSaveFilter, is_template_path);
 }
 
 void tb_start_cad_thread(Ui_MainWindow* ui) {
@@ -197,7 +156,7 @@ void tb_start_cad_thread(Ui_MainWindow* ui) {
 
 void tb_on_cad_thread_start(Ui_MainWindow* ui) {
     tb_set_control_ifdisabled(ui, 2);
-    append(ui, qv::framed(qv::kWorking, QStringLiteral("正在打开AutoCAD绘制")) + nl(), false);
+    qv::draw_road::run_started(ui->tb_plainTextEdit_messageboard);
 }
 
 void tb_on_cad_thread_draw_successed_signal(Ui_MainWindow* ui, int holes) {
@@ -210,11 +169,7 @@ void tb_on_cad_thread_draw_successed_signal(Ui_MainWindow* ui, int holes) {
 }
 
 void tb_on_cad_thread_draw_failed_signal(Ui_MainWindow* ui) {
-    append(ui,
-           qv::framed(
-               qv::kFailed,
-               QStringLiteral("绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再次绘制")),
-           true);
+    qv::draw_road::run_failed(ui->tb_plainTextEdit_messageboard);
     tb_set_control_ifdisabled(ui, 0);
 }
 
@@ -236,39 +191,30 @@ void tb_start_opendrawpic(Ui_MainWindow* ui) {
     }
     auto* worker = new tbOPENDRAWPIC(state.taban_path);
     state.opendrawpic = worker;
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_start, &state,
-                     [ui]() { tb_on_open_drawpic_start(ui); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_nofile, &state,
-                     [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_sucessed, &state,
-                     [ui]() { tb_on_open_drawpic_sucessed(ui); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_failed, &state,
-                     [ui]() { tb_on_open_drawpic_failed(ui); });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    cad::start_open_result(worker, &state,
+                           {[ui]() { tb_on_open_drawpic_start(ui); },
+                            [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); },
+                            [ui]() { tb_on_open_drawpic_sucessed(ui); },
+                            [ui]() { tb_on_open_drawpic_failed(ui); }});
 }
 
 void tb_on_open_drawpic_start(Ui_MainWindow* ui) {
     tb_set_control_ifdisabled(ui, 2);
-    replace(ui, qv::framed(qv::kWorking, QStringLiteral("正在打开绘图结果(请勿进行其他操作)")));
+    qv::draw_road::open_started(ui->tb_plainTextEdit_messageboard);
 }
 
 void tb_on_open_drawpic_open_drawpic_nofile(Ui_MainWindow* ui) {
-    append(ui, qv::framed(qv::kFailed, QStringLiteral("打开失败:未找到该文件")), true);
+    qv::draw_road::open_nofile(ui->tb_plainTextEdit_messageboard);
     tb_set_control_ifdisabled(ui, 0);
 }
 
 void tb_on_open_drawpic_sucessed(Ui_MainWindow* ui) {
-    append(ui, qv::framed(qv::kDone, QStringLiteral("打开成功")), true);
+    qv::draw_road::open_succeeded(ui->tb_plainTextEdit_messageboard);
     tb_set_control_ifdisabled(ui, 0);
 }
 
 void tb_on_open_drawpic_failed(Ui_MainWindow* ui) {
-    append(ui,
-           qv::framed(
-               qv::kFailed,
-               QStringLiteral("打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制")),
-           true);
+    qv::draw_road::open_failed(ui->tb_plainTextEdit_messageboard);
     tb_set_control_ifdisabled(ui, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "tab_state.h"
 
+#include "app/common/tab_state.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 #include "ui_tray_layout_form.h"
 
@@ -10,12 +11,7 @@ const char* kStateName = "tray_layout_tab_state";
 }
 
 TabState::~TabState() {
-    for (QThread* t : {static_cast<QThread*>(tb_cad_thread.data()), opendrawpic.data()}) {
-        if (t) {
-            t->wait();
-            delete t;
-        }
-    }
+    qv::finish_workers({static_cast<QThread*>(tb_cad_thread.data()), opendrawpic.data()});
 }
 
 bool TabState::busy() const {
@@ -24,13 +20,7 @@ bool TabState::busy() const {
 }
 
 TabState& state_of(Ui_MainWindow* ui) {
-    auto* s = ui->centralwidget->findChild<TabState*>(QLatin1String(kStateName),
-                                                      Qt::FindDirectChildrenOnly);
-    if (!s) {
-        s = new TabState(ui->centralwidget);
-        s->setObjectName(QLatin1String(kStateName));
-    }
-    return *s;
+    return qv::tab_state_of<TabState>(ui->centralwidget, kStateName);
 }
 
 } // namespace tray_layout

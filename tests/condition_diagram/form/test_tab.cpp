@@ -1,5 +1,6 @@
 // Tab 0 driven as the engineer drives it: start-up state, coupled entries, the help link,
 // the check button, the draw button with its save dialog, and the open-result button.
+#include "../../tab_harness.h"
 #include "app/common/desktop.h"
 #include "app/common/logging.h"
 #include "app/common/shell.h"
@@ -14,22 +15,8 @@
 #include <QtTest>
 
 using namespace condition_diagram;
-
-namespace {
-
-// The main window as far as the tab sees it: a window that offers the help navigation.
-class Host : public QMainWindow, public qv::HelpNavigator {
-public:
-    void show_help_window(const QString& section, const QString& anchor) override {
-        calls << section + QLatin1Char('|') + anchor;
-    }
-    QStringList calls;
-};
-
-const QString kStampPattern =
-    QStringLiteral("^\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$");
-
-} // namespace
+using qv_test::Host;
+using qv_test::stamp;
 
 class TabTest : public QObject {
     Q_OBJECT
@@ -41,12 +28,8 @@ class TabTest : public QObject {
     int save_asks_ = 0;
     QString save_answer_;
     // Written by the open-result worker's thread through the file-opener seam.
-    mutable QMutex opened_lock_;
-    QStringList opened_;
-    QStringList opened() const {
-        QMutexLocker lock(&opened_lock_);
-        return opened_;
-    }
+    qv_test::OpenedFiles opened_files_;
+    QStringList opened() const { return opened_files_.list(); }
     QStringList messages_;
 
     QString board() const { return ui_->plainTextEdit_messageboard->toPlainText(); }
@@ -61,11 +44,6 @@ class TabTest : public QObject {
         return ui_->pushButton_check->isEnabled() && ui_->pushButton_draw->isEnabled() &&
                ui_->pushButton_opendrawpic->isEnabled() && ui_->pushButton_exit->isEnabled() &&
                ui_->comboBox_sheetsize->isEnabled();
-    }
-
-    // Checks that a line is a board time stamp.
-    static bool stamp(const QString& line) {
-        return line.size() == 24 && QRegularExpression(kStampPattern).match(line).hasMatch();
     }
 
     void fill_empty_entries() {
@@ -86,11 +64,7 @@ private slots:
         QDir::setCurrent(dir_.path());
         qv::log::setup_logging(); // the drawing run logs the cause of a failure
         // The drawing templates of the run folder, where the build has made them.
-        QDir().mkpath(QStringLiteral("kevra"));
-        const QDir kevra(QStringLiteral(QV_RUN_DIR "/kevra"));
-        for (const QString& f : kevra.entryList(QDir::Files)) {
-            QFile::copy(kevra.filePath(f), QStringLiteral("kevra/") + f);
-        }
+        qv_test::copy_templates_here();
         qv::desktop::set_save_path_asker(
             [this](QWidget*, const QString& title, const QString& name, const QString& filter) {
                 ++save_asks_;
@@ -100,15 +74,8 @@ private slots:
                 }
                 return save_answer_;
             });
-        qv::desktop::set_file_opener([this](const QString& path) {
-            QMutexLocker lock(&opened_lock_);
-            opened_ << path;
-            return true;
-        });
-        qv::desktop::set_message_shower(
-            [this](QWidget*, qv::desktop::MessageKind, const QString& title, const QString& text) {
-                messages_ << title + QLatin1Char('|') + text;
-            });
+        opened_files_.install();
+        qv_test::record_messages(messages_);
     }
 
     void init() {
@@ -121,7 +88,7 @@ private slots:
         host_->setCentralWidget(form_window_->centralWidget());
         save_asks_ = 0;
         save_answer_.clear();
-        opened_.clear();
+        opened_files_.clear();
         messages_.clear();
     }
 
@@ -282,12 +249,7 @@ private slots:
     }
 
     void exit_button_ends_with_status_0() {
-        QTimer::singleShot(0, ui_->pushButton_exit, &QPushButton::click);
-        QTimer guard; // never hang
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-        guard.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(qv_test::exit_status_after_click(ui_->pushButton_exit), 0);
     }
 
     void check_button() {
@@ -463,10 +425,7 @@ assert not {'21', 'M7'} & texts, texts
         wait_for_idle();
         QSemaphore release;
         qv::desktop::set_file_opener([&](const QString& path) {
-            {
-                QMutexLocker lock(&opened_lock_);
-                opened_ << path;
-            }
+            opened_files_.record(path);
             release.acquire();
             return true;
         });
@@ -480,11 +439,7 @@ assert not {'21', 'M7'} & texts, texts
         QCOMPARE(opened().first(), QFileInfo(out).absoluteFilePath());
         QCOMPARE(lines().size(), 4);
         QTRY_VERIFY(unlocked());
-        qv::desktop::set_file_opener([this](const QString& path) {
-            QMutexLocker lock(&opened_lock_);
-            opened_ << path;
-            return true;
-        });
+        opened_files_.install();
     }
 };
 

@@ -1,5 +1,6 @@
 // Tab 1 driven as the engineer drives it: the start-up state, the pattern pictures, the help
 // labels, the check button, the draw button with its save dialog, and the open-result button.
+#include "../../tab_harness.h"
 #include "app/common/desktop.h"
 #include "app/common/logging.h"
 #include "app/common/shell.h"
@@ -21,24 +22,10 @@
 #include <QtTest>
 
 using namespace tray_layout;
+using qv_test::Host;
+using qv_test::stamp;
 
 namespace {
-
-// The main window as far as the tab sees it: a window that offers the help navigation.
-class Host : public QMainWindow, public qv::HelpNavigator {
-public:
-    void show_help_window(const QString& section, const QString& anchor) override {
-        calls << section + QLatin1Char('|') + anchor;
-    }
-    QStringList calls;
-};
-
-const QString kStampPattern =
-    QStringLiteral("^\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$");
-
-bool stamp(const QString& line) {
-    return line.size() == 24 && QRegularExpression(kStampPattern).match(line).hasMatch();
-}
 
 // The records of the form filled by fill(): the drawing probe uses them too.
 Taban sample_taban() {
@@ -79,14 +66,10 @@ class TabTest : public QObject {
     int save_asks_ = 0;
     QString save_answer_;
     // Written by the open-result worker's thread through the file-opener seam.
-    mutable QMutex opened_lock_;
-    QStringList opened_;
+    qv_test::OpenedFiles opened_files_;
     QStringList messages_;
 
-    QStringList opened() const {
-        QMutexLocker lock(&opened_lock_);
-        return opened_;
-    }
+    QStringList opened() const { return opened_files_.list(); }
     QString board() const { return ui_->tb_plainTextEdit_messageboard->toPlainText(); }
     QStringList lines() const { return board().split(QLatin1Char('\n')); }
 
@@ -119,21 +102,12 @@ class TabTest : public QObject {
                                  60000);
     }
 
-    void record_opened(const QString& path) {
-        QMutexLocker lock(&opened_lock_);
-        opened_ << path;
-    }
-
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QDir::setCurrent(dir_.path());
         qv::log::setup_logging(); // the drawing run logs the cause of a failure
-        QDir().mkpath(QStringLiteral("kevra"));
-        const QDir kevra(QStringLiteral(QV_RUN_DIR "/kevra"));
-        for (const QString& f : kevra.entryList(QDir::Files)) {
-            QFile::copy(kevra.filePath(f), QStringLiteral("kevra/") + f);
-        }
+        qv_test::copy_templates_here();
         qv::desktop::set_save_path_asker([this](QWidget* parent, const QString& title,
                                                 const QString& name, const QString& filter) {
             ++save_asks_;
@@ -144,14 +118,8 @@ private slots:
             }
             return save_answer_;
         });
-        qv::desktop::set_file_opener([this](const QString& path) {
-            record_opened(path);
-            return true;
-        });
-        qv::desktop::set_message_shower(
-            [this](QWidget*, qv::desktop::MessageKind, const QString& title, const QString& text) {
-                messages_ << title + QLatin1Char('|') + text;
-            });
+        opened_files_.install();
+        qv_test::record_messages(messages_);
     }
 
     void init() {
@@ -161,7 +129,7 @@ private slots:
         host_->setCentralWidget(ui_->centralwidget); // as the main window's tab holds it
         save_asks_ = 0;
         save_answer_.clear();
-        opened_.clear();
+        opened_files_.clear();
         messages_.clear();
     }
 
@@ -303,12 +271,7 @@ private slots:
     }
 
     void exit_button_ends_with_status_0() {
-        QTimer::singleShot(0, ui_->tb_pushButton_exit, &QPushButton::click);
-        QTimer guard; // never hang
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-        guard.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(qv_test::exit_status_after_click(ui_->tb_pushButton_exit), 0);
     }
 
     void check_button() {
@@ -521,16 +484,11 @@ assert n == int(sys.argv[2]), (n, sys.argv[2])
         wait_for_idle();
         QSemaphore release;
         qv::desktop::set_file_opener([&](const QString& path) {
-            record_opened(path);
+            opened_files_.record(path);
             release.acquire();
             return true;
         });
-        auto restore = qScopeGuard([this] {
-            qv::desktop::set_file_opener([this](const QString& path) {
-                record_opened(path);
-                return true;
-            });
-        });
+        auto restore = qScopeGuard([this] { opened_files_.install(); });
         ui_->tb_pushButton_opendrawpic->click();
         QThread* first = state_of(ui_).opendrawpic.data();
         ui_->tb_pushButton_opendrawpic->click();

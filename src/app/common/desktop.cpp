@@ -2,7 +2,9 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace qv::desktop {
 
@@ -29,12 +31,24 @@ MessageShower& message_shower() {
 }
 } // namespace
 
+QString with_filter_suffix(const QString& path, const QString& filter) {
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    static const QRegularExpression one_pattern(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)\\)"));
+    const QRegularExpressionMatch m = one_pattern.match(filter);
+    return m.hasMatch() ? path + QLatin1Char('.') + m.captured(1) : path;
+}
+
 QString ask_save_path(QWidget* parent, const QString& title, const QString& default_name,
                       const QString& filter) {
+    // Qt's own dialog keeps a name typed without an extension as it is; the file is meant to
+    // be of the filter's kind, so it gets the filter's extension.
     if (save_asker()) {
-        return save_asker()(parent, title, default_name, filter);
+        return with_filter_suffix(save_asker()(parent, title, default_name, filter), filter);
     }
-    return QFileDialog::getSaveFileName(parent, title, default_name, filter);
+    return with_filter_suffix(QFileDialog::getSaveFileName(parent, title, default_name, filter),
+                              filter);
 }
 
 QString ask_open_path(QWidget* parent, const QString& title, const QString& folder,

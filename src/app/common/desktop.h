@@ -22,7 +22,11 @@ enum class MessageKind { Information, Warning, Critical };
 using MessageShower = std::function<void(QWidget* parent, MessageKind kind, const QString& title,
                                          const QString& text)>;
 
-// The save dialog: the chosen path, or the empty text for a cancel.
+// A chosen path without an extension gets the filter's extension ("(*.dxf)" → ".dxf").
+QString with_filter_suffix(const QString& path, const QString& filter);
+
+// The save dialog: the chosen path, or the empty text for a cancel; a name typed without an
+// extension gets the filter's.
 QString ask_save_path(QWidget* parent, const QString& title, const QString& default_name,
                       const QString& filter);
 // The open dialog: the chosen path, or the empty text for a cancel.

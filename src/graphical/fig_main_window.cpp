@@ -436,6 +436,10 @@ void FigMainWindow::setup_shortcuts() {
     QTableWidget* t = ui->tableWidget;
     const auto bind = [this, t](const QString& keys, void (FigMainWindow::*op)()) {
         auto* sc = new QShortcut(QKeySequence(keys), t);
+        // Only while the table (or its cell editor) has the focus: with the default window
+        // context, Delete or Ctrl+V pressed in the board or on a button of this tab would
+        // clear or overwrite the table's selected cells, and Ctrl+C could not copy the board.
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
         connect(sc, &QShortcut::activated, this, [this, op]() { (this->*op)(); });
     };
     bind(QStringLiteral("Ctrl+V"), &FigMainWindow::paste_from_clipboard);

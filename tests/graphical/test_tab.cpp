@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -67,6 +68,7 @@ private slots:
     void paste_data();
     void paste();
     void copy_clear_backspace();
+    void table_keys_stay_in_table();
     void builtin_systems();
     void failed_check_replaces_board();
     void cancelled_dialog();
@@ -251,6 +253,37 @@ void TestGraphicalTab::paste() {
     if (columns == 21) {
         QCOMPARE(t->horizontalHeaderItem(20)->text(), QStringLiteral("21"));
     }
+}
+
+// The table's editing keys act on the table only while it has the focus: Delete pressed in
+// the board must not clear the cells left selected in the table, and Ctrl+C there copies the
+// board's text.
+void TestGraphicalTab::table_keys_stay_in_table() {
+    win_->show();
+    win_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win_.get()));
+    QTableWidget* t = win_->ui->tableWidget;
+    t->setItem(0, 0, new QTableWidgetItem("0.1"));
+    t->setItem(1, 0, new QTableWidgetItem("0.2"));
+    t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 0), true);
+    QPlainTextEdit* board = win_->ui->fig_plainTextEdit_display;
+    board->setPlainText("board text");
+    board->setFocus();
+    QTRY_VERIFY(board->hasFocus());
+    QTest::keyClick(board, Qt::Key_Delete);
+    QTest::keyClick(board, Qt::Key_Backspace);
+    QCOMPARE(t->item(0, 0)->text(), QStringLiteral("0.1"));
+    QCOMPARE(t->item(1, 0)->text(), QStringLiteral("0.2"));
+    QApplication::clipboard()->setText("untouched");
+    QTest::keyClick(board, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(board, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("board text"));
+    // With the focus back in the table its shortcuts still work.
+    t->setFocus();
+    QTRY_VERIFY(t->hasFocus());
+    t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 0), true);
+    QTest::keyClick(t, Qt::Key_Delete);
+    QCOMPARE(t->item(0, 0)->text(), QString());
 }
 
 void TestGraphicalTab::copy_clear_backspace() {

@@ -344,7 +344,11 @@ void VLEImportWindow::import_file(const QString& file_path) {
         }
         shaped = shape_matrix(matrix, how);
     } catch (const std::exception& e) {
-        logger().error(QStringLiteral("处理Excel文件时出错: ") + error_text(e));
+        const QString message = QStringLiteral("处理Excel文件时出错: ") + error_text(e);
+        logger().error(message);
+        // The window stays open for another file; the user is told why this one was refused.
+        qv::desktop::show_message(this, qv::desktop::MessageKind::Critical, QStringLiteral("错误"),
+                                  message);
         return;
     }
     set_data_to_tablewidget_matrix(shaped);

@@ -64,6 +64,7 @@ private:
     QString old_cwd_;
     std::unique_ptr<FigMainWindow> win_;
     QString answer_;
+    QStringList messages_;
 };
 
 void TestGraphicalImport::initTestCase() {
@@ -79,12 +80,17 @@ void TestGraphicalImport::initTestCase() {
             }
             return answer_;
         });
+    qv::desktop::set_message_shower(
+        [this](QWidget*, qv::desktop::MessageKind, const QString& title, const QString& text) {
+            messages_ << title + QLatin1Char('|') + text;
+        });
     win_ = std::make_unique<FigMainWindow>();
 }
 
 void TestGraphicalImport::cleanupTestCase() {
     win_.reset();
     qv::desktop::set_open_path_asker({});
+    qv::desktop::set_message_shower({});
     qv::log::reset();
     QDir::setCurrent(old_cwd_);
 }
@@ -237,6 +243,7 @@ void TestGraphicalImport::refused_files() {
     t->setItem(0, 0, new QTableWidgetItem(QStringLiteral("kept")));
     const QString before = table_text(t);
     const qsizetype log_start = log_text().size();
+    messages_.clear();
 
     win_->ui->fig_pushButton_upld_vle_by_xlsx->click();
     VLEImportWindow* w = win_->vle_import_window;
@@ -244,6 +251,9 @@ void TestGraphicalImport::refused_files() {
     w->ui->pushbutton_upld_xlsx->click();
 
     QCOMPARE(table_text(t), before);
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_[0].startsWith(QStringLiteral("错误|处理Excel文件时出错: ") + first_record),
+             qPrintable(messages_[0]));
     QVERIFY(w->isVisible());
     QCOMPARE(w->ui->combobox_data_arrangement->currentText(), arrangement);
     const QStringList records = log_text().mid(log_start).split('\n', Qt::SkipEmptyParts);

@@ -165,6 +165,23 @@ void abort_cad_drawing(CadSession& session) noexcept {
     session.started_here = false;
 }
 
+void explode_and_delete(Document& doc, const QString& block_name) {
+    const auto is_ref = [&block_name](const EntityPtr& e) {
+        return e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == block_name;
+    };
+    const ModelSpacePtr ms = doc.ModelSpace();
+    for (const EntityPtr& e : ms->Entities()) {
+        if (is_ref(e)) {
+            e->Explode();
+        }
+    }
+    for (const EntityPtr& e : ms->Entities()) {
+        if (is_ref(e)) {
+            e->Delete();
+        }
+    }
+}
+
 void cad_scaling(ModelSpace& model_space, double scale_factor, const Point& base_point) {
     const double factor = 1.0 / scale_factor;
     for (const EntityPtr& entity : model_space.Entities()) {

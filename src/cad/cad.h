@@ -337,6 +337,10 @@ void abort_cad_drawing(CadSession& session) noexcept;
 void cad_scaling(ModelSpace& model_space, double scale_factor, const Point& base_point);
 void cad_scaling(const ModelSpacePtr& model_space, double scale_factor, const Point& base_point);
 
+// Explodes every reference to the block in model space (one level), then deletes those
+// references: a frame or marker block breaks up into plain entities of the drawing.
+void explode_and_delete(Document& doc, const QString& block_name);
+
 // Every single-line or multi-line text of the document's model space whose content contains
 // find_text (case-sensitive) gets replace_text as its whole content. Never throws: an entity
 // that cannot be read is skipped and logged on the named logger, and the pass goes on.

@@ -21,12 +21,12 @@ Q_DECLARE_METATYPE(graphical::FigPar)
 namespace {
 
 // "a,b,c|d,e,f" -> two rows; "~" stands for an empty cell.
-TextTable table(const QString& spec) {
+TextTable table(const QString& rows_text) {
     TextTable t;
-    if (spec.isEmpty()) {
+    if (rows_text.isEmpty()) {
         return t;
     }
-    for (const QString& row : spec.split(QLatin1Char('|'))) {
+    for (const QString& row : rows_text.split(QLatin1Char('|'))) {
         QStringList cells = row.split(QLatin1Char(','));
         for (QString& c : cells) {
             if (c == QLatin1String("~")) {

@@ -62,22 +62,6 @@ void add_to_model_space(const Sketch& sketch, cad::ModelSpace& ms) {
     }
 }
 
-// Explodes every block reference of model space named block, then deletes those references.
-void explode_and_delete(cad::Document& doc, const QString& block) {
-    const auto is_ref = [&block](const cad::EntityPtr& e) {
-        return e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == block;
-    };
-    const cad::ModelSpacePtr ms = doc.ModelSpace();
-    for (const cad::EntityPtr& e : ms->Entities()) {
-        if (is_ref(e))
-            e->Explode();
-    }
-    for (const cad::EntityPtr& e : ms->Entities()) {
-        if (is_ref(e))
-            e->Delete();
-    }
-}
-
 // Inserts the sheet's frame at paper size into the scaled drawing, breaks it up, fills its
 // placeholders and breaks up the template's qvd references.
 void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
@@ -86,14 +70,14 @@ void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
     s.model_space->InsertBlock(pv(at), frame, 1.0, 1.0, 1.0, 0.0);
     s.doc->Regen(true);
     cad::cad_wait(s.app, 0.5);
-    explode_and_delete(*s.doc, frame);
+    cad::explode_and_delete(*s.doc, frame);
 
     for (const auto& [placeholder, text] : title_block_texts(in, q.SCfactor))
         cad::replace_text_in_cad(*s.doc, placeholder, text);
 
     s.doc->Regen(true);
     cad::cad_wait(s.app, 0.5);
-    explode_and_delete(*s.doc, QStringLiteral("qvd"));
+    cad::explode_and_delete(*s.doc, QStringLiteral("qvd"));
 }
 
 // A path as the file system resolves it: links and ".." followed as far as the path exists.

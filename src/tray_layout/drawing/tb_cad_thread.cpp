@@ -59,22 +59,6 @@ void add_outline(const cad::CadSession& s, const TrayOutline& outline, int text_
     }
 }
 
-// Explodes every reference to the block in model space, then deletes those references.
-void explode_and_delete(cad::Document& doc, const QString& block) {
-    const auto is_ref = [&block](const cad::EntityPtr& e) {
-        return e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == block;
-    };
-    const cad::ModelSpacePtr ms = doc.ModelSpace();
-    for (const cad::EntityPtr& e : ms->Entities()) {
-        if (is_ref(e))
-            e->Explode();
-    }
-    for (const cad::EntityPtr& e : ms->Entities()) {
-        if (is_ref(e))
-            e->Delete();
-    }
-}
-
 // Inserts the sheet's title frame at sheet size into the shrunk drawing, breaks it up and
 // writes the scale into its "factor" text.
 void tb_set_tukuang_rep(const cad::CadSession& s, const QString& sheetsize, int SCfactor) {
@@ -83,7 +67,7 @@ void tb_set_tukuang_rep(const cad::CadSession& s, const QString& sheetsize, int 
                                        frame, 1.0, 1.0, 1.0, 0.0));
     s.doc->Regen(true);
     cad::cad_wait(s.app, 0.5);
-    explode_and_delete(*s.doc, frame);
+    cad::explode_and_delete(*s.doc, frame);
     cad::replace_text_in_cad(*s.doc, QStringLiteral("factor"), QStringLiteral("1:%1").arg(SCfactor),
                              kLogger);
     s.doc->Regen(true);

@@ -1,5 +1,6 @@
 // Whole drawing runs on the embedded CAD engine: the saved DXF read back with ezdxf, the
 // failure paths, and the worker's signals.
+#include "../../drawing_run_harness.h"
 #include "fixtures.h"
 
 #include "condition_diagram/drawing/cad_thread.h"
@@ -24,40 +25,7 @@ using namespace condition_diagram;
 namespace {
 
 const QString kTemplate = QStringLiteral("kevra/c - COPY.dxf");
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-QByteArray file_hash(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-QString read_all(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-bool copy_dir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        if (!QFile::copy(fi.absoluteFilePath(), to + "/" + fi.fileName()))
-            return false;
-    }
-    return true;
-}
-
-// Runs a python snippet or script; returns its standard output, fails the test on an error.
-QByteArray python(const QStringList& args, bool* ok) {
-    QProcess p;
-    p.start(kPython, args);
-    *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!*ok)
-        qWarning().noquote() << p.readAllStandardError();
-    return p.readAllStandardOutput();
-}
+using namespace drawing_run_harness;
 
 QJsonObject summarize(const QString& dxf, const QString& frame = {}) {
     QStringList args{

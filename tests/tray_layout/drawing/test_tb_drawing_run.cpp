@@ -1,5 +1,6 @@
 // Whole tray drawing runs on the embedded CAD engine with the generated template: the saved
 // DXF read back with ezdxf, the worker's signals and hole count, and the failure paths.
+#include "../../drawing_run_harness.h"
 #include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 #include "tray_layout/drawing/tray_outline.h"
@@ -26,39 +27,7 @@ using namespace tray_layout;
 namespace {
 
 const QString kTemplate = QStringLiteral("kevra/c-tb.dxf");
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-QByteArray file_hash(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-QString read_all(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-bool copy_dir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        if (!QFile::copy(fi.absoluteFilePath(), to + "/" + fi.fileName()))
-            return false;
-    }
-    return true;
-}
-
-QByteArray python(const QStringList& args, bool* ok) {
-    QProcess p;
-    p.start(kPython, args);
-    *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!*ok)
-        qWarning().noquote() << p.readAllStandardError();
-    return p.readAllStandardOutput();
-}
+using namespace drawing_run_harness;
 
 QJsonObject summarize(const QString& dxf, const QString& frame = {}) {
     QStringList args{

@@ -399,7 +399,7 @@ private slots:
         QTest::newRow("long release notes")
             << QByteArray(R"("force_update": false)") << false
             << QStringLiteral("\n第二行\n第三行\n第四行\n第五行\n") +
-                   QStringLiteral("一行很长的说明").repeated(8);
+                   QStringLiteral("一行很长的说明 a long line of release notes ").repeated(2);
     }
     void notice_content() {
         QFETCH(QByteArray, force);

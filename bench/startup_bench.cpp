@@ -1,8 +1,8 @@
 // Time from process start to the main window shown: the program's real start-up (update
 // gate passed, agreements accepted) beside a bare QMainWindow with five empty tabs.
 // Usage: startup_bench [runs]   (the child modes are used by the bench itself)
-#include "main_window.h"
-#include "startup.h"
+#include "app/main_window.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>

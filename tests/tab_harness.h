@@ -5,8 +5,8 @@
 // test's working folder, thread-safe records of the files and messages handed to the desktop
 // and the exit-button run.
 
-#include "app/common/desktop.h"
-#include "app/common/shell.h"
+#include "common/desktop.h"
+#include "common/shell.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

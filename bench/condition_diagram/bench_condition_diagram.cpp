@@ -6,7 +6,7 @@
 
 #include "condition_diagram/drawing/cad_thread.h"
 
-#include "app/common/logging.h"
+#include "common/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,8 +8,8 @@
 // at, when a folder is given)
 #include "tray_layout/drawing/tb_cad_thread.h"
 
-#include "app/common/logging.h"
 #include "cad/cad.h"
+#include "common/logging.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "first_run_wizard.h"
+#include "app/first_run_wizard.h"
 
+#include "app/startup.h"
 #include "common/logging.h"
-#include "startup.h"
 
 #include <QButtonGroup>
 #include <QFile>

@@ -1,16 +1,14 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "caltn_main_window.h"
 #include "common/desktop.h"
 #include "common/logging.h"
-#include "fig_main_window.h"
-#include "input_logic.h"
-#include "integrated_main_window.h"
-#include "tb_main_window.h"
-#ifdef QUENVARD_HAVE_HELP
-#include "help_log.h"
-#include "help_window.h"
-#endif
+#include "condition_diagram/input_logic.h"
+#include "graphical/fig_main_window.h"
+#include "help/help_log.h"
+#include "help/help_window.h"
+#include "plate_by_plate/caltn_main_window.h"
+#include "shortcut/integrated_main_window.h"
+#include "tray_layout/tb_main_window.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -145,8 +143,6 @@ const QHash<int, QString>& MainWindow::tab_to_help_mapping() {
     return mapping;
 }
 
-#ifdef QUENVARD_HAVE_HELP
-
 help::HelpWindow* MainWindow::help_window() const {
     return qobject_cast<help::HelpWindow*>(help_window_);
 }
@@ -274,22 +270,5 @@ void MainWindow::_navigate_to_specific_section(const QString& section_name,
             .error(QStringLiteral("导航到特定章节时出错: ") + QString::fromUtf8(e.what()));
     }
 }
-
-#else
-
-help::HelpWindow* MainWindow::help_window() const {
-    return nullptr;
-}
-
-void MainWindow::show_help_window(const QString&, const QString&) {
-    qv::desktop::show_message(this, qv::desktop::MessageKind::Critical, QStringLiteral("错误"),
-                              QStringLiteral("无法打开帮助系统：帮助组件不在此版本中"));
-}
-
-void MainWindow::_navigate_to_help_page(int) {}
-void MainWindow::_find_and_load_help_page(const QString&) {}
-void MainWindow::_navigate_to_specific_section(const QString&, const QString&) {}
-
-#endif
 
 } // namespace app

@@ -1,11 +1,11 @@
-#include "startup.h"
+#include "app/startup.h"
 
+#include "app/first_run_wizard.h"
+#include "app/main_window.h"
 #include "common/fonts.h"
 #include "common/logging.h"
 #include "common/shell.h"
-#include "first_run_wizard.h"
-#include "main_window.h"
-#include "update_gate.h"
+#include "update/update_gate.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "cad/cad.h"
 
-#include "app/common/logging.h"
+#include "common/logging.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "cad/open_result_worker.h"
 
-#include "app/common/desktop.h"
 #include "cad/cad.h"
+#include "common/desktop.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
-#include "input_logic.h"
+#include "condition_diagram/input_logic.h"
 
-#include "app/common/board.h"
-#include "app/common/desktop.h"
-#include "app/common/logging.h"
-#include "app/common/numbers.h"
-#include "app/common/shell.h"
-#include "rules.h"
-#include "run_control.h"
-#include "tab_state.h"
-#include "tables.h"
+#include "common/board.h"
+#include "common/desktop.h"
+#include "common/logging.h"
+#include "common/numbers.h"
+#include "common/shell.h"
+#include "condition_diagram/rules.h"
+#include "condition_diagram/run_control.h"
+#include "condition_diagram/tab_state.h"
+#include "condition_diagram/tables.h"
 
 #include <QCoreApplication>
 #include <exception>

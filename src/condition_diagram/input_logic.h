@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_condition_diagram_form.h"
+#include "condition_diagram/ui_condition_diagram_form.h"
 
 // The condition-diagram tab's logic: plain functions on the form object. The main window
 // calls init_main_ui and then bind_control once, after setupUi; every other function here

@@ -1,8 +1,8 @@
-#include "input_record.h"
+#include "condition_diagram/input_record.h"
 
-#include "app/common/numbers.h"
-#include "rules.h"
-#include "tables.h"
+#include "common/numbers.h"
+#include "condition_diagram/rules.h"
+#include "condition_diagram/tables.h"
 
 #include <stdexcept>
 

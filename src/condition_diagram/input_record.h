@@ -1,7 +1,7 @@
 #pragma once
 
 #include "condition_diagram/drawing/condition_diagram_input.h"
-#include "ui_condition_diagram_form.h"
+#include "condition_diagram/ui_condition_diagram_form.h"
 
 namespace condition_diagram {
 

@@ -1,4 +1,4 @@
-#include "open_result_worker.h"
+#include "condition_diagram/open_result_worker.h"
 
 namespace condition_diagram {
 

@@ -1,8 +1,8 @@
-#include "rules.h"
+#include "condition_diagram/rules.h"
 
-#include "app/common/board.h"
-#include "app/common/numbers.h"
-#include "tables.h"
+#include "common/board.h"
+#include "common/numbers.h"
+#include "condition_diagram/tables.h"
 
 #include <QRegularExpression>
 #include <QSet>

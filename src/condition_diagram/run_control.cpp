@@ -1,15 +1,15 @@
-#include "run_control.h"
+#include "condition_diagram/run_control.h"
 
-#include "app/common/board.h"
-#include "app/common/draw_road.h"
-#include "app/common/logging.h"
-#include "app/common/scope_guard.h"
 #include "cad/cad.h"
+#include "common/board.h"
+#include "common/draw_road.h"
+#include "common/logging.h"
+#include "common/scope_guard.h"
 #include "condition_diagram/drawing/cad_thread.h"
-#include "input_logic.h"
-#include "input_record.h"
-#include "open_result_worker.h"
-#include "tab_state.h"
+#include "condition_diagram/input_logic.h"
+#include "condition_diagram/input_record.h"
+#include "condition_diagram/open_result_worker.h"
+#include "condition_diagram/tab_state.h"
 
 #include <QFileInfo>
 #include <exception>

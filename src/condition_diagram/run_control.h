@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_condition_diagram_form.h"
+#include "condition_diagram/ui_condition_diagram_form.h"
 
 #include <QString>
 

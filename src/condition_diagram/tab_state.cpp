@@ -1,7 +1,7 @@
-#include "tab_state.h"
+#include "condition_diagram/tab_state.h"
 
-#include "app/common/tab_state.h"
-#include "ui_condition_diagram_form.h"
+#include "common/tab_state.h"
+#include "condition_diagram/ui_condition_diagram_form.h"
 
 namespace condition_diagram {
 

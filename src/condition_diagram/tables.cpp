@@ -1,4 +1,4 @@
-#include "tables.h"
+#include "condition_diagram/tables.h"
 
 #include "condition_diagram/drawing/primitives.h"
 

@@ -1,6 +1,6 @@
-#include "excel_reader.h"
+#include "graphical/excel_reader.h"
 
-#include "app/common/numbers.h"
+#include "common/numbers.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "fig_cad_thread.h"
+#include "graphical/fig_cad_thread.h"
 
-#include "app/common/logging.h"
+#include "common/logging.h"
 
 #include <QDir>
 #include <QFileInfo>

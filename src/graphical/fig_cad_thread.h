@@ -4,7 +4,7 @@
 // steps of one finished calculation into the template "kevra/fig.dxf", saves the drawing and,
 // when asked, plots it to a PDF beside it.
 
-#include "fig_cal_solution.h"
+#include "graphical/fig_cal_solution.h"
 
 #include "cad/cad.h"
 

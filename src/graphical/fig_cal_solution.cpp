@@ -1,7 +1,7 @@
-#include "fig_cal_solution.h"
+#include "graphical/fig_cal_solution.h"
 
-#include "app/common/docx_writer.h"
-#include "app/common/numbers.h"
+#include "common/docx_writer.h"
+#include "common/numbers.h"
 
 #include <cmath>
 #include <stdexcept>

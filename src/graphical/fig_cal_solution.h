@@ -3,7 +3,7 @@
 // One stage count of the graphical method: McCabe-Thiele steps between the two operating
 // lines and the tabulated equilibrium curve, read by linear interpolation in the table.
 
-#include "vle_table.h"
+#include "graphical/vle_table.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "fig_color_manager.h"
+#include "graphical/fig_color_manager.h"
 
 #include <QRandomGenerator>
 

@@ -1,13 +1,13 @@
-#include "fig_main_window.h"
+#include "graphical/fig_main_window.h"
 
-#include "fig_color_manager.h"
-#include "vle_windows.h"
+#include "graphical/fig_color_manager.h"
+#include "graphical/vle_windows.h"
 
-#include "app/common/board.h"
-#include "app/common/desktop.h"
-#include "app/common/logging.h"
-#include "app/common/numbers.h"
-#include "app/common/scope_guard.h"
+#include "common/board.h"
+#include "common/desktop.h"
+#include "common/logging.h"
+#include "common/numbers.h"
+#include "common/scope_guard.h"
 
 #include <QApplication>
 #include <QClipboard>

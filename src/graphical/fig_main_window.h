@@ -1,15 +1,15 @@
 #pragma once
 
-#include "fig_cad_thread.h"
-#include "fig_cal_solution.h"
-#include "vle_table.h"
+#include "graphical/fig_cad_thread.h"
+#include "graphical/fig_cal_solution.h"
+#include "graphical/vle_table.h"
 
 #include <QMainWindow>
 
 #include <memory>
 #include <optional>
 
-#include "ui_graphical_form.h"
+#include "graphical/ui_graphical_form.h"
 
 class QTableWidgetItem;
 

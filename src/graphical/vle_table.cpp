@@ -1,9 +1,9 @@
-#include "vle_table.h"
+#include "graphical/vle_table.h"
 
-#include "fig_cal_solution.h"
+#include "graphical/fig_cal_solution.h"
 
-#include "app/common/board.h"
-#include "app/common/numbers.h"
+#include "common/board.h"
+#include "common/numbers.h"
 
 #include <QSet>
 #include <QTableWidget>

@@ -1,12 +1,12 @@
-#include "vle_windows.h"
+#include "graphical/vle_windows.h"
 
-#include "fig_main_window.h"
+#include "graphical/fig_main_window.h"
 
-#include "app/common/desktop.h"
-#include "app/common/fonts.h"
-#include "app/common/logging.h"
-#include "app/common/numbers.h"
-#include "app/common/svg_delegate.h"
+#include "common/desktop.h"
+#include "common/fonts.h"
+#include "common/logging.h"
+#include "common/numbers.h"
+#include "common/svg_delegate.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

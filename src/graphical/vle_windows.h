@@ -5,7 +5,7 @@
 // write cell texts only and find the table as the "tableWidget" of their parent's form.
 // Closing either only hides it.
 
-#include "excel_reader.h"
+#include "graphical/excel_reader.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "ui_vle_import_form.h"
+#include "graphical/ui_vle_import_form.h"
 
 class QComboBox;
 class QLabel;

@@ -1,9 +1,9 @@
-#include "custom_web_engine_page.h"
+#include "help/custom_web_engine_page.h"
 
-#include "app/common/desktop.h"
-#include "help_content.h"
-#include "help_log.h"
-#include "help_window.h"
+#include "common/desktop.h"
+#include "help/help_content.h"
+#include "help/help_log.h"
+#include "help/help_window.h"
 
 #include <QTimer>
 #include <exception>

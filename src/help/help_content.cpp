@@ -1,7 +1,7 @@
-#include "help_content.h"
+#include "help/help_content.h"
 
-#include "app/common/fonts.h"
-#include "help_log.h"
+#include "common/fonts.h"
+#include "help/help_log.h"
 
 #include <QDateTime>
 #include <QDir>

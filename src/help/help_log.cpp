@@ -1,6 +1,6 @@
-#include "help_log.h"
+#include "help/help_log.h"
 
-#include "app/common/fonts.h"
+#include "common/fonts.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/common/logging.h"
+#include "common/logging.h"
 
 class QApplication;
 class QWidget;

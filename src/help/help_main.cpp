@@ -1,8 +1,8 @@
 // The help window as a program by itself: sets up the help log, gives the application the
 // Fusion style and the help font, shows one help window and runs until it is closed.
 
-#include "help_log.h"
-#include "help_window.h"
+#include "help/help_log.h"
+#include "help/help_window.h"
 
 #include <QApplication>
 #include <QStyleFactory>

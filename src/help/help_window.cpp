@@ -1,9 +1,9 @@
-#include "help_window.h"
+#include "help/help_window.h"
 
-#include "app/common/fonts.h"
-#include "custom_web_engine_page.h"
-#include "help_log.h"
-#include "javascript_bridge.h"
+#include "common/fonts.h"
+#include "help/custom_web_engine_page.h"
+#include "help/help_log.h"
+#include "help/javascript_bridge.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "help_content.h"
+#include "help/help_content.h"
 
 #include <QHash>
 #include <QMainWindow>

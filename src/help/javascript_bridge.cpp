@@ -1,6 +1,6 @@
-#include "javascript_bridge.h"
+#include "help/javascript_bridge.h"
 
-#include "help_window.h"
+#include "help/help_window.h"
 
 namespace help {
 

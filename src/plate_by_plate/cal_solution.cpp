@@ -1,9 +1,9 @@
-#include "cal_solution.h"
+#include "plate_by_plate/cal_solution.h"
 
-#include "app/common/desktop.h"
-#include "app/common/docx_writer.h"
-#include "app/common/numbers.h"
-#include "stair_chart.h"
+#include "common/desktop.h"
+#include "common/docx_writer.h"
+#include "common/numbers.h"
+#include "plate_by_plate/stair_chart.h"
 
 #include <QFileInfo>
 #include <QImage>

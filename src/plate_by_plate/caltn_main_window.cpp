@@ -1,10 +1,10 @@
-#include "caltn_main_window.h"
+#include "plate_by_plate/caltn_main_window.h"
 
-#include "app/common/board.h"
-#include "app/common/desktop.h"
-#include "app/common/numbers.h"
-#include "app/common/scope_guard.h"
-#include "input_check.h"
+#include "common/board.h"
+#include "common/desktop.h"
+#include "common/numbers.h"
+#include "common/scope_guard.h"
+#include "plate_by_plate/input_check.h"
 
 #include <QCoreApplication>
 #include <exception>

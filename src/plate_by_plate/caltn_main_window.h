@@ -1,12 +1,12 @@
 #pragma once
 
-#include "cal_solution.h"
+#include "plate_by_plate/cal_solution.h"
 
 #include <QMainWindow>
 #include <memory>
 #include <optional>
 
-#include "ui_plate_by_plate_form.h"
+#include "plate_by_plate/ui_plate_by_plate_form.h"
 
 namespace plate_by_plate {
 

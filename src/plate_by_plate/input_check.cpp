@@ -1,6 +1,6 @@
-#include "input_check.h"
+#include "plate_by_plate/input_check.h"
 
-#include "app/common/numbers.h"
+#include "common/numbers.h"
 
 #include <cmath>
 #include <optional>

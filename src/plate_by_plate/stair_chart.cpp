@@ -1,6 +1,6 @@
-#include "stair_chart.h"
+#include "plate_by_plate/stair_chart.h"
 
-#include "cal_solution.h"
+#include "plate_by_plate/cal_solution.h"
 
 #include <QBuffer>
 #include <QImage>

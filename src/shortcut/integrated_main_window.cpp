@@ -1,11 +1,11 @@
-#include "integrated_main_window.h"
+#include "shortcut/integrated_main_window.h"
 
-#include "app/common/board.h"
-#include "app/common/desktop.h"
-#include "app/common/numbers.h"
-#include "app/common/scope_guard.h"
-#include "jililan_plot_widget.h"
-#include "ui_shortcut_form.h"
+#include "common/board.h"
+#include "common/desktop.h"
+#include "common/numbers.h"
+#include "common/scope_guard.h"
+#include "shortcut/jililan_plot_widget.h"
+#include "shortcut/ui_shortcut_form.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jll_solution.h"
+#include "shortcut/jll_solution.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "jililan_plot_widget.h"
+#include "shortcut/jililan_plot_widget.h"
 
-#include "app/common/desktop.h"
-#include "app/common/numbers.h"
+#include "common/desktop.h"
+#include "common/numbers.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "jll_solution.h"
+#include "shortcut/jll_solution.h"
 
-#include "app/common/docx_writer.h"
-#include "app/common/numbers.h"
-#include "jililan_plot_widget.h"
+#include "common/docx_writer.h"
+#include "common/numbers.h"
+#include "shortcut/jililan_plot_widget.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "hole_pictures.h"
+#include "tray_layout/hole_pictures.h"
 
 #include "tray_layout/drawing/tray_records.h"
 

@@ -1,9 +1,9 @@
-#include "input_check.h"
+#include "tray_layout/input_check.h"
 
-#include "app/common/board.h"
-#include "app/common/numbers.h"
-#include "tab_state.h"
+#include "common/board.h"
+#include "common/numbers.h"
 #include "tray_layout/drawing/tray_records.h"
+#include "tray_layout/tab_state.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "open_result_worker.h"
+#include "tray_layout/open_result_worker.h"
 
 namespace tray_layout {
 

@@ -1,6 +1,6 @@
-#include "rules.h"
+#include "tray_layout/rules.h"
 
-#include "app/common/numbers.h"
+#include "common/numbers.h"
 #include "tray_layout/drawing/tray_records.h"
 
 #include <cmath>

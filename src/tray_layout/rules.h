@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_tray_layout_form.h"
+#include "tray_layout/ui_tray_layout_form.h"
 
 #include <QString>
 #include <optional>

@@ -1,15 +1,15 @@
-#include "run_control.h"
+#include "tray_layout/run_control.h"
 
-#include "app/common/board.h"
-#include "app/common/draw_road.h"
-#include "app/common/logging.h"
-#include "app/common/numbers.h"
-#include "app/common/scope_guard.h"
 #include "cad/cad.h"
-#include "input_check.h"
-#include "open_result_worker.h"
-#include "tab_state.h"
+#include "common/board.h"
+#include "common/draw_road.h"
+#include "common/logging.h"
+#include "common/numbers.h"
+#include "common/scope_guard.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
+#include "tray_layout/input_check.h"
+#include "tray_layout/open_result_worker.h"
+#include "tray_layout/tab_state.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tray_layout/drawing/tray_records.h"
-#include "ui_tray_layout_form.h"
+#include "tray_layout/ui_tray_layout_form.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "tab_state.h"
+#include "tray_layout/tab_state.h"
 
-#include "app/common/tab_state.h"
+#include "common/tab_state.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
-#include "ui_tray_layout_form.h"
+#include "tray_layout/ui_tray_layout_form.h"
 
 namespace tray_layout {
 

@@ -1,13 +1,13 @@
-#include "tb_main_window.h"
+#include "tray_layout/tb_main_window.h"
 
-#include "app/common/desktop.h"
-#include "app/common/logging.h"
-#include "app/common/shell.h"
-#include "app/common/svg_delegate.h"
-#include "hole_pictures.h"
-#include "rules.h"
-#include "run_control.h"
-#include "tab_state.h"
+#include "common/desktop.h"
+#include "common/logging.h"
+#include "common/shell.h"
+#include "common/svg_delegate.h"
+#include "tray_layout/hole_pictures.h"
+#include "tray_layout/rules.h"
+#include "tray_layout/run_control.h"
+#include "tray_layout/tab_state.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "ui_tray_layout_form.h"
+#include "tray_layout/ui_tray_layout_form.h"
 
 class QMouseEvent;
 

@@ -1,4 +1,4 @@
-#include "http_exchange.h"
+#include "update/http_exchange.h"
 
 #include <QAbstractEventDispatcher>
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
-#include "network_checker.h"
+#include "update/network_checker.h"
 
-#include "http_exchange.h"
-#include "update_log.h"
-#include "update_settings.h"
+#include "update/http_exchange.h"
+#include "update/update_log.h"
+#include "update/update_settings.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
-#include "update_checker.h"
+#include "update/update_checker.h"
 
-#include "http_exchange.h"
-#include "update_info.h"
-#include "update_log.h"
-#include "update_settings.h"
+#include "update/http_exchange.h"
+#include "update/update_info.h"
+#include "update/update_log.h"
+#include "update/update_settings.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

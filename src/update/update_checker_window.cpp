@@ -1,13 +1,13 @@
-#include "update_checker_window.h"
+#include "update/update_checker_window.h"
 
-#include "network_checker.h"
-#include "update_checker.h"
-#include "update_dialog.h"
-#include "update_info.h"
-#include "update_log.h"
-#include "update_settings.h"
-#include "window_setup.h"
-#include "worker_registry.h"
+#include "update/network_checker.h"
+#include "update/update_checker.h"
+#include "update/update_dialog.h"
+#include "update/update_info.h"
+#include "update/update_log.h"
+#include "update/update_settings.h"
+#include "update/window_setup.h"
+#include "update/worker_registry.h"
 
 #include <QLabel>
 #include <QProgressBar>

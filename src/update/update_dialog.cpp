@@ -1,10 +1,10 @@
-#include "update_dialog.h"
+#include "update/update_dialog.h"
 
-#include "app/common/desktop.h"
-#include "update_info.h"
-#include "update_log.h"
-#include "update_settings.h"
-#include "window_setup.h"
+#include "common/desktop.h"
+#include "update/update_info.h"
+#include "update/update_log.h"
+#include "update/update_settings.h"
+#include "update/window_setup.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "update_gate.h"
+#include "update/update_gate.h"
 
-#include "update_checker_window.h"
-#include "update_log.h"
+#include "update/update_checker_window.h"
+#include "update/update_log.h"
 
 #include <QCoreApplication>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "update_info.h"
+#include "update/update_info.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "update_log.h"
+#include "update/update_log.h"
 
 namespace update {
 

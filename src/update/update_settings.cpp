@@ -1,4 +1,4 @@
-#include "update_settings.h"
+#include "update/update_settings.h"
 
 namespace update {
 

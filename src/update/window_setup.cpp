@@ -1,7 +1,7 @@
-#include "window_setup.h"
+#include "update/window_setup.h"
 
-#include "app/common/fonts.h"
-#include "update_log.h"
+#include "common/fonts.h"
+#include "update/update_log.h"
 
 #include <QApplication>
 #include <QFontDatabase>

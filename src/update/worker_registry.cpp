@@ -1,4 +1,4 @@
-#include "worker_registry.h"
+#include "update/worker_registry.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,5 +1,5 @@
 // The main window: tabs, per-tab sizes, the help button in the corner.
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <QLayout>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 // Start-up: the agreement marker, the agreement texts, the update gate's verdict and the
 // windows that come up. Each run of the start-up builds its own application object, so this
 // test has its own main and runs the cases one after another.
-#include "first_run_wizard.h"
-#include "main_window.h"
-#include "startup.h"
+#include "app/first_run_wizard.h"
+#include "app/main_window.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QDir>

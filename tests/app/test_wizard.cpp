@@ -1,6 +1,6 @@
 // The first-run wizard's pages, navigation and the agreement marker.
+#include "app/first_run_wizard.h"
 #include "common/logging.h"
-#include "first_run_wizard.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,12 +2,12 @@
 // check with its numbered messages, the stepping on a small table, the distribution lines
 // and the colour schemes.
 
-#include "fig_cad_thread.h"
-#include "fig_cal_solution.h"
-#include "fig_color_manager.h"
-#include "vle_table.h"
+#include "graphical/fig_cad_thread.h"
+#include "graphical/fig_cal_solution.h"
+#include "graphical/fig_color_manager.h"
+#include "graphical/vle_table.h"
 
-#include "app/common/numbers.h"
+#include "common/numbers.h"
 
 #include <QtTest>
 

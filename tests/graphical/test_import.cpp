@@ -2,12 +2,12 @@
 // in both arrangements, what lands in the graphical tab's table, and what is logged when a
 // workbook is refused. Also the XLS path on files FreeXL cannot read.
 
-#include "excel_reader.h"
-#include "fig_main_window.h"
-#include "vle_windows.h"
+#include "graphical/excel_reader.h"
+#include "graphical/fig_main_window.h"
+#include "graphical/vle_windows.h"
 
-#include "app/common/desktop.h"
-#include "app/common/logging.h"
+#include "common/desktop.h"
+#include "common/logging.h"
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>

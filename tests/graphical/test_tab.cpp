@@ -3,11 +3,11 @@
 // answered through its seam: board texts, the drawing read back with ezdxf, the PDF with
 // poppler and the report with python-docx.
 
-#include "fig_main_window.h"
-#include "vle_windows.h"
+#include "graphical/fig_main_window.h"
+#include "graphical/vle_windows.h"
 
-#include "app/common/desktop.h"
-#include "app/common/logging.h"
+#include "common/desktop.h"
+#include "common/logging.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The help system's logic: folder scan and titles, merging, snippets, highlighting and
 // escaping, the page reader, the content cache with its counts, and what a link does.
 
-#include "help_content.h"
-#include "help_log.h"
+#include "help/help_content.h"
+#include "help/help_log.h"
 
 #include <QDir>
 #include <QFile>

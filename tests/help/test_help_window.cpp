@@ -2,8 +2,8 @@
 // the first page, the tree, links inside pages, the search with its result page and script
 // bridge, back and forward, scrolling, and the error pages.
 
-#include "app/common/desktop.h"
-#include "help_window.h"
+#include "common/desktop.h"
+#include "help/help_window.h"
 
 #include <QAction>
 #include <QApplication>

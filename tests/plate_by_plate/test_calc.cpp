@@ -1,7 +1,7 @@
 // The stepping calculation and the input check of the plate-by-plate tab, without widgets.
-#include "cal_solution.h"
-#include "input_check.h"
-#include "stair_chart.h"
+#include "plate_by_plate/cal_solution.h"
+#include "plate_by_plate/input_check.h"
+#include "plate_by_plate/stair_chart.h"
 
 #include <QtTest>
 

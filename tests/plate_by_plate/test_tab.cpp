@@ -1,7 +1,7 @@
 // The plate-by-plate tab driven as a user drives it: fill the form, click, answer the save
 // dialog through its seam, read the board and the files written.
-#include "app/common/desktop.h"
-#include "caltn_main_window.h"
+#include "common/desktop.h"
+#include "plate_by_plate/caltn_main_window.h"
 
 #include <QFontDatabase>
 #include <QImage>

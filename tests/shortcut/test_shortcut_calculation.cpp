@@ -1,6 +1,6 @@
-#include "app/common/numbers.h"
-#include "jililan_plot_widget.h"
-#include "jll_solution.h"
+#include "common/numbers.h"
+#include "shortcut/jililan_plot_widget.h"
+#include "shortcut/jll_solution.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "app/common/fonts.h"
-#include "integrated_main_window.h"
-#include "main_window.h"
+#include "app/main_window.h"
+#include "common/fonts.h"
+#include "shortcut/integrated_main_window.h"
 
 #include <QApplication>
 #include <QLineEdit>

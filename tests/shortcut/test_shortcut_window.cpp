@@ -1,7 +1,7 @@
-#include "app/common/desktop.h"
-#include "integrated_main_window.h"
-#include "jililan_plot_widget.h"
-#include "ui_shortcut_form.h"
+#include "common/desktop.h"
+#include "shortcut/integrated_main_window.h"
+#include "shortcut/jililan_plot_widget.h"
+#include "shortcut/ui_shortcut_form.h"
 
 #include <QFontDatabase>
 #include <QProcess>

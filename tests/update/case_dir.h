@@ -3,8 +3,8 @@
 // A fresh working folder for one test case, with the update log set up in it, and a reader
 // for the records that log holds.
 
-#include "app/common/logging.h"
-#include "update_log.h"
+#include "common/logging.h"
+#include "update/update_log.h"
 
 #include <QDir>
 #include <QFile>

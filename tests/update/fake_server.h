@@ -5,7 +5,7 @@
 // every request line it receives. It runs on the thread that made it (the test's thread),
 // so it answers while the test processes events.
 
-#include "update_settings.h"
+#include "update/update_settings.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,15 +1,15 @@
 // The update gate as start-up runs it: the checker window, the update notice and the entry,
 // against a loopback server per case; the outcome decides whether the program goes on.
 
-#include "app/common/desktop.h"
 #include "case_dir.h"
+#include "common/desktop.h"
 #include "fake_server.h"
-#include "network_checker.h"
-#include "update_checker.h"
-#include "update_checker_window.h"
-#include "update_dialog.h"
-#include "update_gate.h"
-#include "update_settings.h"
+#include "update/network_checker.h"
+#include "update/update_checker.h"
+#include "update/update_checker_window.h"
+#include "update/update_dialog.h"
+#include "update/update_gate.h"
+#include "update/update_settings.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 // The local update service that the run script starts: the gate passes against it.
 
 #include "case_dir.h"
-#include "update_gate.h"
-#include "update_settings.h"
+#include "update/update_gate.h"
+#include "update/update_settings.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,10 +3,10 @@
 
 #include "case_dir.h"
 #include "fake_server.h"
-#include "network_checker.h"
-#include "update_checker.h"
-#include "update_info.h"
-#include "update_settings.h"
+#include "update/network_checker.h"
+#include "update/update_checker.h"
+#include "update/update_info.h"
+#include "update/update_settings.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 #include "condition_diagram/drawing/layout.h"
 #include "condition_diagram/drawing/title_block.h"
 
-#include "app/common/logging.h"
 #include "cad/cad.h"
+#include "common/logging.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "condition_diagram/drawing/primitives.h"
 #include "condition_diagram/drawing/title_block.h"
 
-#include "app/common/numbers.h"
+#include "common/numbers.h"
 
 #include <climits>
 #include <cmath>

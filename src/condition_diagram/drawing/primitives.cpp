@@ -1,6 +1,6 @@
 #include "condition_diagram/drawing/primitives.h"
 
-#include "app/common/numbers.h"
+#include "common/numbers.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "condition_diagram/drawing/title_block.h"
 
-#include "app/common/numbers.h"
+#include "common/numbers.h"
 
 #include <cmath>
 

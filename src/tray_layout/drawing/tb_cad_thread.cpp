@@ -4,8 +4,8 @@
 #include "tray_layout/drawing/tray_outline.h"
 #include "tray_layout/drawing/tray_sheet.h"
 
-#include "app/common/logging.h"
 #include "cad/cad.h"
+#include "common/logging.h"
 
 #include <QDir>
 

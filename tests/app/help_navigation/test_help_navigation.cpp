@@ -2,11 +2,11 @@
 // on each tab and the section links of the drawing tabs, against the help pages the program
 // ships.
 
-#include "app/common/desktop.h"
-#include "app/common/logging.h"
-#include "app/common/shell.h"
-#include "help_window.h"
-#include "main_window.h"
+#include "app/main_window.h"
+#include "common/desktop.h"
+#include "common/logging.h"
+#include "common/shell.h"
+#include "help/help_window.h"
 
 #include <QAction>
 #include <QApplication>

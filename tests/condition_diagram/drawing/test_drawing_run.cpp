@@ -7,7 +7,7 @@
 #include "condition_diagram/drawing/layout.h"
 #include "condition_diagram/drawing/title_block.h"
 
-#include "app/common/logging.h"
+#include "common/logging.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The condition-diagram form as uic builds it: widget kinds, ranges, initial states, layout
 // places, item lists and every text.
-#include "ui_condition_diagram_form.h"
+#include "condition_diagram/ui_condition_diagram_form.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -1,13 +1,13 @@
 // Tab 0 driven as the engineer drives it: start-up state, coupled entries, the help link,
 // the check button, the draw button with its save dialog, and the open-result button.
 #include "../../tab_harness.h"
-#include "app/common/desktop.h"
-#include "app/common/logging.h"
-#include "app/common/shell.h"
-#include "input_logic.h"
-#include "input_record.h"
-#include "run_control.h"
-#include "tab_state.h"
+#include "common/desktop.h"
+#include "common/logging.h"
+#include "common/shell.h"
+#include "condition_diagram/input_logic.h"
+#include "condition_diagram/input_record.h"
+#include "condition_diagram/run_control.h"
+#include "condition_diagram/tab_state.h"
 
 #include <QProcess>
 #include <QSemaphore>

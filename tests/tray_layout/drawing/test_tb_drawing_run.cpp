@@ -6,9 +6,9 @@
 #include "tray_layout/drawing/tray_outline.h"
 #include "tray_layout/drawing/tray_sheet.h"
 
-#include "app/common/logging.h"
 #include "cad/cad.h"
 #include "cad/engine/engine.h"
+#include "common/logging.h"
 
 #include <QCryptographicHash>
 #include <QDir>

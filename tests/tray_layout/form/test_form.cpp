@@ -1,6 +1,6 @@
 // The tray-layout form as setupUi builds it: the widget tree with its layouts, fonts and
 // settings, and every text that retranslateUi gives it.
-#include "ui_tray_layout_form.h"
+#include "tray_layout/ui_tray_layout_form.h"
 
 #include <QtTest>
 

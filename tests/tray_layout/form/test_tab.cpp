@@ -1,16 +1,16 @@
 // Tab 1 driven as the engineer drives it: the start-up state, the pattern pictures, the help
 // labels, the check button, the draw button with its save dialog, and the open-result button.
 #include "../../tab_harness.h"
-#include "app/common/desktop.h"
-#include "app/common/logging.h"
-#include "app/common/shell.h"
-#include "app/common/svg_delegate.h"
-#include "hole_pictures.h"
-#include "rules.h"
-#include "run_control.h"
-#include "tab_state.h"
-#include "tb_main_window.h"
+#include "common/desktop.h"
+#include "common/logging.h"
+#include "common/shell.h"
+#include "common/svg_delegate.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
+#include "tray_layout/hole_pictures.h"
+#include "tray_layout/rules.h"
+#include "tray_layout/run_control.h"
+#include "tray_layout/tab_state.h"
+#include "tray_layout/tb_main_window.h"
 
 #include <QPainter>
 #include <QProcess>

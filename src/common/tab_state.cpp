@@ -1,4 +1,4 @@
-#include "app/common/tab_state.h"
+#include "common/tab_state.h"
 
 namespace qv {
 

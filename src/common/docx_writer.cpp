@@ -1,6 +1,6 @@
-#include "docx_writer.h"
+#include "common/docx_writer.h"
 
-#include "desktop.h"
+#include "common/desktop.h"
 
 #include <QBuffer>
 #include <QList>

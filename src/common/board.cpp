@@ -1,4 +1,4 @@
-#include "board.h"
+#include "common/board.h"
 
 #include <QLocale>
 #include <QPlainTextEdit>

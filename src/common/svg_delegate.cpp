@@ -1,4 +1,4 @@
-#include "svg_delegate.h"
+#include "common/svg_delegate.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

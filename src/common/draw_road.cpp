@@ -1,7 +1,7 @@
-#include "app/common/draw_road.h"
+#include "common/draw_road.h"
 
-#include "app/common/board.h"
-#include "app/common/desktop.h"
+#include "common/board.h"
+#include "common/desktop.h"
 
 #include <QPlainTextEdit>
 

@@ -99,7 +99,7 @@ void open_cad_template(CadSession& session, const TemplateOptions& options) {
     }
     session.doc = session.app->Documents().Open(path);
     if (!session.doc) {
-        throw Error(QStringLiteral("无法打开CAD文档"), Error::Code::OpenFailed);
+        throw Error(QStringLiteral("无法打开CAD文档"), Error::Code::NoDocument);
     }
     cad_wait(session.app, options.wait_after_open);
     session.model_space = session.doc->ModelSpace();

@@ -14,8 +14,7 @@
 //     try {
 //         cad::open_cad_template(s, {QStringLiteral("kevra/c - COPY.dxf"), 8, 3, 4});
 //         s.doc->SetActiveDimStyle(s.doc->DimStyles().Item(QStringLiteral("qv1-30")));
-//         s.model_space->AddLine(cad::point_variant(0, 0, 0), cad::point_variant(0, -500, 0))
-//             ->SetLayer(QStringLiteral("设备轮廓线"));
+//         cad::play(sketch, s); // the drawing record computed before (cad/sketch.h)
 //         cad::cad_scaling(s.model_space, 30, cad::point_variant(0, 0, 0));
 //         cad::finish_cad_drawing(s, output_path);
 //         return true;
@@ -43,6 +42,7 @@ public:
         General,
         TemplateMissing, // the template file does not exist
         OpenFailed,      // the file exists but could not be read as a drawing
+        NoDocument,      // opening the drawing gave no document
         NotFound,        // a named layer, block or dimension style is missing
         Unsupported,     // the property or method does not apply to this entity
         Erased,          // the entity was deleted or its document closed

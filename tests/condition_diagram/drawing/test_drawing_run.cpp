@@ -232,7 +232,7 @@ void TestDrawingRun::full_run() {
     const QJsonArray frame = s["frame_extents"].toArray();
     QCOMPARE(ext.size(), 4);
     QCOMPARE(frame.size(), 4);
-    const Pt at = frame_insertion_point(sheet, q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
+    const cad::Point at = frame_insertion_point(sheet, q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
     const double tol = 0.01;
     QVERIFY(ext[0].toDouble() >= frame[0].toDouble() + at.x - tol);
     QVERIFY(ext[1].toDouble() >= frame[1].toDouble() + at.y - tol);

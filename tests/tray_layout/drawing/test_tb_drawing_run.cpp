@@ -1,6 +1,7 @@
 // Whole tray drawing runs on the embedded CAD engine with the generated template: the saved
 // DXF read back with ezdxf, the worker's signals and hole count, and the failure paths.
 #include "../../drawing_run_harness.h"
+#include "../../working_folder.h"
 #include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 #include "tray_layout/drawing/tray_outline.h"
@@ -139,8 +140,7 @@ private slots:
     void failures();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString previous_dir_;
+    std::unique_ptr<qv_test::WorkingFolder> dir_;
 };
 
 void TestTbDrawingRun::initTestCase() {
@@ -152,17 +152,11 @@ void TestTbDrawingRun::initTestCase() {
 }
 
 void TestTbDrawingRun::init() {
-    previous_dir_ = QDir::currentPath();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(copy_dir(QStringLiteral(QV_RUN_DIR "/kevra"), dir_->filePath("kevra")));
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    qv::log::setup_logging();
+    dir_ = std::make_unique<qv_test::WorkingFolder>();
+    QVERIFY(dir_->ok());
 }
 
 void TestTbDrawingRun::cleanup() {
-    qv::log::reset();
-    QDir::setCurrent(previous_dir_);
     dir_.reset();
 }
 

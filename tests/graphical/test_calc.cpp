@@ -235,7 +235,7 @@ void TestGraphicalCalc::check() {
     QFETCH(CheckInput, in);
     QFETCH(QStringList, failures);
     const CheckOutcome out = check_inputs(in);
-    QCOMPARE(out.failures, failures);
+    QCOMPARE(out.failures(), failures);
     // The points are kept whenever the pinch test ran: only with no earlier failure.
     const bool pinch_ran = failures.isEmpty() || failures.first().startsWith("操作线数据") ||
                            failures.first().startsWith("操作线与相平衡线");

@@ -92,7 +92,7 @@ private slots:
                                                unnamed.join(QStringLiteral(", "))));
     }
 
-    // The libraries the issue of the licences was about, each with its licence.
+    // Each library and the fonts with the licence they come under.
     void notices_give_each_library_its_licence_data() {
         QTest::addColumn<QString>("library");
         QTest::addColumn<QString>("licence");

@@ -1,12 +1,12 @@
 #include "shortcut/jililan_plot_widget.h"
 
 #include "common/desktop.h"
+#include "common/fonts.h"
 #include "common/numbers.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QLabel>
@@ -243,14 +243,7 @@ void setup_chinese_font() {
                                QStringLiteral("sans-serif")};
     ChartDefaults& d = chart_defaults();
     d.bold_only = false;
-    const QString file = chart_font_file();
-    if (!QFileInfo::exists(file)) {
-        d.font_families = fallback;
-        return;
-    }
-    const int id = QFontDatabase::addApplicationFont(file);
-    const QStringList families =
-        id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    const QStringList families = qv::font_families(chart_font_file());
     if (families.isEmpty()) {
         d.font_families = fallback;
         return;

@@ -406,6 +406,7 @@ void JililanPlotWidget::init_ui() {
     setup_chart_config();
     canvas = new QCustomPlot(this);
     canvas->setObjectName(QStringLiteral("canvas"));
+    connect(canvas, &QCustomPlot::afterReplot, this, [this]() { ++redraws_; });
     // The figure's own size; the layout gives the canvas the rest of the widget.
     canvas->resize(qRound(figsize.width() * 100), qRound(figsize.height() * 100));
     ax = canvas->axisRect();
@@ -497,7 +498,8 @@ void JililanPlotWidget::plot_jililan() {
         axis->setTicks(false);
         axis->setTickLabels(false);
     }
-    canvas->replot();
+    // Not drawn here: the canvas draws itself when it is first shown and laid out (its
+    // resize then redraws it), so building the tabs at start-up draws no chart.
 }
 
 QString JililanPlotWidget::format_tick(double value, int) {
@@ -518,7 +520,27 @@ QString JililanPlotWidget::format_coord(double x, double y) {
     return QStringLiteral("x=") + fixed3(x) + QStringLiteral(", y=") + fixed3(y);
 }
 
+JililanPlotWidget::RedrawBatch::RedrawBatch(JililanPlotWidget& widget) : widget_(widget) {
+    ++widget_.batch_depth_;
+}
+
+JililanPlotWidget::RedrawBatch::~RedrawBatch() {
+    if (--widget_.batch_depth_ == 0 && widget_.redraw_wanted_) {
+        widget_.redraw_wanted_ = false;
+        widget_.canvas->replot();
+    }
+}
+
+void JililanPlotWidget::redraw() {
+    if (batch_depth_ > 0) {
+        redraw_wanted_ = true;
+        return;
+    }
+    canvas->replot();
+}
+
 bool JililanPlotWidget::mark_point(double x, double y) {
+    const RedrawBatch batch(*this);
     clear_marked_point();
     if (!(kMarkLow <= x && x <= kMarkHigh && kMarkLow <= y && y <= kMarkHigh)) {
         return false;
@@ -560,7 +582,7 @@ bool JililanPlotWidget::mark_point(double x, double y) {
     coord_text->setPen(QPen(QColor(0, 0, 0, qRound(0.7 * 255)), 1));
     coord_text->setBrush(QBrush(QColor(0xFF, 0xFF, 0x00, qRound(0.7 * 255))));
 
-    canvas->replot();
+    redraw();
     return true;
 }
 
@@ -581,7 +603,7 @@ void JililanPlotWidget::clear_marked_point() {
         canvas->removeItem(coord_text);
         coord_text = nullptr;
     }
-    canvas->replot();
+    redraw();
 }
 
 } // namespace shortcut

@@ -108,6 +108,9 @@ private slots:
     void chart_mark_data();
     void chart_mark();
     void chart_mark_twice_and_clear();
+    void chart_redraws_data();
+    void chart_redraws();
+    void chart_drawn_when_first_shown();
     void chart_texts();
     void chart_axes_and_curve();
     void chart_font_fallback();
@@ -570,6 +573,68 @@ void ShortcutWindowTest::chart_mark_twice_and_clear() {
     QCOMPARE(c->canvas->graphCount(), 1);
     QCOMPARE(c->canvas->itemCount(), 0);
     QVERIFY(!c->marked_point && !c->coord_text);
+}
+
+void ShortcutWindowTest::chart_redraws_data() {
+    QTest::addColumn<QString>("step");
+    QTest::newRow("mark") << "mark";
+    QTest::newRow("mark outside the range") << "outside";
+    QTest::newRow("mark over a mark") << "again";
+    QTest::newRow("clear") << "clear";
+    QTest::newRow("clear without a mark") << "clear nothing";
+}
+
+// Marking, clearing and every mix of them inside a batch redraw the chart exactly once.
+void ShortcutWindowTest::chart_redraws() {
+    QFETCH(QString, step);
+    JililanPlotWidget* c = w_->jililan_widget;
+    QVERIFY(c->mark_point(0.25, 0.5));
+    if (step == "clear nothing") {
+        c->clear_marked_point();
+    }
+    const int before = c->redraws();
+    if (step == "mark") {
+        c->clear_marked_point();
+        const int cleared = c->redraws();
+        QVERIFY(c->mark_point(0.3, 0.4));
+        QCOMPARE(c->redraws(), cleared + 1);
+        return;
+    }
+    if (step == "outside") {
+        QVERIFY(!c->mark_point(0.0009, 0.5));
+    } else if (step == "again") {
+        QVERIFY(c->mark_point(0.3, 0.4));
+    } else {
+        c->clear_marked_point();
+    }
+    QCOMPARE(c->redraws(), before + 1);
+    {
+        const JililanPlotWidget::RedrawBatch batch(*c);
+        c->mark_point(0.2, 0.3);
+        c->clear_marked_point();
+        c->mark_point(0.25, 0.35);
+        QCOMPARE(c->redraws(), before + 1);
+    }
+    QCOMPARE(c->redraws(), before + 2);
+    QCOMPARE(c->coord_text->text(), QStringLiteral("(0.250, 0.350)"));
+    { const JililanPlotWidget::RedrawBatch nothing_asked(*c); }
+    QCOMPARE(c->redraws(), before + 2);
+}
+
+// Building the chart draws nothing; it is drawn, axes and ticks laid out, when first shown.
+void ShortcutWindowTest::chart_drawn_when_first_shown() {
+    JililanPlotWidget c;
+    QCOMPARE(c.redraws(), 0);
+    QVERIFY(c.mark_point(0.25, 0.5));
+    QCOMPARE(c.redraws(), 1);
+    JililanPlotWidget fresh;
+    fresh.resize(420, 420);
+    QCOMPARE(fresh.redraws(), 0);
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QVERIFY(fresh.redraws() >= 1);
+    QCOMPARE(fresh.ax->axis(QCPAxis::atBottom)->tickVector().size(), 8);
+    QVERIFY(!fresh.ax->rect().isEmpty());
 }
 
 void ShortcutWindowTest::chart_texts() {

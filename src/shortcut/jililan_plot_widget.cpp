@@ -405,6 +405,11 @@ std::vector<double> JililanPlotWidget::polynomial_function(const std::vector<dou
 void JililanPlotWidget::init_ui() {
     setup_chart_config();
     canvas = new QCustomPlot(this);
+    // The chart library queues a first drawing of the new, empty plot for the next turn of
+    // the event loop, which would draw the chart while the tabs are still hidden. It is
+    // dropped: the canvas draws itself when it is first shown and laid out, and the first
+    // drawing of any kind clears the library's note of the queued one.
+    QCoreApplication::removePostedEvents(canvas, QEvent::MetaCall);
     canvas->setObjectName(QStringLiteral("canvas"));
     connect(canvas, &QCustomPlot::afterReplot, this, [this]() { ++redraws_; });
     // The figure's own size; the layout gives the canvas the rest of the widget.

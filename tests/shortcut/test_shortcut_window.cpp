@@ -325,29 +325,39 @@ void ShortcutWindowTest::check_report() {
 
 void ShortcutWindowTest::live_update_after_debounce() {
     IntegratedMainWindow& w = *w_;
+    QVERIFY(QTest::qWaitForWindowExposed(&w)); // shown and laid out: its own redraws are done
     fill(w, kValid.mid(0, 5));
     QTest::keyClicks(w.ui->idc_lineEdit_alpha, "2.5");
+    const int redraws = w.jililan_widget->redraws();
     // Not before the pause in typing ends…
     QVERIFY(w.debounce_timer->isActive());
     QVERIFY(!w.jililan_widget->marked_point);
     QVERIFY(w.ui->idc_lineEdit_jllx->text().isEmpty());
-    // …and then once, with the point of the current inputs.
+    // …and then once, with the point of the current inputs, redrawing the chart once.
     QTRY_VERIFY(w.jililan_widget->marked_point);
+    QCOMPARE(w.jililan_widget->redraws(), redraws + 1);
     QCOMPARE(w.ui->idc_lineEdit_jllx->text(), QStringLiteral("0.208"));
     QCOMPARE(w.ui->idc_lineEdit_jlly->text(), QStringLiteral("0.451"));
     QCOMPARE(marker(w), QPointF(0.208, 0.451));
     QVERIFY(w.ui->idc_plainTextEdit_display->toPlainText().isEmpty());
     // The live update makes no calculation text.
     QVERIFY(w.jllsol.cal_text.isEmpty());
+    // A later update that moves the point redraws once more.
+    w.ui->idc_lineEdit_alpha->setText("3");
+    QTRY_VERIFY(w.ui->idc_lineEdit_jllx->text() != QStringLiteral("0.208"));
+    QCOMPARE(w.jililan_widget->redraws(), redraws + 2);
 }
 
 void ShortcutWindowTest::invalid_input_clears_marker_only() {
     IntegratedMainWindow& w = *w_;
+    QVERIFY(QTest::qWaitForWindowExposed(&w)); // shown and laid out: its own redraws are done
     fill(w, kValid);
     QTRY_VERIFY(w.jililan_widget->marked_point);
     w.ui->idc_lineEdit_XF_LK->setText("abc");
     QVERIFY(w.jililan_widget->marked_point);
+    const int redraws = w.jililan_widget->redraws();
     QTRY_VERIFY(!w.jililan_widget->marked_point);
+    QCOMPARE(w.jililan_widget->redraws(), redraws + 1);
     QCOMPARE(w.ui->idc_lineEdit_jllx->text(), QStringLiteral("0.208"));
     QCOMPARE(w.ui->idc_lineEdit_jlly->text(), QStringLiteral("0.451"));
     QVERIFY(w.ui->idc_plainTextEdit_display->toPlainText().isEmpty());
@@ -624,11 +634,14 @@ void ShortcutWindowTest::chart_redraws() {
 // Building the chart draws nothing; it is drawn, axes and ticks laid out, when first shown.
 void ShortcutWindowTest::chart_drawn_when_first_shown() {
     JililanPlotWidget c;
+    QCoreApplication::processEvents();
     QCOMPARE(c.redraws(), 0);
     QVERIFY(c.mark_point(0.25, 0.5));
+    QCoreApplication::processEvents();
     QCOMPARE(c.redraws(), 1);
     JililanPlotWidget fresh;
     fresh.resize(420, 420);
+    QCoreApplication::processEvents();
     QCOMPARE(fresh.redraws(), 0);
     fresh.show();
     QVERIFY(QTest::qWaitForWindowExposed(&fresh));

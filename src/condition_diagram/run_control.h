@@ -32,6 +32,6 @@ void start_opendrawpic(Ui_MainWindow* ui);
 void on_open_drawpic_start(Ui_MainWindow* ui);
 void on_open_drawpic_open_drawpic_nofile(Ui_MainWindow* ui);
 void on_open_drawpic_sucessed(Ui_MainWindow* ui);
-void on_open_drawpic_failed(Ui_MainWindow* ui);
+void on_open_drawpic_failed(Ui_MainWindow* ui, const QString& no_program_path = QString());
 
 } // namespace condition_diagram

@@ -122,8 +122,8 @@ bool tb_check_before_draw(Ui_MainWindow* ui) {
         return false;
     }
     append(ui,
-           qv::framed(qv::kDone, QStringLiteral("数据检查通过，正在绘制塔板布置图（约75s，"
-                                                "请勿进行其他操作）")),
+           qv::framed(qv::kDone,
+                      QStringLiteral("数据检查通过，正在绘制塔板布置图（请勿进行其他操作）")),
            true);
     return true;
 }
@@ -191,11 +191,12 @@ void tb_start_opendrawpic(Ui_MainWindow* ui) {
     }
     auto* worker = new tbOPENDRAWPIC(state.taban_path);
     state.opendrawpic = worker;
-    cad::start_open_result(worker, &state,
-                           {[ui]() { tb_on_open_drawpic_start(ui); },
-                            [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); },
-                            [ui]() { tb_on_open_drawpic_sucessed(ui); },
-                            [ui]() { tb_on_open_drawpic_failed(ui); }});
+    cad::start_open_result(
+        worker, &state,
+        {[ui]() { tb_on_open_drawpic_start(ui); },
+         [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); },
+         [ui]() { tb_on_open_drawpic_sucessed(ui); },
+         [ui](const QString& no_program) { tb_on_open_drawpic_failed(ui, no_program); }});
 }
 
 void tb_on_open_drawpic_start(Ui_MainWindow* ui) {
@@ -213,8 +214,8 @@ void tb_on_open_drawpic_sucessed(Ui_MainWindow* ui) {
     tb_set_control_ifdisabled(ui, 0);
 }
 
-void tb_on_open_drawpic_failed(Ui_MainWindow* ui) {
-    qv::draw_road::open_failed(ui->tb_plainTextEdit_messageboard);
+void tb_on_open_drawpic_failed(Ui_MainWindow* ui, const QString& no_program_path) {
+    qv::draw_road::open_failed(ui->tb_plainTextEdit_messageboard, no_program_path);
     tb_set_control_ifdisabled(ui, 0);
 }
 

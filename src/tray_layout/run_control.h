@@ -40,6 +40,6 @@ void tb_start_opendrawpic(Ui_MainWindow* ui);
 void tb_on_open_drawpic_start(Ui_MainWindow* ui);
 void tb_on_open_drawpic_open_drawpic_nofile(Ui_MainWindow* ui);
 void tb_on_open_drawpic_sucessed(Ui_MainWindow* ui);
-void tb_on_open_drawpic_failed(Ui_MainWindow* ui);
+void tb_on_open_drawpic_failed(Ui_MainWindow* ui, const QString& no_program_path = QString());
 
 } // namespace tray_layout

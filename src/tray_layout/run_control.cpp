@@ -6,6 +6,7 @@
 #include "common/logging.h"
 #include "common/numbers.h"
 #include "common/scope_guard.h"
+#include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 #include "tray_layout/input_check.h"
 #include "tray_layout/open_result_worker.h"
@@ -34,6 +35,16 @@ void report_error(Ui_MainWindow* ui, const QString& prefix, const QString& what)
 // A length the check has passed; a field left empty gives 0.
 double length_or_zero(const QString& text) {
     return qv::to_finite(text).value_or(0.0);
+}
+
+// Why the tray the form describes holds no hole, or the empty text. A tray the layout cannot
+// even be computed for is left to the drawing run, which reports its failure.
+QString empty_perforated_area_of(Ui_MainWindow* ui) {
+    try {
+        return empty_perforated_area(read_taban(ui), read_holes(ui));
+    } catch (const std::exception&) {
+        return QString();
+    }
 }
 
 } // namespace
@@ -114,6 +125,10 @@ bool tb_check_before_draw(Ui_MainWindow* ui) {
     tb_check_data(ui);
     if (!state.tb_is_data_right) {
         append(ui, qv::framed(qv::kFailed, QStringLiteral("数据检查不通过，不可以绘制")), true);
+        return false;
+    }
+    if (const QString empty = empty_perforated_area_of(ui); !empty.isEmpty()) {
+        append(ui, qv::framed(qv::kFailed, empty + QStringLiteral("，不可以绘制")), true);
         return false;
     }
     tb_choose_savepath(ui);

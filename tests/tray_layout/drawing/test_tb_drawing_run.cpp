@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace tray_layout;
@@ -133,7 +134,6 @@ private slots:
     void template_dimension_gets_text_height();
     void running_application_stays_data();
     void running_application_stays();
-    void runs_without_holes_data();
     void runs_without_holes();
     void failures_data();
     void failures();
@@ -352,26 +352,11 @@ void TestTbDrawingRun::running_application_stays() {
     QCOMPARE(QFile::exists(output), success);
 }
 
-void TestTbDrawingRun::runs_without_holes_data() {
-    QTest::addColumn<QString>("arrangement");
-    QTest::addColumn<double>("Ws");
-    QTest::newRow("unknown arrangement") << "方形排列" << 70.0;
-    // 1000 - 300 - 2 * 348 = 4 < d0 = 5: not one hole across.
-    QTest::newRow("perforated length below d0") << QString(kRegularInline) << 348.0;
-}
-
 void TestTbDrawingRun::runs_without_holes() {
-    QFETCH(QString, arrangement);
-    QFETCH(double, Ws);
-    Taban t = make_taban(1000, 1);
-    t.Ws1 = t.Ws2 = Ws;
+    // An arrangement none of the three draws the tray alone, as its own kind of drawing.
+    const Taban t = make_taban(1000, 1);
     Holes h = make_holes(kRegularInline, "A");
-    h.arrangement = arrangement;
-    if (Ws > 300) {
-        // The calming-zone chord must stay inside the perforated circle.
-        t.Wc = 5;
-        t.Wd = 150;
-    }
+    h.arrangement = QStringLiteral("方形排列");
     const RunResult r = run_worker(t, h, "none.dxf", "A1");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
     QCOMPARE(r.holes_total, 0);
@@ -430,6 +415,16 @@ void TestTbDrawingRun::failures_data() {
                                                << "Wd"
                                                << "out.dxf"
                                                << "A1" << false << "Wd";
+    // D 1000 and lw 700 give Wd 142.9: calming zones of 400 overlap.
+    QTest::newRow("calming zones cross") << ""
+                                         << "Ws cross"
+                                         << "out.dxf"
+                                         << "A3" << false << "两侧安定区的边线相交";
+    // 1000 - 300 - 2 x 348 = 4 < d0 = 5: not one hole across.
+    QTest::newRow("perforated length below d0") << ""
+                                                << "Ws narrow"
+                                                << "out.dxf"
+                                                << "A1" << false << "放不下一个孔";
 }
 
 void TestTbDrawingRun::failures() {
@@ -465,6 +460,10 @@ void TestTbDrawingRun::failures() {
         t.D = std::numeric_limits<double>::quiet_NaN();
     else if (field == "Wd")
         t.Wd = 1200;
+    else if (field == "Ws cross")
+        t = Taban{1000, 60, 500 - std::sqrt(500.0 * 500 - 350.0 * 350), 400, 400, 1};
+    else if (field == "Ws narrow")
+        t = Taban{1000, 5, 150, 348, 348, 3};
 
     const RunResult r = run_worker(t, h, output, sheet);
     QCOMPARE(r.signal_order, QStringList({"start", "failure"}));

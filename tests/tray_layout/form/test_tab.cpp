@@ -313,6 +313,43 @@ private slots:
         QVERIFY(unlocked());
     }
 
+    void draw_of_a_tray_without_holes_data() {
+        QTest::addColumn<QString>("Ws");
+        QTest::addColumn<QString>("d0");
+        QTest::addColumn<QString>("reason");
+        // D 1000, lw 700: Wd 142.9, so two calming zones of 400 overlap.
+        QTest::newRow("calming zones cross") << "400"
+                                             << "5"
+                                             << "两侧安定区的边线相交(D-2Wd-Ws-Ws'≤0)，开孔区为空";
+        // 1000 - 2 x 142.9 - 2 x 300 = 114 across, but a hole of 120 fits nowhere.
+        QTest::newRow("no hole fits") << "300"
+                                      << "120"
+                                      << "开孔区内放不下一个孔，实际孔数为0";
+    }
+    void draw_of_a_tray_without_holes() {
+        QFETCH(QString, Ws);
+        QFETCH(QString, d0);
+        QFETCH(QString, reason);
+        QTest::keyClicks(ui_->tb_lineEdit_hole_d0, d0);
+        QTest::keyClicks(ui_->tb_lineEdit_hole_dstnce, "150");
+        QTest::keyClicks(ui_->tb_lineEdit_Wc, "60");
+        QTest::keyClicks(ui_->tb_lineEdit_yly_frt_Ws, Ws);
+        QTest::keyClicks(ui_->tb_lineEdit_lw, "700");
+        ui_->tb_lineEdit_real_holes->setText("12");
+        save_answer_ = QDir::current().absoluteFilePath(QStringLiteral("empty.dxf"));
+        ui_->tb_pushButton_draw->click();
+        const QStringList l = lines();
+        QVERIFY(l.contains(QStringLiteral("       ✅数据合理")));
+        QVERIFY(stamp(l.at(l.size() - 2)));
+        QCOMPARE(l.last(),
+                 QStringLiteral("......❌") + reason + QStringLiteral("，不可以绘制......"));
+        QCOMPARE(save_asks_, 0);
+        QVERIFY(!state_of(ui_).tb_cad_thread);
+        QVERIFY(!QFileInfo::exists(save_answer_));
+        QCOMPARE(ui_->tb_lineEdit_real_holes->text(), QStringLiteral("12"));
+        QVERIFY(unlocked());
+    }
+
     void draw_cancelled_or_refused_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("reason");

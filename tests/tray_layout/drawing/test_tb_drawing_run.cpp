@@ -137,6 +137,8 @@ private slots:
     void runs_without_holes();
     void failures_data();
     void failures();
+    void sheet_layout_data();
+    void sheet_layout();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -479,6 +481,55 @@ void TestTbDrawingRun::failures() {
              qPrintable(log));
     const QString line = log.section(QStringLiteral("绘制塔板时出错: "), -1);
     QVERIFY2(line.contains(cause), qPrintable(log));
+}
+
+void TestTbDrawingRun::sheet_layout_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<double>("D");
+    QTest::addColumn<double>("Wd");
+    QTest::addColumn<double>("Ws");
+    QTest::addColumn<int>("panels");
+    // The tab's defaults (D 1000 on A1; Wc 60, lw 700, so Wd 142.9; Ws 70) on every sheet,
+    // a narrow downcomer, and the largest and the smallest trays of the small sheets, whose
+    // scale leaves the tray nearest to the title block.
+    const double wd700 = 500 - std::sqrt(500.0 * 500 - 350.0 * 350);
+    QTest::newRow("defaults, A1") << "A1" << 1000.0 << wd700 << 70.0 << 3;
+    QTest::newRow("defaults, A2") << "A2" << 1000.0 << wd700 << 70.0 << 3;
+    QTest::newRow("defaults, A3") << "A3" << 1000.0 << wd700 << 70.0 << 3;
+    QTest::newRow("defaults, A4") << "A4" << 1000.0 << wd700 << 70.0 << 3;
+    QTest::newRow("narrow downcomer, A1") << "A1" << 1000.0 << 30.0 << 50.0 << 3;
+    QTest::newRow("narrow downcomer, A3") << "A3" << 1000.0 << 30.0 << 50.0 << 1;
+    QTest::newRow("narrow downcomer, A4") << "A4" << 2000.0 << 40.0 << 60.0 << 4;
+    QTest::newRow("D 300, A3") << "A3" << 300.0 << 45.0 << 50.0 << 1;
+    QTest::newRow("D 2900, A3") << "A3" << 2900.0 << 435.0 << 70.0 << 5;
+    QTest::newRow("D 500, A4") << "A4" << 500.0 << 75.0 << 50.0 << 1;
+    QTest::newRow("D 4000, A4") << "A4" << 4000.0 << 600.0 << 100.0 << 5;
+    QTest::newRow("D 4000, A2") << "A2" << 4000.0 << 600.0 << 100.0 << 5;
+}
+
+void TestTbDrawingRun::sheet_layout() {
+    QFETCH(QString, sheet);
+    QFETCH(double, D);
+    QFETCH(double, Wd);
+    QFETCH(double, Ws);
+    QFETCH(int, panels);
+    const Taban t{D, 60, Wd, Ws, Ws, panels};
+    Holes h = make_holes(kRegularStaggered, "A");
+    h.regular_staggered.hole_space = D > 2000 ? 40 : 15;
+    const RunResult r = run_worker(t, h, "sheet.dxf", sheet);
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    bool ok = false;
+    const QByteArray out = python(
+        {QStringLiteral(QV_SOURCE_DIR "/tests/check_drawing_sheet.py"), "sheet.dxf", "border"},
+        &ok);
+    QVERIFY(ok);
+    const QJsonObject report = QJsonDocument::fromJson(out).object();
+    QVERIFY2(report["audit_errors"].toInt() == 0, out.constData());
+    // Every entity inside the frame's inner border, none in the title block, and no text
+    // over another.
+    QVERIFY2(report["outside"].toArray().isEmpty(), out.constData());
+    QVERIFY2(report["in_title_block"].toArray().isEmpty(), out.constData());
+    QVERIFY2(report["overlaps"].toArray().isEmpty(), out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestTbDrawingRun)

@@ -171,4 +171,24 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     return out;
 }
 
+ChainTexts place_chain_texts(double a0, double a1, double a2, double w1, double w2, double gap) {
+    ChainTexts t;
+    t.x1 = (a0 + a1) / 2;
+    t.x2 = (a1 + a2) / 2;
+    if (t.x2 - t.x1 >= (w1 + w2) / 2 + gap)
+        return t;
+    t.x1 = a0 - gap - w1 / 2;
+    t.outside1 = true;
+    if (t.x2 - w2 / 2 < a0) {
+        t.x2 = a2 + gap + w2 / 2;
+        t.outside2 = true;
+    }
+    return t;
+}
+
+double dim_text_room(double length, double text_height) {
+    const QString digits = QString::number(std::llround(std::fabs(length)));
+    return static_cast<double>(digits.size()) * text_height;
+}
+
 } // namespace tray_layout

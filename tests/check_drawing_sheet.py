@@ -8,7 +8,9 @@ usage: check_drawing_sheet.py DRAWING border|limits
 - "in_title_block": drawn entities (everything but the frame's own lines and texts) that
   reach into the title block, the other closed polyline of 设备轮廓线 at the border's
   bottom-right corner ("border" only);
-- "dimension_texts": dimensions whose shown text is not their full-size measurement;
+- "dimension_texts": dimensions whose explicit text, or the text of their geometry block, is
+  not their full-size measurement (the measured length times the linear factor, in the
+  style's decimals);
 - "audit_errors": the number of errors of ezdxf's audit.
 
 Text boxes are estimated from the text height and the style's width factor (ASCII characters
@@ -205,11 +207,11 @@ def main():
             lfac = ovr.get("dimlfac", style.dxf.get("dimlfac", 1.0))
             dec = ovr.get("dimdec", style.dxf.get("dimdec", 0))
             want = dim_format(e.get_measurement() * lfac, dec)
+            # The value is the dimension's explicit text (a viewer that ignores the linear
+            # factor shows that), and its geometry block shows the same.
             given = e.dxf.get("text", "")
-            if given not in ("", "<>"):
-                shown = given.replace("<>", want)
-            if shown != want:
-                report["dimension_texts"].append([label, shown, want])
+            if given in ("", "<>") or given.replace("<>", want) != want or shown != want:
+                report["dimension_texts"].append([label, given, shown, want])
         else:
             pts = sample_points(e)
         if t in ("LWPOLYLINE", "POLYLINE") and sheet_edge is not None:

@@ -78,8 +78,9 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
         refuse_template_folder(output_path);
         const int SCfactor = tb_choose_scfactor(sheetsize, 1.25 * taban.D);
         const int text_height = tb_choose_text_height(sheetsize);
-        const TrayOutline outline = draw_tb_base(taban.D, taban.Wc, taban.Wd, center,
-                                                 taban.taban_kuaishu, taban.Ws1, taban.Ws2);
+        const TrayOutline outline =
+            draw_tb_base(taban.D, taban.Wc, taban.Wd, center, taban.taban_kuaishu, taban.Ws1,
+                         taban.Ws2, static_cast<double>(text_height) * SCfactor);
         const HolePlan plan = plan_holes(taban, holes);
         const HoleContext ctx = hole_context(taban, outline, plan);
         // A tray without a single hole is no tray layout: nothing is saved.

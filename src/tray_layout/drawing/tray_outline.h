@@ -31,11 +31,13 @@ std::vector<double> seam_line_ys(int taban_kuaishu, double yy, int jiange);
 // The plan view of one tray: tray circle, the two weir chords, three dimensions, the two
 // calming-zone chords, two dimensions, the two arcs of the perforated circle, the panel
 // seams, the two centre lines; regenerations where the drawing makes them. The dimensions'
-// text height is set afterwards, over all aligned dimensions of model space.
+// text height is set afterwards, over all aligned dimensions of model space; text_height is
+// that height at full size (the sheet's height times the scale), by which the downcomer and
+// calming-zone texts are kept apart (place_chain_texts); at 0 every text stays centred.
 // Throws cad::DrawingError for a value that is not finite, a diameter or perforated circle that is
 // not positive, a weir or calming-zone chord outside its circle, or an unknown panel count.
 TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, int taban_kuaishu,
-                         double Ws1, double Ws2);
+                         double Ws1, double Ws2, double text_height = 0);
 
 // Where the texts of two neighbouring dimensions along one dimension line stand: the spans
 // [a0, a1] and [a1, a2] (a0 < a1 < a2), texts w1 and w2 wide, kept gap apart from each other

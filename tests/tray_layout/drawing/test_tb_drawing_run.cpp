@@ -483,22 +483,27 @@ void TestTbDrawingRun::sheet_layout_data() {
     QTest::addColumn<double>("Wd");
     QTest::addColumn<double>("Ws");
     QTest::addColumn<int>("panels");
+    QTest::addColumn<double>("Wc");
     // The tab's defaults (D 1000 on A1; Wc 60, lw 700, so Wd 142.9; Ws 70) on every sheet,
     // a narrow downcomer, and the largest and the smallest trays of the small sheets, whose
     // scale leaves the tray nearest to the title block.
     const double wd700 = 500 - std::sqrt(500.0 * 500 - 350.0 * 350);
-    QTest::newRow("defaults, A1") << "A1" << 1000.0 << wd700 << 70.0 << 3;
-    QTest::newRow("defaults, A2") << "A2" << 1000.0 << wd700 << 70.0 << 3;
-    QTest::newRow("defaults, A3") << "A3" << 1000.0 << wd700 << 70.0 << 3;
-    QTest::newRow("defaults, A4") << "A4" << 1000.0 << wd700 << 70.0 << 3;
-    QTest::newRow("narrow downcomer, A1") << "A1" << 1000.0 << 30.0 << 50.0 << 3;
-    QTest::newRow("narrow downcomer, A3") << "A3" << 1000.0 << 30.0 << 50.0 << 1;
-    QTest::newRow("narrow downcomer, A4") << "A4" << 2000.0 << 40.0 << 60.0 << 4;
-    QTest::newRow("D 300, A3") << "A3" << 300.0 << 45.0 << 50.0 << 1;
-    QTest::newRow("D 2900, A3") << "A3" << 2900.0 << 435.0 << 70.0 << 5;
-    QTest::newRow("D 500, A4") << "A4" << 500.0 << 75.0 << 50.0 << 1;
-    QTest::newRow("D 4000, A4") << "A4" << 4000.0 << 600.0 << 100.0 << 5;
-    QTest::newRow("D 4000, A2") << "A2" << 4000.0 << 600.0 << 100.0 << 5;
+    QTest::newRow("defaults, A1") << "A1" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
+    QTest::newRow("defaults, A2") << "A2" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
+    QTest::newRow("defaults, A3") << "A3" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
+    QTest::newRow("defaults, A4") << "A4" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
+    QTest::newRow("narrow downcomer, A1") << "A1" << 1000.0 << 30.0 << 50.0 << 3 << 60.0;
+    // At 1:4 the texts 20 and 20, 6 mm high, stand 5 mm apart; at 1:8 the texts 15 and 15,
+    // 3 mm high, 1.9 mm: they must move outside.
+    QTest::newRow("narrow downcomer and zone, A1") << "A1" << 1000.0 << 20.0 << 20.0 << 3 << 30.0;
+    QTest::newRow("narrow downcomer and zone, A3") << "A3" << 1400.0 << 15.0 << 15.0 << 1 << 20.0;
+    QTest::newRow("narrow downcomer, A3") << "A3" << 1000.0 << 30.0 << 50.0 << 1 << 60.0;
+    QTest::newRow("narrow downcomer, A4") << "A4" << 2000.0 << 40.0 << 60.0 << 4 << 60.0;
+    QTest::newRow("D 300, A3") << "A3" << 300.0 << 45.0 << 50.0 << 1 << 60.0;
+    QTest::newRow("D 2900, A3") << "A3" << 2900.0 << 435.0 << 70.0 << 5 << 60.0;
+    QTest::newRow("D 500, A4") << "A4" << 500.0 << 75.0 << 50.0 << 1 << 60.0;
+    QTest::newRow("D 4000, A4") << "A4" << 4000.0 << 600.0 << 100.0 << 5 << 60.0;
+    QTest::newRow("D 4000, A2") << "A2" << 4000.0 << 600.0 << 100.0 << 5 << 60.0;
 }
 
 void TestTbDrawingRun::sheet_layout() {
@@ -507,7 +512,8 @@ void TestTbDrawingRun::sheet_layout() {
     QFETCH(double, Wd);
     QFETCH(double, Ws);
     QFETCH(int, panels);
-    const Taban t{D, 60, Wd, Ws, Ws, panels};
+    QFETCH(double, Wc);
+    const Taban t{D, Wc, Wd, Ws, Ws, panels};
     Holes h = make_holes(kRegularStaggered, "A");
     h.regular_staggered.hole_space = D > 2000 ? 40 : 15;
     const RunResult r = run_worker(t, h, "sheet.dxf", sheet);
@@ -519,9 +525,10 @@ void TestTbDrawingRun::sheet_layout() {
     QVERIFY(ok);
     const QJsonObject report = QJsonDocument::fromJson(out).object();
     QVERIFY2(report["audit_errors"].toInt() == 0, out.constData());
-    // Every entity inside the frame's inner border, none in the title block, and no text
-    // over another.
+    // Every entity inside the frame's inner border, none in the title block, no text over
+    // another, and every dimension showing its full-size length in any viewer.
     QVERIFY2(report["outside"].toArray().isEmpty(), out.constData());
+    QVERIFY2(report["dimension_texts"].toArray().isEmpty(), out.constData());
     QVERIFY2(report["in_title_block"].toArray().isEmpty(), out.constData());
     QVERIFY2(report["overlaps"].toArray().isEmpty(), out.constData());
 }

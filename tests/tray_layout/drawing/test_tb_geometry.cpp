@@ -107,6 +107,7 @@ private slots:
     void seam_strip_width_by_radius();
     void outline_refusals_data();
     void outline_refusals();
+    void outline_moves_crowded_texts();
     void chain_texts_data();
     void chain_texts();
     void text_room();
@@ -134,6 +135,30 @@ private slots:
     void plan_refusals_data();
     void plan_refusals();
 };
+
+void TestTbGeometry::outline_moves_crowded_texts() {
+    // Wd 20 and Ws 20 with texts 24 high (6 mm at 1:4): two digits need 48 each, 12 apart.
+    const TrayOutline o = draw_tb_base(1000, 30, 20, {}, 1, 20, 20, 24);
+    const auto& s = o.sketch.entities();
+    using K = cad::SketchKind;
+    // The downcomer text goes beyond the shell, with the dimension line drawn on under it.
+    QCOMPARE(s[6].kind, K::DimAligned);
+    EXACT(s[6].c.x, -536.0);
+    EXACT(s[6].c.y, -250.0);
+    QCOMPARE(s[7].kind, K::Line);
+    EXACT(s[7].a.x, -500.0);
+    EXACT(s[7].b.x, -560.0);
+    EXACT(s[7].a.y, -250.0);
+    EXACT(s[7].b.y, -250.0);
+    // The calming-zone text stays over its zone.
+    QCOMPARE(s[10].kind, K::DimAligned);
+    EXACT(s[10].c.x, -470.0);
+    QCOMPARE(s[11].kind, K::DimAligned);
+    // Without a text height every text stays centred and nothing is added.
+    const TrayOutline centred = draw_tb_base(1000, 30, 20, {}, 1, 20, 20);
+    QCOMPARE(centred.sketch.size(), o.sketch.size() - 1);
+    EXACT(centred.sketch.entities()[6].c.x, -490.0);
+}
 
 void TestTbGeometry::chain_texts_data() {
     QTest::addColumn<double>("a1");

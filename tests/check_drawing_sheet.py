@@ -7,7 +7,7 @@ usage: check_drawing_sheet.py DRAWING border|limits
 - "overlaps": pairs of texts whose boxes overlap, dimension texts included;
 - "in_title_block": drawn entities (everything but the frame's own lines and texts) that
   reach into the title block, the other closed polyline of 设备轮廓线 at the border's
-  bottom-right corner ("border" only);
+  bottom-right corner ("border" only; "title_block" gives its box, null when none was found);
 - "dimension_texts": dimensions whose explicit text, or the text of their geometry block, is
   not their full-size measurement (the measured length times the linear factor, in the
   style's decimals);
@@ -170,6 +170,7 @@ def main():
         titles = [r for r in rects[1:]
                   if abs(r[2] - corner[0]) < 1e-6 and abs(r[1] - corner[1]) < 1e-6]
         title = titles[0] if titles else None
+        report["title_block"] = title
         sheet_edges = closed_rects(msp, "0")
         sheet_edge = sheet_edges[0] if sheet_edges else None
     else:

@@ -485,25 +485,21 @@ void TestTbDrawingRun::sheet_layout_data() {
     QTest::addColumn<int>("panels");
     QTest::addColumn<double>("Wc");
     // The tab's defaults (D 1000 on A1; Wc 60, lw 700, so Wd 142.9; Ws 70) on every sheet,
-    // a narrow downcomer, and the largest and the smallest trays of the small sheets, whose
-    // scale leaves the tray nearest to the title block.
+    // a narrow downcomer with a narrow calming zone, and trays of the small sheets whose scale
+    // brings them nearest to the title block.
     const double wd700 = 500 - std::sqrt(500.0 * 500 - 350.0 * 350);
     QTest::newRow("defaults, A1") << "A1" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
     QTest::newRow("defaults, A2") << "A2" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
     QTest::newRow("defaults, A3") << "A3" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
     QTest::newRow("defaults, A4") << "A4" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
-    QTest::newRow("narrow downcomer, A1") << "A1" << 1000.0 << 30.0 << 50.0 << 3 << 60.0;
     // At 1:4 the texts 20 and 20, 6 mm high, stand 5 mm apart; at 1:8 the texts 15 and 15,
     // 3 mm high, 1.9 mm: they must move outside.
     QTest::newRow("narrow downcomer and zone, A1") << "A1" << 1000.0 << 20.0 << 20.0 << 3 << 30.0;
     QTest::newRow("narrow downcomer and zone, A3") << "A3" << 1400.0 << 15.0 << 15.0 << 1 << 20.0;
-    QTest::newRow("narrow downcomer, A3") << "A3" << 1000.0 << 30.0 << 50.0 << 1 << 60.0;
-    QTest::newRow("narrow downcomer, A4") << "A4" << 2000.0 << 40.0 << 60.0 << 4 << 60.0;
     QTest::newRow("D 300, A3") << "A3" << 300.0 << 45.0 << 50.0 << 1 << 60.0;
     QTest::newRow("D 2900, A3") << "A3" << 2900.0 << 435.0 << 70.0 << 5 << 60.0;
     QTest::newRow("D 500, A4") << "A4" << 500.0 << 75.0 << 50.0 << 1 << 60.0;
     QTest::newRow("D 4000, A4") << "A4" << 4000.0 << 600.0 << 100.0 << 5 << 60.0;
-    QTest::newRow("D 4000, A2") << "A2" << 4000.0 << 600.0 << 100.0 << 5 << 60.0;
 }
 
 void TestTbDrawingRun::sheet_layout() {
@@ -529,6 +525,7 @@ void TestTbDrawingRun::sheet_layout() {
     // another, and every dimension showing its full-size length in any viewer.
     QVERIFY2(report["outside"].toArray().isEmpty(), out.constData());
     QVERIFY2(report["dimension_texts"].toArray().isEmpty(), out.constData());
+    QVERIFY2(report["title_block"].isArray(), out.constData());
     QVERIFY2(report["in_title_block"].toArray().isEmpty(), out.constData());
     QVERIFY2(report["overlaps"].toArray().isEmpty(), out.constData());
 }

@@ -127,6 +127,14 @@ void FigMainWindow::on_choose_crt_vle() {
     vle_system_select_window->show();
 }
 
+void FigMainWindow::report_import(const QStringList& lines) {
+    QString text = qv::time_stamp();
+    for (int i = 0; i < lines.size(); ++i) {
+        text += QLatin1Char('\n') + qv::framed(i == 0 ? qv::kInfo : qv::kNotice, lines[i]);
+    }
+    append(text);
+}
+
 void FigMainWindow::set_btn_is_disable(int mode) {
     const bool disabled = mode != 0;
     ui->fig_pushButton_fig_solve->setDisabled(disabled);

@@ -1,7 +1,8 @@
 // The VLE import window driven through its upload button: XLSX workbooks made with openpyxl
-// in both arrangements, what lands in the graphical tab's table and on its board, and what is
-// logged when a workbook is refused. Also the XLS path, formula cells in both formats, and
-// hostile workbooks written here byte by byte (deep nesting, huge sheets).
+// (one Python run makes them all) in both arrangements, what lands in the graphical tab's table
+// and on its board, and what is logged when a workbook is refused. Also the XLS path, formula
+// cells in both formats, and hostile workbooks written here byte by byte (deep nesting, huge
+// sheets).
 
 #include "graphical/excel_reader.h"
 #include "graphical/fig_main_window.h"
@@ -13,6 +14,9 @@
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableWidget>
@@ -170,8 +174,10 @@ private slots:
     void cancel_and_close();
 
 private:
-    QString make_xlsx(const QString& name, const QString& rows_json);
-    QString make_xls(const QString& name, const QString& rows_json);
+    // Writes the workbook (XLSX, or XLS for a name ending in ".xls") into the test folder;
+    // its path, or empty when it could not be made.
+    QString make_workbook(const QString& name, const QString& rows_json);
+    QProcess workbooks_; // one Python run writes every fixture
     QTemporaryDir dir_;
     QString old_cwd_;
     std::unique_ptr<FigMainWindow> win_;
@@ -197,9 +203,14 @@ void TestGraphicalImport::initTestCase() {
             messages_ << title + QLatin1Char('|') + text;
         });
     win_ = std::make_unique<FigMainWindow>();
+    workbooks_.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(QV_SOURCE_DIR "/tests/graphical/make_workbooks.py")});
+    QVERIFY2(workbooks_.waitForStarted(), "python3 with openpyxl");
 }
 
 void TestGraphicalImport::cleanupTestCase() {
+    workbooks_.closeWriteChannel();
+    workbooks_.waitForFinished(60000);
     win_.reset();
     qv::desktop::set_open_path_asker({});
     qv::desktop::set_message_shower({});
@@ -207,25 +218,27 @@ void TestGraphicalImport::cleanupTestCase() {
     QDir::setCurrent(old_cwd_);
 }
 
-QString TestGraphicalImport::make_xls(const QString& name, const QString& rows_json) {
+QString TestGraphicalImport::make_workbook(const QString& name, const QString& rows_json) {
     const QString path = dir_.filePath(name);
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(QV_SOURCE_DIR "/tests/graphical/make_xls.py"), path, rows_json});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning().noquote() << p.readAllStandardError();
+    QJsonParseError error{};
+    const QJsonDocument rows = QJsonDocument::fromJson(rows_json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "fixture rows are no JSON:" << rows_json;
         return QString();
     }
-    return path;
-}
-
-QString TestGraphicalImport::make_xlsx(const QString& name, const QString& rows_json) {
-    const QString path = dir_.filePath(name);
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(QV_SOURCE_DIR "/tests/graphical/make_xlsx.py"), path, rows_json});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning().noquote() << p.readAllStandardError();
+    QJsonObject job;
+    job.insert(QStringLiteral("path"), path);
+    job.insert(QStringLiteral("rows"), rows.array());
+    workbooks_.write(QJsonDocument(job).toJson(QJsonDocument::Compact) + '\n');
+    while (!workbooks_.canReadLine()) {
+        if (!workbooks_.waitForReadyRead(60000)) {
+            qWarning().noquote() << workbooks_.readAllStandardError();
+            return QString();
+        }
+    }
+    const QByteArray answer = workbooks_.readLine().trimmed();
+    if (answer != "ok") {
+        qWarning().noquote() << answer;
         return QString();
     }
     return path;
@@ -304,9 +317,9 @@ void TestGraphicalImport::import_xlsx() {
         answer_ = dir_.filePath(tag + QStringLiteral(".xlsx"));
         QVERIFY(write_case(answer_, rows.mid(4)));
     } else if (tag.startsWith(QLatin1String("xls_"))) {
-        answer_ = make_xls(tag + QStringLiteral(".xls"), rows);
+        answer_ = make_workbook(tag + QStringLiteral(".xls"), rows);
     } else {
-        answer_ = make_xlsx(tag + QStringLiteral(".xlsx"), rows);
+        answer_ = make_workbook(tag + QStringLiteral(".xlsx"), rows);
     }
     QVERIFY(!answer_.isEmpty());
     win_->ui->fig_plainTextEdit_display->clear();
@@ -407,10 +420,10 @@ void TestGraphicalImport::refused_files() {
         answer_ = dir_.filePath(tag + QStringLiteral(".xlsx"));
         QVERIFY(write_case(answer_, rows.mid(4)));
     } else if (rows.startsWith(QLatin1String("xls:"))) {
-        answer_ = make_xls(tag + QStringLiteral(".xls"), rows.mid(4));
+        answer_ = make_workbook(tag + QStringLiteral(".xls"), rows.mid(4));
         QVERIFY(!answer_.isEmpty());
     } else {
-        answer_ = make_xlsx(tag + QStringLiteral(".xlsx"), rows);
+        answer_ = make_workbook(tag + QStringLiteral(".xlsx"), rows);
         QVERIFY(!answer_.isEmpty());
     }
     QTableWidget* t = win_->ui->tableWidget;

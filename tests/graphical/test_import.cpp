@@ -56,7 +56,7 @@ QString log_text() {
 }
 
 // Writes a workbook package by hand: the first sheet "VLE" whose part is filled by `sheet`,
-// which writes the sheet's XML in pieces (so a huge part never sits in memory).
+// which writes the sheet's XML in chunks (so a huge part never sits in memory).
 bool write_raw_xlsx(const QString& path, const std::function<void(QIODevice&)>& sheet) {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate)) {

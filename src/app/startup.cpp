@@ -2,12 +2,14 @@
 
 #include "app/first_run_wizard.h"
 #include "app/main_window.h"
+#include "common/desktop.h"
 #include "common/fonts.h"
 #include "common/logging.h"
 #include "common/shell.h"
 #include "update/update_gate.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -15,6 +17,10 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -32,6 +38,51 @@ QString normalise_line_ends(QString s) {
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
+}
+
+constexpr qint64 kMarkerBytes = 8; // "accepted"
+
+// The content of a regular file of at most kMarkerBytes bytes; a null array for anything else.
+QByteArray read_marker_head(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    QByteArray bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMarkerBytes) {
+        char buffer[kMarkerBytes + 1];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n >= 0 && n <= kMarkerBytes) {
+            bytes = QByteArray(buffer, static_cast<qsizetype>(n));
+            if (bytes.isNull()) {
+                bytes = QByteArray("");
+            }
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Why the program log could not be set up, in words a desktop user can act on.
+QString log_failure_text(const std::exception& e) {
+    const QFileInfo folder(QStringLiteral("Log"));
+    QString reason;
+    if (folder.exists() && !folder.isDir()) {
+        reason = QStringLiteral("工作文件夹中有一个名为“Log”的文件，日志文件夹无法创建。");
+    } else if (!folder.exists()) {
+        reason = QFileInfo(QStringLiteral(".")).isWritable()
+                     ? QStringLiteral("日志文件夹“Log”无法创建。")
+                     : QStringLiteral("工作文件夹不可写（权限不足），日志文件夹“Log”无法创建。");
+    } else if (!folder.isWritable()) {
+        reason = QStringLiteral("日志文件夹“Log”不可写（权限不足）。");
+    } else {
+        reason = QStringLiteral("日志文件“Log/qvmain.log”无法打开。");
+    }
+    return QStringLiteral("程序无法启动：") + reason + QStringLiteral("\n工作文件夹：") +
+           QDir::toNativeSeparators(QDir::currentPath()) + QStringLiteral("\n详情：") +
+           QString::fromUtf8(e.what());
 }
 
 void print_stdout(const QString& text) {
@@ -62,16 +113,16 @@ QString load_text_file(const QString& file_path) {
 }
 
 bool check_first_run() {
-    QFile marker(kAgreementMarker);
-    if (!marker.exists()) {
-        return true;
-    }
-    // A marker that cannot be read or decoded counts as not accepted: the wizard asks again.
-    if (!marker.open(QIODevice::ReadOnly)) {
+    // Only a regular file of at most the marker's eight bytes can hold "accepted"; anything
+    // else (missing, a folder, a FIFO or device, a longer file, unreadable or undecodable
+    // bytes) counts as not accepted and the wizard asks again. The file is opened without
+    // blocking, so a FIFO cannot hold up the start, and at most nine bytes are read.
+    const QByteArray marker = read_marker_head(kAgreementMarker);
+    if (marker.isNull()) {
         return true;
     }
     QString text;
-    if (!decode_utf8(marker.readAll(), text)) {
+    if (!decode_utf8(marker, text)) {
         return true;
     }
     return normalise_line_ends(text) != QLatin1String("accepted");
@@ -91,7 +142,15 @@ bool check_for_updates() {
 
 int run_main(const std::function<bool()>& gate) {
     try {
-        qv::log::setup_logging();
+        // Without its log the program does not start; a desktop user sees no standard error,
+        // so the reason is also shown in a message box once the application object exists.
+        QString log_failure;
+        try {
+            qv::log::setup_logging();
+        } catch (const std::exception& e) {
+            log_failure = log_failure_text(e);
+            std::fprintf(stderr, "%s\n", e.what());
+        }
         int argc = 0;
         char* argv[] = {nullptr};
         // The help window's web view shares OpenGL contexts with the rest of the program.
@@ -100,6 +159,11 @@ int run_main(const std::function<bool()>& gate) {
         // Screen readers and desktop tools name the program by these.
         QApplication::setApplicationName(QStringLiteral("Quenvard"));
         QApplication::setApplicationDisplayName(QStringLiteral("Quenvard"));
+        if (!log_failure.isEmpty()) {
+            qv::desktop::show_message(nullptr, qv::desktop::MessageKind::Critical,
+                                      QStringLiteral("错误"), log_failure);
+            return 1;
+        }
         qv::set_font(app);
         app.setWindowIcon(QIcon(QStringLiteral("logo//main.png")));
         if (!gate()) {

@@ -13,14 +13,16 @@ inline const QString kAgreementMarker = QStringLiteral("LICENSE//agreement_accep
 // error text "[文件未找到: <path>]" / "[读取文件错误: <error>]"; never fails.
 QString load_text_file(const QString& file_path);
 
-// True when the agreements still have to be accepted: the marker is missing, does not
-// hold exactly "accepted", or cannot be read or decoded.
+// True when the agreements still have to be accepted: the marker is missing, is not a
+// regular file of at most eight bytes, does not hold exactly "accepted", or cannot be read
+// or decoded.
 bool check_first_run();
 
 // The update gate's verdict; a failure of the gate itself lets start-up go on.
 bool check_for_updates();
 
-// The program's start-up order and event loop; returns the exit code. The gate is the
+// The program's start-up order and event loop; returns the exit code. When the program log
+// cannot be set up, the reason is shown in a message box and the exit code is 1. The gate is the
 // update check (tests pass their own).
 int run_main(const std::function<bool()>& gate);
 

@@ -34,28 +34,6 @@ QString resolved(const QString& path) {
 
 } // namespace
 
-const QStringList& template_paths() {
-    static const QStringList paths{QStringLiteral("kevra/c - COPY.dxf"),
-                                   QStringLiteral("kevra/c-tb.dxf"),
-                                   QStringLiteral("kevra/fig.dxf")};
-    return paths;
-}
-
-bool is_template_path(const QString& path) {
-    const QFileInfo target(QDir::current().absoluteFilePath(path));
-    for (const QString& t : template_paths()) {
-        const QFileInfo tpl(QDir::current().absoluteFilePath(t));
-        if (QDir::cleanPath(target.absoluteFilePath()) == QDir::cleanPath(tpl.absoluteFilePath())) {
-            return true;
-        }
-        if (target.exists() && tpl.exists() &&
-            target.canonicalFilePath() == tpl.canonicalFilePath()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool in_template_folder(const QString& path) {
     if (path.isEmpty()) {
         return false;
@@ -63,6 +41,14 @@ bool in_template_folder(const QString& path) {
     const QString folder = resolved(QStringLiteral("kevra"));
     const QString target = resolved(path);
     return target == folder || target.startsWith(folder + QLatin1Char('/'));
+}
+
+void refuse_template_folder(const QString& path) {
+    if (in_template_folder(path)) {
+        throw Error(QStringLiteral("不能保存到模板文件夹: ") +
+                        QDir::toNativeSeparators(resolved(path)),
+                    Error::Code::WriteFailed);
+    }
 }
 
 PointsVariant points_variant(const std::vector<Point>& points) {
@@ -122,10 +108,11 @@ void finish_cad_drawing(CadSession& session, const QString& output_path,
         cad_wait(session.app, options.wait_after_zoom);
     }
     const QString path = absolute_native(output_path);
+    refuse_template_folder(path);
     const QFileInfo target(path);
     const QFileInfo source(session.doc->FullName());
-    if (is_template_path(path) || (target.exists() && source.exists() &&
-                                   target.canonicalFilePath() == source.canonicalFilePath())) {
+    if (target.exists() && source.exists() &&
+        target.canonicalFilePath() == source.canonicalFilePath()) {
         throw Error(QStringLiteral("不能保存到模板文件: ") + path, Error::Code::WriteFailed);
     }
     write_dimension_texts(*session.doc->ModelSpace());

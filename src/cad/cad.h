@@ -313,14 +313,15 @@ struct FinishOptions {
     double wait_before_close = 0.0;
 };
 
-// The drawing templates below the working folder.
-const QStringList& template_paths(); // "kevra/c - COPY.dxf", "kevra/c-tb.dxf", "kevra/fig.dxf"
-// True when the path (relative to the working folder or absolute) is one of the templates.
-bool is_template_path(const QString& path);
-// True when the path lies in the template folder kevra of the working folder (a template or any
-// other file there), symbolic links and ".." followed as far as the path exists. The drawing
-// tabs refuse such a path in their save dialogs.
+// The one rule for where a run may write: never into the template folder kevra of the
+// working folder. in_template_folder is true when the path (relative to the working folder or
+// absolute) lies there, a template or any other file, symbolic links and ".." followed as far
+// as the path exists. The drawing tabs refuse such a path in their save dialogs; every drawing
+// run refuses it before it draws, when it saves and when it plots
+// (refuse_template_folder, which throws Error with Code::WriteFailed and the text
+// "不能保存到模板文件夹: " followed by the resolved path).
 bool in_template_folder(const QString& path);
+void refuse_template_folder(const QString& path);
 
 // The text a dimension shows: its measured value times its style's linear factor with the
 // style's decimals, standing for "<>" in an override text, or the override text alone.
@@ -331,7 +332,7 @@ void write_dimension_texts(ModelSpace& model_space);
 
 // Zoom (optional), write the dimension texts, SaveAs the output path (made absolute against the
 // working folder), close the document, quit the application if the run started it. Refuses an
-// output path that is a template (is_template_path) or the document's own template file. Throws
+// output path in the template folder (refuse_template_folder) or the document's own file. Throws
 // Error; a failure after the save leaves the saved drawing. after_save, when given, runs right
 // after the save (the stage diagram plots its PDF there).
 void finish_cad_drawing(CadSession& session, const QString& output_path,

@@ -42,11 +42,18 @@ void run_started(QPlainTextEdit* board) {
     note(board, framed(kWorking, QStringLiteral("绘图引擎正在绘制并写入DXF文件")) + nl(), false);
 }
 
-void run_failed(QPlainTextEdit* board) {
+void run_failed(QPlainTextEdit* board, const QString& cause) {
     note(board,
          framed(kFailed,
                 QStringLiteral("绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再次绘制")),
          true);
+    failure_cause(board, cause);
+}
+
+void failure_cause(QPlainTextEdit* board, const QString& cause) {
+    if (!cause.isEmpty()) {
+        board_append(board, QStringLiteral("原因：") + cause);
+    }
 }
 
 void open_started(QPlainTextEdit* board) {

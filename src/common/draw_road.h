@@ -22,9 +22,12 @@ QString choose_save_path(QPlainTextEdit* board, QWidget* parent, const QString& 
                          const QString& name, const QString& filter,
                          const std::function<bool(const QString&)>& is_refused);
 
-// The drawing worker has started, or has failed.
+// The drawing worker has started, or has failed; a failure's cause in words, when known,
+// follows on the next line, since retrying cannot help a full disk or a refused input.
 void run_started(QPlainTextEdit* board);
-void run_failed(QPlainTextEdit* board);
+void run_failed(QPlainTextEdit* board, const QString& cause = QString());
+// "原因：" + cause as the board's next line (nothing for an empty cause).
+void failure_cause(QPlainTextEdit* board, const QString& cause);
 
 // The open-result worker's four reports. A failure names the file when the drawing was
 // read but no program of the desktop opens DXF files (no_program_path not empty).

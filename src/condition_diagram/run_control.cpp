@@ -12,6 +12,7 @@
 #include "condition_diagram/tab_state.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <exception>
 
 namespace condition_diagram {
@@ -92,8 +93,11 @@ void start_cad_thread(Ui_MainWindow* ui) {
     QObject::connect(worker, &CADThread::start_signal, &state, [ui]() { on_cad_thread_start(ui); });
     QObject::connect(worker, &CADThread::draw_successed_signal, &state,
                      [ui]() { on_cad_thread_draw_successed_signal(ui); });
-    QObject::connect(worker, &CADThread::draw_failed_signal, &state,
-                     [ui]() { on_cad_thread_draw_failed_signal(ui); });
+    const QPointer<CADThread> held(worker);
+    QObject::connect(worker, &CADThread::draw_failed_signal, &state, [ui, held]() {
+        // Queued before the thread's finished signal, so the worker is still there.
+        on_cad_thread_draw_failed_signal(ui, held ? held->failure_cause() : QString());
+    });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 }
@@ -108,8 +112,8 @@ void on_cad_thread_draw_successed_signal(Ui_MainWindow* ui) {
     set_control_ifdisabled(ui, 0);
 }
 
-void on_cad_thread_draw_failed_signal(Ui_MainWindow* ui) {
-    qv::draw_road::run_failed(ui->plainTextEdit_messageboard);
+void on_cad_thread_draw_failed_signal(Ui_MainWindow* ui, const QString& cause) {
+    qv::draw_road::run_failed(ui->plainTextEdit_messageboard, cause);
     set_control_ifdisabled(ui, 0);
 }
 

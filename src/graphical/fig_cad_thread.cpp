@@ -25,23 +25,30 @@ QString absolute_native(const QString& path) {
 }
 
 // A failure of opening the template, already logged with its own record.
-struct OpenStepFailed {};
+struct OpenStepFailed {
+    QString text;
+};
 
 // The record of a failed template opening, by the step that failed: the application could
 // not be had, the template is missing, opening gave no document, the document's model space
-// could not be read, or the opening failed.
-void log_open_failure(const cad::CadSession& s, const cad::Error& e) {
+// could not be read, or the opening failed. Returns the cause without the record's prefix.
+QString log_open_failure(const cad::CadSession& s, const cad::Error& e) {
+    QString cause;
     if (!s.app) {
         logger().error(QStringLiteral("图解绘制失败: ") + e.message());
-    } else if (e.code() == cad::Error::Code::TemplateMissing && !s.doc) {
-        logger().error(QStringLiteral("错误: 模板文件不存在: ") + absolute_native(kFigTemplate));
-    } else if (e.code() == cad::Error::Code::NoDocument) {
-        logger().error(QStringLiteral("错误: 无法打开CAD文档"));
-    } else if (s.doc && !s.model_space) {
-        logger().error(QStringLiteral("错误: CAD文档打开但ModelSpace不可访问: ") + e.message());
-    } else {
-        logger().error(QStringLiteral("错误: 打开CAD文档失败: ") + e.message());
+        return e.message();
     }
+    if (e.code() == cad::Error::Code::TemplateMissing && !s.doc) {
+        cause = QStringLiteral("模板文件不存在: ") + absolute_native(kFigTemplate);
+    } else if (e.code() == cad::Error::Code::NoDocument) {
+        cause = QStringLiteral("无法打开CAD文档");
+    } else if (s.doc && !s.model_space) {
+        cause = QStringLiteral("CAD文档打开但ModelSpace不可访问: ") + e.message();
+    } else {
+        cause = QStringLiteral("打开CAD文档失败: ") + e.message();
+    }
+    logger().error(QStringLiteral("错误: ") + cause);
+    return cause;
 }
 
 } // namespace
@@ -171,6 +178,7 @@ void FigCADThread::export_pdf(cad::CadSession& s, const QString& drawing_path) {
         // The stamp comes before the plot: a plot that writes the whole file before it
         // returns is then still recognised as the new file.
         const cad::FileStamp before = cad::file_stamp(pdf);
+        cad::refuse_template_folder(pdf);
         if (!s.doc->Plot().PlotToFile(pdf)) {
             logger().error(QStringLiteral("PDF导出失败: 打印命令返回False"));
             return;
@@ -188,6 +196,7 @@ bool FigCADThread::fig_draw() {
     cad::CadSession s;
     try {
         // Everything is computed before the CAD application is touched.
+        cad::refuse_template_folder(pdf_path_);
         if (!solution_) {
             throw cad::DrawingError(QStringLiteral("没有完整的图解计算结果"));
         }
@@ -201,8 +210,7 @@ bool FigCADThread::fig_draw() {
         try {
             cad::open_cad_template(s, options);
         } catch (const cad::Error& e) {
-            log_open_failure(s, e);
-            throw OpenStepFailed{};
+            throw OpenStepFailed{log_open_failure(s, e)};
         }
 
         cad::play(sketch, s);
@@ -221,10 +229,13 @@ bool FigCADThread::fig_draw() {
         }
         cad::finish_cad_drawing(s, pdf_path_, finish, after_save);
         return true;
-    } catch (const OpenStepFailed&) {
+    } catch (const OpenStepFailed& e) {
+        failure_cause_ = e.text;
     } catch (const std::exception& e) {
-        logger().error(QStringLiteral("图解绘制失败: ") + error_text(e));
+        failure_cause_ = error_text(e);
+        logger().error(QStringLiteral("图解绘制失败: ") + failure_cause_);
     } catch (...) {
+        failure_cause_ = QStringLiteral("未知错误");
         logger().error(QStringLiteral("图解绘制失败: 未知错误"));
     }
     // Whatever the run got is released: the template document closed unsaved, an

@@ -63,6 +63,8 @@ public:
                  FigColors colors);
 
     const QString& pdf_path() const { return pdf_path_; }
+    // Why the run failed, in words (set before fig_failed is emitted).
+    const QString& failure_cause() const { return failure_cause_; }
     bool if_print() const { return if_print_; }
 
 signals:
@@ -81,6 +83,7 @@ private:
 
     const std::shared_ptr<const FigCalSolution> solution_;
     const QString pdf_path_;
+    QString failure_cause_;
     const bool if_print_;
     const FigColors colors_;
 };

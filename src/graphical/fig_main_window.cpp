@@ -3,8 +3,10 @@
 #include "graphical/fig_color_manager.h"
 #include "graphical/vle_windows.h"
 
+#include "cad/cad.h"
 #include "common/board.h"
 #include "common/desktop.h"
+#include "common/draw_road.h"
 #include "common/logging.h"
 #include "common/numbers.h"
 #include "common/scope_guard.h"
@@ -127,6 +129,14 @@ void FigMainWindow::on_choose_crt_vle() {
     vle_system_select_window->show();
 }
 
+void FigMainWindow::report_import(const QStringList& lines) {
+    QString text = qv::time_stamp();
+    for (int i = 0; i < lines.size(); ++i) {
+        text += QLatin1Char('\n') + qv::framed(i == 0 ? qv::kInfo : qv::kNotice, lines[i]);
+    }
+    append(text);
+}
+
 void FigMainWindow::set_btn_is_disable(int mode) {
     const bool disabled = mode != 0;
     ui->fig_pushButton_fig_solve->setDisabled(disabled);
@@ -243,6 +253,14 @@ void FigMainWindow::choose_fig_save_path() {
     fig_path =
         qv::desktop::ask_save_path(dialog_parent(), kSaveTitle, QStringLiteral("图解理论板数.dxf"),
                                    QStringLiteral("图形文件(*.dxf)"));
+    if (cad::in_template_folder(*fig_path)) {
+        // As on the other drawing tabs: the template folder is never written, the choice
+        // counts as a cancel.
+        fig_path = QString();
+        append(QLatin1Char('\n') +
+               qv::framed(qv::kInfo, QStringLiteral("不能覆盖模板，请选择kevra文件夹以外的位置")));
+        return;
+    }
     append(QLatin1Char('\n') + qv::framed(qv::kInfo, fig_path->isEmpty()
                                                          ? QStringLiteral("取消选择保存位置")
                                                          : QStringLiteral("选择完成")));
@@ -265,6 +283,11 @@ void FigMainWindow::on_pdf_timeout() {
 
 void FigMainWindow::on_figcad_failed() {
     append(qv::framed(qv::kFailed, QStringLiteral("图解失败：可能有其他操作，请稍后重试")));
+    // The worker is kept until the next run, so its cause is still there.
+    if (fig_cad_thread_) {
+        qv::draw_road::failure_cause(ui->fig_plainTextEdit_display,
+                                     fig_cad_thread_->failure_cause());
+    }
     set_btn_is_disable(0);
 }
 

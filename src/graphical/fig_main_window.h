@@ -5,6 +5,7 @@
 #include "graphical/vle_table.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ public:
     void bind_signal();
     void on_upload_vle_by_xlsx();
     void on_choose_crt_vle();
+    // After a workbook import: what was read, and what was left unread, on the board.
+    void report_import(const QStringList& lines);
     // Any non-zero mode disables the six action widgets, 0 enables them.
     void set_btn_is_disable(int mode);
 

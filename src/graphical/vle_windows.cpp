@@ -10,14 +10,17 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace graphical {
@@ -326,32 +329,63 @@ void VLEImportWindow::on_select_excel_file() {
 }
 
 void VLEImportWindow::import_file(const QString& file_path) {
-    CellMatrix shaped;
-    try {
-        const Arrangement how = arrangement();
-        CellMatrix matrix;
+    // The workbook is read, checked and shaped on a thread of its own, so the window keeps
+    // answering while a large file is read; the records are logged here afterwards.
+    struct Outcome {
+        CellMatrix shaped;
+        ReadingNote note;
+        QStringList records;
+        QString error;
+    };
+    const Arrangement how = arrangement();
+    auto outcome = std::make_shared<Outcome>();
+    std::unique_ptr<QThread> worker(QThread::create([outcome, file_path, how]() {
         try {
-            matrix = read_excel_to_matrix(file_path, how);
-        } catch (const ImportError& e) {
-            logger().error(e.text());
-            throw;
+            CellMatrix matrix;
+            try {
+                matrix = read_excel_to_matrix(file_path, how, &outcome->note);
+                validate_data_matrix(matrix);
+            } catch (const ImportError& e) {
+                outcome->records << e.text();
+                throw;
+            }
+            outcome->shaped = shape_matrix(matrix, how);
+        } catch (const std::exception& e) {
+            outcome->error = error_text(e);
         }
-        try {
-            validate_data_matrix(matrix);
-        } catch (const ImportError& e) {
-            logger().error(e.text());
-            throw;
-        }
-        shaped = shape_matrix(matrix, how);
-    } catch (const std::exception& e) {
-        const QString message = QStringLiteral("处理Excel文件时出错: ") + error_text(e);
+    }));
+    QPointer<VLEImportWindow> self(this);
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    ui->pushbutton_upld_xlsx->setEnabled(false);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    if (!self) {
+        return;
+    }
+    ui->pushbutton_upld_xlsx->setEnabled(true);
+    for (const QString& record : outcome->records) {
+        logger().error(record);
+    }
+    if (!outcome->error.isNull()) {
+        const QString message = QStringLiteral("处理Excel文件时出错: ") + outcome->error;
         logger().error(message);
         // The window stays open for another file; the user is told why this one was refused.
         qv::desktop::show_message(this, qv::desktop::MessageKind::Critical, QStringLiteral("错误"),
                                   message);
         return;
     }
-    set_data_to_tablewidget_matrix(shaped);
+    // Closed while the file was read: the user no longer wants it.
+    if (!isVisible()) {
+        return;
+    }
+    set_data_to_tablewidget_matrix(outcome->shaped);
+    if (auto* fig = qobject_cast<FigMainWindow*>(parentWidget())) {
+        const int points =
+            outcome->shaped.isEmpty() ? 0 : static_cast<int>(outcome->shaped[0].size());
+        fig->report_import(reading_report(outcome->note, how, points));
+    }
 }
 
 void VLEImportWindow::set_data_to_tablewidget_matrix(const CellMatrix& data_matrix) {

@@ -163,8 +163,9 @@ void tb_start_cad_thread(Ui_MainWindow* ui) {
         // count final.
         tb_on_cad_thread_draw_successed_signal(ui, held ? held->holes_total() : 0);
     });
-    QObject::connect(worker, &tbCADThread::draw_failed_signal, &state,
-                     [ui]() { tb_on_cad_thread_draw_failed_signal(ui); });
+    QObject::connect(worker, &tbCADThread::draw_failed_signal, &state, [ui, held]() {
+        tb_on_cad_thread_draw_failed_signal(ui, held ? held->failure_cause() : QString());
+    });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 }
@@ -183,8 +184,8 @@ void tb_on_cad_thread_draw_successed_signal(Ui_MainWindow* ui, int holes) {
     tb_set_control_ifdisabled(ui, 0);
 }
 
-void tb_on_cad_thread_draw_failed_signal(Ui_MainWindow* ui) {
-    qv::draw_road::run_failed(ui->tb_plainTextEdit_messageboard);
+void tb_on_cad_thread_draw_failed_signal(Ui_MainWindow* ui, const QString& cause) {
+    qv::draw_road::run_failed(ui->tb_plainTextEdit_messageboard, cause);
     tb_set_control_ifdisabled(ui, 0);
 }
 

@@ -29,7 +29,8 @@ void tb_choose_savepath(Ui_MainWindow* ui);
 void tb_start_cad_thread(Ui_MainWindow* ui);
 void tb_on_cad_thread_start(Ui_MainWindow* ui);
 void tb_on_cad_thread_draw_successed_signal(Ui_MainWindow* ui, int holes);
-void tb_on_cad_thread_draw_failed_signal(Ui_MainWindow* ui);
+// The Part's failure line, then the run's cause in words (none when empty).
+void tb_on_cad_thread_draw_failed_signal(Ui_MainWindow* ui, const QString& cause = QString());
 
 // True when the path lies in the template folder kevra of the working folder (a template
 // or any other file there), symbolic links and ".." followed.

@@ -11,6 +11,14 @@
 
 namespace update {
 
+namespace {
+
+// A probe reply or an update notice is a few kilobytes.
+constexpr qint64 kMaxBodyBytes = 1024 * 1024;
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
+} // namespace
+
 HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms,
                          Redirects redirects) {
     HttpResult result;
@@ -29,6 +37,32 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
                                          : verb == "GET"
                                              ? manager.get(request)
                                              : manager.sendCustomRequest(request, verb));
+    // The body is taken as it arrives, never more than the cap: a reply without end (or a
+    // huge one) is cut off there instead of filling memory. The reply's own buffer stays
+    // small, so a fast server cannot run ahead of the reading either.
+    reply->setReadBufferSize(kReadBufferBytes);
+    bool too_large = false;
+    const auto over_cap = [r = reply.get(), &too_large]() {
+        too_large = true;
+        r->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                     [r = reply.get(), over_cap]() {
+                         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+                         if (length.isValid() && length.toLongLong() > kMaxBodyBytes) {
+                             over_cap();
+                         }
+                     });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                     [r = reply.get(), &result, over_cap]() {
+                         while (r->bytesAvailable() > 0 && r->isOpen()) {
+                             result.body += r->read(kMaxBodyBytes + 1 - result.body.size());
+                             if (result.body.size() > kMaxBodyBytes) {
+                                 over_cap();
+                                 return;
+                             }
+                         }
+                     });
     bool cut_off = false;
     // The time-out restarts with every piece of data, so a server that trickles its reply
     // could hold the exchange for ever; the whole exchange is therefore cut off after four
@@ -49,8 +83,9 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
         result.status = status.toInt();
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         result.content_type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        if (reply->isOpen()) {
-            result.body = reply->readAll();
+        if (reply->isOpen() && !too_large) {
+            result.body += reply->read(kMaxBodyBytes + 1 - result.body.size());
+            too_large = result.body.size() > kMaxBodyBytes;
         }
     }
     // A reply with an error status still counts as a reply; the caller judges the status.
@@ -58,7 +93,11 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
     const QNetworkReply::NetworkError error = reply->error();
     const bool status_error = error >= QNetworkReply::ContentAccessDenied &&
                               error <= QNetworkReply::UnknownServerError && result.replied;
-    if (error != QNetworkReply::NoError && !status_error) {
+    if (too_large) {
+        result.failed = true;
+        result.body.clear();
+        result.error = QStringLiteral("回复过大: 超过 %1 字节，已中止").arg(kMaxBodyBytes);
+    } else if (error != QNetworkReply::NoError && !status_error) {
         result.failed = true;
         // The transfer time-out aborts the reply; say so rather than "Operation canceled".
         if (cut_off) {

@@ -31,7 +31,8 @@ enum class Redirects {
 
 // timeout_ms limits establishing the connection and each wait for data of the reply; the
 // whole exchange ends after four times that at the latest.
-// Certificates are verified (the client's default).
+// Certificates are verified (the client's default). A body larger than 1 MiB ends the exchange
+// as a failure.
 HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms,
                          Redirects redirects);
 

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/working_folder.h"
+#include "common/desktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +118,77 @@ void marker_cases() {
         WorkFolder wf;
         QDir().mkpath("LICENSE/agreement_accepted.txt");
         EXPECT(app::check_first_run());
+    }
+    // A FIFO (no writer ever comes) neither blocks the start nor counts as accepted.
+    {
+        WorkFolder wf;
+        EXPECT(::mkfifo("LICENSE/agreement_accepted.txt", 0600) == 0);
+        EXPECT(app::check_first_run());
+    }
+    // A huge marker (sparse, so it costs no disk) that begins with the word is not read whole.
+    {
+        WorkFolder wf;
+        write_file("LICENSE/agreement_accepted.txt", "accepted");
+        EXPECT(::truncate("LICENSE/agreement_accepted.txt", 1ll << 30) == 0);
+        EXPECT(app::check_first_run());
+    }
+    // A link to a regular marker is followed.
+    {
+        WorkFolder wf;
+        write_file("LICENSE/real.txt", "accepted");
+        EXPECT(QFile::link("real.txt", "LICENSE/agreement_accepted.txt"));
+        EXPECT(!app::check_first_run());
+    }
+}
+
+// The program log cannot be set up: the reason reaches the user in a message box, and the
+// program ends with exit code 1 before any window.
+void log_folder_failure_is_shown() {
+    struct Case {
+        const char* name;
+        bool file_named_log;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file named Log", true, "工作文件夹中有一个名为“Log”的文件"},
+        {"read-only folder", false, "工作文件夹不可写（权限不足）"},
+    };
+    for (const Case& c : cases) {
+        WorkFolder wf;
+        if (c.file_named_log) {
+            write_file("Log", "x");
+        } else {
+            QFile::setPermissions(wf.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        // Root writes into a read-only folder anyway; that case then has nothing to show (and
+        // would set up the log here for the rest of the cases).
+        if (!c.file_named_log && QDir().mkdir("probe")) {
+            QDir().rmdir("probe");
+            QFile::setPermissions(wf.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner);
+            continue;
+        }
+        QStringList shown;
+        qv::desktop::set_message_shower([&shown](QWidget*, qv::desktop::MessageKind kind,
+                                                 const QString& title, const QString& text) {
+            EXPECT(kind == qv::desktop::MessageKind::Critical);
+            EXPECT(title == QStringLiteral("错误"));
+            shown << text;
+        });
+        bool gate_reached = false;
+        const int code = app::run_main([&gate_reached]() {
+            gate_reached = true;
+            return false;
+        });
+        qv::desktop::set_message_shower({});
+        QFile::setPermissions(wf.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+        if (code != 1 || gate_reached || shown.size() != 1 ||
+            !shown.value(0).contains(QString::fromUtf8(c.reason))) {
+            std::fprintf(stderr, "FAIL log folder case %s: code %d, shown %s\n", c.name, code,
+                         qPrintable(shown.join('|')));
+            ++failures;
+        }
     }
 }
 
@@ -316,6 +391,7 @@ int main() {
     working_folder_cases();
     marker_cases();
     text_file_cases();
+    log_folder_failure_is_shown();
     gate_stops_before_any_window();
     started_from_another_folder();
     accepted_shows_main_window();

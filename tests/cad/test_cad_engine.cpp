@@ -602,8 +602,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, finish_cad_drawing(s, kTemplate));
         QVERIFY_THROWS_EXCEPTION(Error, finish_cad_drawing(s, QStringLiteral("kevra/fig.dxf")));
         QVERIFY(!QFile::exists(QStringLiteral("kevra/fig.dxf")));
-        QVERIFY(is_template_path(QDir::current().absoluteFilePath("kevra/c-tb.dxf")));
-        QVERIFY(!is_template_path(QStringLiteral("kevra/c-tb (1).dxf")));
+        // The whole template folder is refused, a new file in it too.
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 finish_cad_drawing(s, QStringLiteral("kevra/c-tb (1).dxf")));
+        QVERIFY(!QFile::exists(QStringLiteral("kevra/c-tb (1).dxf")));
+        QVERIFY(in_template_folder(QDir::current().absoluteFilePath("kevra/c-tb.dxf")));
+        QVERIFY(in_template_folder(QStringLiteral("kevra/c-tb (1).dxf")));
+        QVERIFY(!in_template_folder(QStringLiteral("kevra2/c-tb.dxf")));
     }
 
     void save_as_keeps_the_previous_file_on_failure() {

@@ -6,7 +6,9 @@
 # show.
 #   .xlsx: written with openpyxl.
 #   .xls:  a minimal BIFF8 workbook in a compound file, numbers as NUMBER records, texts
-#          through the shared-string table.
+#          through the shared-string table; {"f": value} a FORMULA record with that saved
+#          result (a text result in the STRING record after it), {"f": null} a text result
+#          whose STRING record is missing.
 import json, struct, sys
 import openpyxl
 
@@ -42,7 +44,18 @@ def sheet_stream(rows, sst):
             if v is None:
                 continue
             last_row, last_col = max(last_row, r + 1), max(last_col, c + 1)
-            if isinstance(v, str):
+            if isinstance(v, dict):
+                res, after = v["f"], b""
+                if isinstance(res, (int, float)) and not isinstance(res, bool):
+                    result = struct.pack("<d", float(res))
+                else:
+                    result = bytes([0, 0, 0, 0, 0, 0, 0xFF, 0xFF])
+                    if isinstance(res, str):
+                        after = rec(0x0207, struct.pack("<HB", len(res), 1) + res.encode("utf-16-le"))
+                rgce = bytes([0x1E]) + struct.pack("<H", 1)  # the constant 1; the result is what counts
+                cells += rec(0x0006, struct.pack("<HHH", r, c, 15) + result
+                             + struct.pack("<HIH", 0, 0, len(rgce)) + rgce) + after
+            elif isinstance(v, str):
                 if v not in sst:
                     sst.append(v)
                 cells += rec(0x00FD, struct.pack("<HHHI", r, c, 15, sst.index(v)))

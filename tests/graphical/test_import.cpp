@@ -1,6 +1,8 @@
 // The VLE import window driven through its upload button: XLSX workbooks made with openpyxl
-// (one Python run makes them all) in both arrangements, what lands in the graphical tab's table,
-// and what is logged when a workbook is refused. Also the XLS path on files FreeXL cannot read.
+// (one Python run makes them all) in both arrangements, what lands in the graphical tab's table
+// and on its board, and what is logged when a workbook is refused. Also the XLS path, formula
+// cells in both formats, and hostile workbooks written here byte by byte (deep nesting, huge
+// sheets).
 
 #include "graphical/excel_reader.h"
 #include "graphical/fig_main_window.h"
@@ -15,10 +17,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include <functional>
 
 using namespace graphical;
 
@@ -47,6 +55,109 @@ QString log_text() {
     return QString::fromUtf8(f.readAll());
 }
 
+// Writes a workbook package by hand: the first sheet "VLE" whose part is filled by `sheet`,
+// which writes the sheet's XML in chunks (so a huge part never sits in memory).
+bool write_raw_xlsx(const QString& path, const std::function<void(QIODevice&)>& sheet) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate)) {
+        return false;
+    }
+    const auto part = [&zip](const QString& name, const std::function<void(QIODevice&)>& body) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, 1)) {
+            return false;
+        }
+        body(f);
+        f.close();
+        return f.getZipError() == ZIP_OK;
+    };
+    const auto text = [](const char* t) { return [t](QIODevice& d) { d.write(t); }; };
+    bool ok = part(QStringLiteral("xl/workbook.xml"),
+                   text("<workbook xmlns:r=\"urn:r\"><sheets>"
+                        "<sheet name=\"VLE\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"));
+    ok = ok && part(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                    text("<Relationships><Relationship Id=\"rId1\" "
+                         "Target=\"worksheets/sheet1.xml\"/></Relationships>"));
+    ok = ok && part(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    zip.close();
+    return ok && zip.getZipError() == ZIP_OK;
+}
+
+// "x","y" in row 1, then `points` rows of numbers.
+void write_points(QIODevice& d, int points) {
+    d.write("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+            "<c r=\"B1\" t=\"inlineStr\"><is><t>y</t></is></c></row>");
+    for (int i = 0; i < points; ++i) {
+        const QByteArray r = QByteArray::number(i + 2);
+        d.write("<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>0.5</v></c><c r=\"B" + r +
+                "\"><v>0.6</v></c></row>");
+    }
+    d.write("</sheetData></worksheet>");
+}
+
+// The hostile and formula workbooks of the refusal and import cases, by name.
+bool write_case(const QString& path, const QString& kind) {
+    if (kind == QLatin1String("nested")) {
+        // 2 KB packed: a text of 200,000 nested elements.
+        return write_raw_xlsx(path, [](QIODevice& d) {
+            d.write("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>");
+            const QByteArray open = QByteArray("<b>").repeated(1000);
+            const QByteArray close = QByteArray("</b>").repeated(1000);
+            for (int i = 0; i < 200; ++i) {
+                d.write(open);
+            }
+            for (int i = 0; i < 200; ++i) {
+                d.write(close);
+            }
+            d.write("</t></is></c></row></sheetData></worksheet>");
+        });
+    }
+    if (kind == QLatin1String("formula unsaved")) {
+        // Formulas as a program that does not calculate writes them: no saved value.
+        return write_raw_xlsx(path, [](QIODevice& d) {
+            d.write(
+                "<worksheet><sheetData>"
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                "<c r=\"B1\" t=\"inlineStr\"><is><t>y</t></is></c></row>"
+                "<row r=\"2\"><c r=\"A2\"><v>0.1</v></c><c r=\"B2\"><v>0.2</v></c></row>"
+                "<row r=\"3\"><c r=\"A3\"><v>0.5</v></c><c r=\"B3\"><f>B2+0.3</f><v></v></c></row>"
+                "<row r=\"4\"><c r=\"A4\"><v>0.7</v></c><c r=\"B4\"><f>B3+0.3</f></c></row>"
+                "</sheetData></worksheet>");
+        });
+    }
+    if (kind == QLatin1String("formula saved")) {
+        return write_raw_xlsx(path, [](QIODevice& d) {
+            d.write("<worksheet><sheetData>"
+                    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                    "<c r=\"B1\" t=\"inlineStr\"><is><t>y</t></is></c></row>"
+                    "<row r=\"2\"><c r=\"A2\"><v>0.1</v></c><c r=\"B2\"><v>0.2</v></c></row>"
+                    "<row r=\"3\"><c r=\"A3\"><v>0.5</v></c><c "
+                    "r=\"B3\"><f>B2+0.3</f><v>0.5</v></c></row>"
+                    "<row r=\"4\"><c r=\"A4\"><v>0.7</v></c><c r=\"B4\" "
+                    "t=\"str\"><f>\"a\"</f><v>a</v></c></row>"
+                    "</sheetData></worksheet>");
+        });
+    }
+    if (kind == QLatin1String("too many points")) {
+        return write_raw_xlsx(path, [](QIODevice& d) { write_points(d, kMaxImportPoints + 1); });
+    }
+    if (kind == QLatin1String("most points")) {
+        return write_raw_xlsx(path, [](QIODevice& d) { write_points(d, kMaxImportPoints); });
+    }
+    if (kind == QLatin1String("inflating")) {
+        // A small file whose sheet unpacks to more than 64 MiB of one comment.
+        return write_raw_xlsx(path, [](QIODevice& d) {
+            d.write("<worksheet><!--");
+            const QByteArray chunk(1 << 20, ' ');
+            for (int i = 0; i < 65; ++i) {
+                d.write(chunk);
+            }
+            d.write("--><sheetData/></worksheet>");
+        });
+    }
+    return false;
+}
+
 } // namespace
 
 class TestGraphicalImport : public QObject {
@@ -58,6 +169,8 @@ private slots:
     void import_xlsx();
     void refused_files_data();
     void refused_files();
+    void largest_table_imported();
+    void window_answers_while_reading();
     void cancel_and_close();
 
 private:
@@ -133,49 +246,86 @@ QString TestGraphicalImport::make_workbook(const QString& name, const QString& r
 
 void TestGraphicalImport::import_xlsx_data() {
     QTest::addColumn<QString>("arrangement");
-    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("rows"); // JSON rows, or "raw:<case>" for a hand-written package
     QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("board"); // the import's board lines after the time stamp
+    const QString four = QStringLiteral("......ℹ️已从工作表“VLE”读取%1个点......");
     QTest::newRow("vertical, third column ignored")
         << "垂直"
         << R"([["x","y","T"],[0.1,0.2,80],[0.5,0.7,90],[0.9,0.95,95]])"
-        << "0.1,0.5,0.9,|0.2,0.7,0.95,";
+        << "0.1,0.5,0.9,|0.2,0.7,0.95,"
+        << four.arg(3) +
+               "\n......⚠️第3列起还有数据未读取（只读取前两列）......";
     QTest::newRow("vertical, reading ends at an empty row")
         << "垂直"
         << R"([["x","y"],[0.1,0.2],[0.5,0.7],[null,null],[0.8,0.9]])"
-        << "0.1,0.5,|0.2,0.7,";
+        << "0.1,0.5,|0.2,0.7,"
+        << four.arg(2) + "\n......⚠️第5行起还有数据未读取（读取到第一个空行为止）...."
+                         "."
+                         ".";
     QTest::newRow("vertical, empty first cell ends it")
         << "垂直"
         << R"([["x","y"],[0.1,0.2],[null,0.7],[0.8,0.9]])"
-        << "0.1,|0.2,";
+        << "0.1,|0.2,"
+        << four.arg(1) + "\n......⚠️第3行起还有数据未读取（读取到第一个空行为止）...."
+                         "."
+                         ".";
     QTest::newRow("vertical, column A only gives one row") << "垂直"
                                                            << R"([["x"],[0.1],[0.5]])"
-                                                           << "0.1,0.5,";
+                                                           << "0.1,0.5," << four.arg(2);
     QTest::newRow("vertical, whole numbers and texts") << "垂直"
                                                        << R"([["x","y"],[0,0],[0.25,"abc"],[1,1]])"
-                                                       << "0,0.25,1,|0,abc,1,";
+                                                       << "0,0.25,1,|0,abc,1," << four.arg(3);
     QTest::newRow("horizontal, rows below the second ignored")
         << "水平"
         << R"([["x",0.1,0.5,0.9],["y",0.2,0.7,0.95],["T",1,2,3]])"
-        << "0.1,0.5,0.9,|0.2,0.7,0.95,";
+        << "0.1,0.5,0.9,|0.2,0.7,0.95,"
+        << four.arg(3) +
+               "\n......⚠️第3行起还有数据未读取（只读取前两行）......";
+    QTest::newRow("horizontal, values after a gap")
+        << "水平"
+        << R"([["x",0.1,0.5,null,0.9],["y",0.2,0.7,null,0.95]])"
+        << "0.1,0.5,|0.2,0.7,"
+        << four.arg(2) + "\n......⚠️第5列起还有数据未读取（每行读取到第一个空单元格为止）...."
+                         "."
+                         ".";
     QTest::newRow("horizontal, only header cells") << "水平"
                                                    << R"([["x"],["y"]])"
-                                                   << "x,|y,";
-    // The older format, written as BIFF8 records; whole numbers come back as integers.
+                                                   << "x,|y," << four.arg(1);
+    QTest::newRow("xlsx formulas with saved results") << "垂直"
+                                                      << "raw:formula saved"
+                                                      << "0.1,0.5,0.7,|0.2,0.5,a," << four.arg(3);
+    // The older format, written as BIFF8 records; a NUMBER record holds a double, so a whole
+    // number reads 1.0.
     QTest::newRow("xls vertical") << "垂直"
                                   << R"([["x","y"],[0.1,0.2],[0.5,0.7],[1,1]])"
-                                  << "0.1,0.5,1,|0.2,0.7,1,";
+                                  << "0.1,0.5,1.0,|0.2,0.7,1.0," << four.arg(3);
     QTest::newRow("xls horizontal") << "水平"
                                     << R"([["x",0.1,0.5],["y",0.2,"乙醇"]])"
-                                    << "0.1,0.5,|0.2,乙醇,";
+                                    << "0.1,0.5,|0.2,乙醇," << four.arg(2);
+    // What an office program saves for y = x + 0.3: FORMULA records with their results.
+    QTest::newRow("xls formulas")
+        << "垂直"
+        << R"([["x","y"],[0.1,0.2],[0.2,{"f":0.5}],[0.3,{"f":0.8}],[0.4,{"f":"高"}]])"
+        << "0.1,0.2,0.3,0.4,|0.2,0.5,0.8,高," << four.arg(4);
 }
 
 void TestGraphicalImport::import_xlsx() {
     QFETCH(QString, arrangement);
     QFETCH(QString, rows);
     QFETCH(QString, table);
-    answer_ = make_workbook(
-        QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_'), rows);
+    QFETCH(QString, board);
+    const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_');
+    if (rows.startsWith(QLatin1String("raw:"))) {
+        answer_ = dir_.filePath(tag + QStringLiteral(".xlsx"));
+        QVERIFY(write_case(answer_, rows.mid(4)));
+    } else if (tag.startsWith(QLatin1String("xls_"))) {
+        answer_ = make_workbook(tag + QStringLiteral(".xls"), rows);
+    } else {
+        answer_ = make_workbook(tag + QStringLiteral(".xlsx"), rows);
+    }
     QVERIFY(!answer_.isEmpty());
+    win_->ui->fig_plainTextEdit_display->clear();
     win_->ui->fig_pushButton_upld_vle_by_xlsx->click();
     VLEImportWindow* w = win_->vle_import_window;
     QVERIFY(w && w->isVisible());
@@ -191,6 +341,9 @@ void TestGraphicalImport::import_xlsx() {
     }
     QVERIFY(!w->isVisible());
     QCOMPARE(w->ui->combobox_data_arrangement->currentText(), QStringLiteral("垂直"));
+    // The board: the time stamp, then what was read and what was left.
+    const QString shown = win_->ui->fig_plainTextEdit_display->toPlainText();
+    QCOMPARE(shown.size() > 25 ? shown.mid(25) : QString(), board);
 }
 
 void TestGraphicalImport::refused_files_data() {
@@ -226,6 +379,28 @@ void TestGraphicalImport::refused_files_data() {
     QTest::newRow("damaged xlsx") << "垂直"
                                   << "zip:"
                                   << "读取Excel文件失败: 无法打开xlsx文件";
+    // Hostile or unusual workbooks: each is refused with its reason, nothing crashes.
+    QTest::newRow("deeply nested cell text")
+        << "垂直"
+        << "raw:nested"
+        << "读取Excel文件失败: 单元格文本的元素嵌套超过64层，文件已损坏";
+    QTest::newRow("xlsx formula without a saved result")
+        << "垂直"
+        << "raw:formula unsaved"
+        << "读取Excel文件失败: 第3行第2列的公式没有保存计算结果";
+    QTest::newRow("xls text formula without its text")
+        << "垂直"
+        << "xls:"
+           R"([["x","y"],[0.1,0.2],[0.5,{"f":0.6}],[0.7,{"f":null}]])"
+        << "读取Excel文件失败: 第4行第2列的公式没有保存计算结果";
+    QTest::newRow("more points than a VLE table holds")
+        << "垂直"
+        << "raw:too many points"
+        << "读取Excel文件失败: 工作表中的数据超过10000个点，VLE数据表最多容纳10000个点";
+    QTest::newRow("sheet inflating past 64 MiB")
+        << "垂直"
+        << "raw:inflating"
+        << "读取Excel文件失败: 部件 xl/worksheets/sheet1.xml 解压后超过 64 MiB，不是VLE数据表";
 }
 
 void TestGraphicalImport::refused_files() {
@@ -244,6 +419,12 @@ void TestGraphicalImport::refused_files() {
         } else {
             f.write("x,y\n0.1,0.2\n");
         }
+    } else if (rows.startsWith(QLatin1String("raw:"))) {
+        answer_ = dir_.filePath(tag + QStringLiteral(".xlsx"));
+        QVERIFY(write_case(answer_, rows.mid(4)));
+    } else if (rows.startsWith(QLatin1String("xls:"))) {
+        answer_ = make_workbook(tag + QStringLiteral(".xls"), rows.mid(4));
+        QVERIFY(!answer_.isEmpty());
     } else {
         answer_ = make_workbook(tag + QStringLiteral(".xlsx"), rows);
         QVERIFY(!answer_.isEmpty());
@@ -275,6 +456,48 @@ void TestGraphicalImport::refused_files() {
     QVERIFY2(records[1].contains(" - moudule_fig - ERROR - 处理Excel文件时出错: " + first_record),
              qPrintable(records[1]));
     w->close();
+}
+
+// The most points a workbook may bring fill the table.
+void TestGraphicalImport::largest_table_imported() {
+    answer_ = dir_.filePath(QStringLiteral("most.xlsx"));
+    QVERIFY(write_case(answer_, QStringLiteral("most points")));
+    win_->ui->fig_pushButton_upld_vle_by_xlsx->click();
+    VLEImportWindow* w = win_->vle_import_window;
+    w->ui->pushbutton_upld_xlsx->click();
+    QVERIFY(!w->isVisible());
+    QTableWidget* t = win_->ui->tableWidget;
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->columnCount(), kMaxImportPoints + 1);
+    QCOMPARE(t->item(1, kMaxImportPoints - 1)->text(), QStringLiteral("0.6"));
+    QVERIFY(win_->ui->fig_plainTextEdit_display->toPlainText().endsWith(
+        QStringLiteral("读取10000个点......")));
+}
+
+// The workbook is read off the window's thread: events go on being handled meanwhile, and
+// the upload button is locked until the reading ends.
+void TestGraphicalImport::window_answers_while_reading() {
+    answer_ = dir_.filePath(QStringLiteral("answering.xlsx"));
+    QVERIFY(write_case(answer_, QStringLiteral("most points")));
+    win_->ui->fig_pushButton_upld_vle_by_xlsx->click();
+    VLEImportWindow* w = win_->vle_import_window;
+    win_->ui->tableWidget->clearContents();
+    win_->ui->tableWidget->setColumnCount(1);
+    bool ran = false;
+    bool locked = false;
+    int columns_then = -1;
+    // Posted before the click: handled inside the click only when the window keeps answering.
+    QTimer::singleShot(0, w, [&]() {
+        ran = true;
+        locked = !w->ui->pushbutton_upld_xlsx->isEnabled();
+        columns_then = win_->ui->tableWidget->columnCount();
+    });
+    w->ui->pushbutton_upld_xlsx->click();
+    QVERIFY(ran);
+    QVERIFY(locked);
+    QCOMPARE(columns_then, 1);
+    QCOMPARE(win_->ui->tableWidget->columnCount(), kMaxImportPoints + 1);
+    QVERIFY(w->ui->pushbutton_upld_xlsx->isEnabled());
 }
 
 void TestGraphicalImport::cancel_and_close() {

@@ -75,6 +75,8 @@ private slots:
     void whole_run_with_pdf();
     void run_that_stops_early();
     void drawing_failure();
+    void template_folder_refused_data();
+    void template_folder_refused();
     void pdf_poll_times_out();
     void context_menu();
     void exit_button();
@@ -520,8 +522,12 @@ void TestGraphicalTab::drawing_failure() {
     wait_for_idle();
     QVERIFY(QFile::rename("kevra/fig.away", "kevra/fig.dxf"));
     const QStringList lines = board_lines();
-    QCOMPARE(lines.last(), QStringLiteral("......❌图解失败：可能有其他操作，请稍后重试......"));
-    QVERIFY(!lines[lines.size() - 2].isEmpty());
+    // The fixed line, then why.
+    QCOMPARE(lines[lines.size() - 2],
+             QStringLiteral("......❌图解失败：可能有其他操作，请稍后重试......"));
+    QCOMPARE(lines.last(), QStringLiteral("原因：模板文件不存在: ") +
+                               QDir::toNativeSeparators(dir_.filePath("kevra/fig.dxf")));
+    QVERIFY(!lines[lines.size() - 3].isEmpty());
     QVERIFY(!QFile::exists(save_answer_));
     QFile log("Log/qvmain.log");
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -530,18 +536,49 @@ void TestGraphicalTab::drawing_failure() {
                           QDir::toNativeSeparators(dir_.filePath("kevra/fig.dxf"))));
     QVERIFY(win_->calsloution && win_->calsloution->distribution.isEmpty());
 
-    // A drawing is never saved over the template.
-    QFile tpl("kevra/fig.dxf");
-    QVERIFY(tpl.open(QIODevice::ReadOnly));
-    const QByteArray before = tpl.readAll();
-    tpl.close();
-    save_answer_ = QDir::current().absoluteFilePath("kevra/fig.dxf");
+    // A folder that is gone by the time of the save: the cause says so.
+    save_answer_ = dir_.filePath("gone/fail.dxf");
     win_->ui->fig_pushButton_fig_solve->click();
     wait_for_idle();
-    QCOMPARE(board_lines().last(),
-             QStringLiteral("......❌图解失败：可能有其他操作，请稍后重试......"));
+    QCOMPARE(board_lines().last(), QStringLiteral("原因：无法写入图形文件: ") +
+                                       QDir::toNativeSeparators(save_answer_) +
+                                       QStringLiteral(" (文件夹不存在)"));
+}
+
+// As on the other drawing tabs, nothing is saved into the template folder: not over the
+// template, not as a new file beside it, not through a link that leads there.
+void TestGraphicalTab::template_folder_refused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("the template") << "kevra/fig.dxf";
+    QTest::newRow("a new file there") << "kevra/x.dxf";
+    QTest::newRow("through a link") << "to_kevra/x.dxf";
+    QTest::newRow("through ..") << "out/../kevra/y.dxf";
+}
+
+void TestGraphicalTab::template_folder_refused() {
+    QFETCH(QString, path);
+    QFile::link(QDir::current().absoluteFilePath("kevra"), "to_kevra");
+    QDir().mkpath("out");
+    fill_worked_example();
+    const QStringList before = QDir("kevra").entryList(QDir::Files);
+    QFile tpl("kevra/fig.dxf");
     QVERIFY(tpl.open(QIODevice::ReadOnly));
-    QCOMPARE(tpl.readAll(), before);
+    const QByteArray bytes = tpl.readAll();
+    tpl.close();
+    save_answer_ = QDir::current().absoluteFilePath(path);
+    FigCADThread* const last_worker = win_->figCADthread();
+    win_->ui->fig_pushButton_fig_solve->click();
+    // Refused at the dialog: no run starts.
+    QCOMPARE(win_->figCADthread(), last_worker);
+    const QStringList lines = board_lines();
+    QCOMPARE(lines[lines.size() - 3],
+             QStringLiteral(
+                 "......ℹ️不能覆盖模板，请选择kevra文件夹以外的位置......"));
+    QCOMPARE(lines.last(), QStringLiteral("......ℹ️取消绘制......"));
+    QCOMPARE(QDir("kevra").entryList(QDir::Files), before);
+    QVERIFY(tpl.open(QIODevice::ReadOnly));
+    QCOMPARE(tpl.readAll(), bytes);
+    QVERIFY(win_->ui->fig_pushButton_fig_solve->isEnabled());
 }
 
 void TestGraphicalTab::context_menu() {

@@ -27,10 +27,11 @@ struct Route {
     QByteArray reason = "OK";
     QByteArray body;
     QByteArray content_type = "application/json";
-    QByteArray location; // a Location header (redirects)
-    bool silent = false; // accept the connection, never answer
-    int trickle_ms = 0;  // answer with a long body sent one byte every so often
-    int delay_ms = 0;    // answer only after this long
+    QByteArray location;  // a Location header (redirects)
+    bool silent = false;  // accept the connection, never answer
+    int trickle_ms = 0;   // answer with a long body sent one byte every so often
+    int delay_ms = 0;     // answer only after this long
+    bool endless = false; // a chunked body that never ends, sent as fast as it is taken
 };
 Q_DECLARE_METATYPE(Route)
 
@@ -84,6 +85,7 @@ public:
     Route update = json_route(R"({"success": true, "has_update": false})");
     Route moved = json_route(R"({"success": true, "has_update": false})"); // "/moved"
     QStringList requests;
+    qint64 endless_sent = 0; // body bytes of endless replies handed to the sockets
 
     quint16 port() const { return server_->serverPort(); }
     QString base() const {
@@ -136,6 +138,21 @@ private:
             r = moved;
         }
         if (r.silent) {
+            return;
+        }
+        if (r.endless) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n");
+            const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+            const auto feed = [this, socket, chunk]() {
+                while (socket->state() == QAbstractSocket::ConnectedState &&
+                       socket->bytesToWrite() < 4 * chunk.size()) {
+                    socket->write(chunk);
+                    endless_sent += 0x10000;
+                }
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+            feed();
             return;
         }
         if (r.trickle_ms > 0) {

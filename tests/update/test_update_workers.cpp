@@ -337,6 +337,32 @@ private slots:
         QCOMPARE(update_log_records().size(), 2);
     }
 
+    // A reply past 1 MiB is cut off there and counts as a failed request, whether it never
+    // ends or is merely huge.
+    void request_reply_too_large_data() {
+        QTest::addColumn<Route>("reply");
+        Route endless;
+        endless.endless = true;
+        QTest::newRow("chunked without end") << endless;
+        QTest::newRow("2 MiB with its length")
+            << json_route("{\"success\": true, \"x\": \"" + QByteArray(2 << 20, 'a') + "\"}");
+    }
+    void request_reply_too_large() {
+        QFETCH(Route, reply);
+        CaseDir dir;
+        FakeServer server;
+        server.update = reply;
+        update::Settings s = server.settings();
+        s.request_timeout_ms = 20000;
+        update::set_settings(s);
+        const RequestOutcome out = run_request();
+        QCOMPARE(out.signal, QStringLiteral("error"));
+        QVERIFY2(out.error.contains(QStringLiteral("回复过大")), qPrintable(out.error));
+        QCOMPARE(update_log_records().size(), 2);
+        // Cut off near the cap, not after the sender has pushed what it could.
+        QVERIFY2(server.endless_sent < 16 << 20, qPrintable(QString::number(server.endless_sent)));
+    }
+
     void stop_before_start_returns_at_once() {
         UpdateChecker worker(QStringLiteral("12345"), QStringLiteral("v"));
         worker.stop();

@@ -1,4 +1,5 @@
 #include "cad/engine/dxf.h"
+#include "cad/engine/files.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -6,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -1197,23 +1197,7 @@ QByteArray dxf_bytes(const Drawing& drawing) {
 }
 
 void save_dxf(const Drawing& drawing, const QString& path) {
-    Writer writer(drawing);
-    writer.write();
-    const std::string& b = writer.w.buffer();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Error(QStringLiteral("无法写入图形文件: ") + path + QStringLiteral(" (") +
-                        file.errorString() + QStringLiteral(")"),
-                    Error::Code::WriteFailed);
-    }
-    if (file.write(b.data(), static_cast<qint64>(b.size())) != static_cast<qint64>(b.size()) ||
-        !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("无法写入图形文件: ") + path + QStringLiteral(" (") + reason +
-                        QStringLiteral(")"),
-                    Error::Code::WriteFailed);
-    }
+    write_whole_file(path, dxf_bytes(drawing), QStringLiteral("图形文件"));
 }
 
 Drawing load_dxf(const QString& path) {

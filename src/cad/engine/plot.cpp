@@ -1,5 +1,7 @@
 #include "cad/engine/plot.h"
 
+#include "cad/engine/files.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -7,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -319,15 +320,7 @@ QByteArray plot_pdf_bytes(const Drawing& dwg) {
 }
 
 void plot_pdf(const Drawing& drawing, const QString& path) {
-    const QByteArray bytes = plot_pdf_bytes(drawing);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("无法写入PDF文件: ") + path + QStringLiteral(" (") + reason +
-                        QStringLiteral(")"),
-                    Error::Code::WriteFailed);
-    }
+    write_whole_file(path, plot_pdf_bytes(drawing), QStringLiteral("PDF文件"));
 }
 
 } // namespace cad::engine

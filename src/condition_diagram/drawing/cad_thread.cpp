@@ -44,39 +44,22 @@ void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
     cad::play(markers, s);
 }
 
-// A path as the file system resolves it: links and ".." followed as far as the path exists.
-QString resolved(const QString& path) {
-    const QFileInfo info(QDir::current().absoluteFilePath(path));
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                            : folder + QLatin1Char('/') + info.fileName();
-}
-
-// The templates live in kevra/ of the working folder; a run never writes there, also not
-// through a link that leads there.
-void refuse_template_folder(const QString& output_path) {
-    const QString target = resolved(output_path);
-    const QString folder = resolved(QStringLiteral("kevra"));
-    if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
-        throw cad::DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
-                                QDir::toNativeSeparators(target));
-}
-
-void log_failure(const QString& cause) {
+void log_failure(const QString& cause, QString* out) {
     qv::log::get(QStringLiteral("module")).error(QStringLiteral("绘制工艺条件图失败: ") + cause);
+    if (out)
+        *out = cause;
 }
 
 } // namespace
 
-bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& output_path) {
+bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& output_path,
+                           QString* cause) {
     cad::CadSession session;
     try {
         // The column is computed whole before the engine is touched: a bad input (a value
         // that is not finite, a manhole entry that is no whole number, a DN without a flange,
         // a nozzle wider than its head, an unknown sheet) ends the run here.
-        refuse_template_folder(output_path);
+        cad::refuse_template_folder(output_path);
         const RunQuantities q = run_quantities(input);
         const cad::Sketch column = draw_column(input, q);
         const cad::Point frame_at = frame_insertion_point(
@@ -96,13 +79,13 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
         cad::finish_cad_drawing(session, output_path);
         return true;
     } catch (const cad::DrawingError& e) {
-        log_failure(e.text());
+        log_failure(e.text(), cause);
     } catch (const cad::Error& e) {
-        log_failure(e.message());
+        log_failure(e.message(), cause);
     } catch (const std::exception& e) {
-        log_failure(QString::fromStdString(e.what()));
+        log_failure(QString::fromStdString(e.what()), cause);
     } catch (...) {
-        log_failure(QStringLiteral("未知错误"));
+        log_failure(QStringLiteral("未知错误"), cause);
     }
     cad::abort_cad_drawing(session);
     return false;
@@ -113,10 +96,13 @@ CADThread::CADThread(ConditionDiagramInput input, QString output_path)
 
 void CADThread::run() {
     emit start_signal();
-    if (draw_conditiondiagram(input_, output_path_))
+    QString cause;
+    if (draw_conditiondiagram(input_, output_path_, &cause)) {
         emit draw_successed_signal();
-    else
+    } else {
+        failure_cause_ = cause;
         emit draw_failed_signal();
+    }
 }
 
 } // namespace condition_diagram

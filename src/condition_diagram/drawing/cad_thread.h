@@ -12,8 +12,10 @@ namespace condition_diagram {
 // the sheet, fills the title block and saves the drawing under output_path (made absolute
 // against the working folder). Runs on the calling thread and never throws: true when the
 // drawing was saved and the engine released, false after any failure, whose cause is logged
-// under the logger "module". The template is never written.
-bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& output_path);
+// under the logger "module" and, when `cause` is given, stored there in words. Nothing is
+// written into the template folder.
+bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& output_path,
+                           QString* cause = nullptr);
 
 // The condition-diagram drawing worker. It gets the whole input and the output path (the
 // path the tab's save dialog stored) at construction, has no parent object and reports by
@@ -27,6 +29,8 @@ public:
 
     const ConditionDiagramInput& input() const { return input_; }
     const QString& output_path() const { return output_path_; }
+    // Why the run failed, in words (set before draw_failed_signal is emitted).
+    const QString& failure_cause() const { return failure_cause_; }
 
 signals:
     void start_signal();
@@ -39,6 +43,7 @@ protected:
 private:
     const ConditionDiagramInput input_;
     const QString output_path_;
+    QString failure_cause_;
 };
 
 } // namespace condition_diagram

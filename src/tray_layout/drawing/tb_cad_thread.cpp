@@ -49,16 +49,11 @@ void tb_set_tukuang_rep(const cad::CadSession& s, const QString& sheetsize, int 
     cad::cad_wait(s.app, 0.5);
 }
 
-// The templates live in kevra/ of the working folder; a run never writes there.
-void refuse_template_folder(const QString& output_path) {
+// A run needs a path, and never writes into the template folder.
+void refuse_output_path(const QString& output_path) {
     if (output_path.trimmed().isEmpty())
         throw cad::DrawingError(QStringLiteral("没有选择保存路径"));
-    const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output_path));
-    const QString folder =
-        QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral("kevra")));
-    if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
-        throw cad::DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
-                                QDir::toNativeSeparators(target));
+    cad::refuse_template_folder(output_path);
 }
 
 void log_failure(const QString& cause) {
@@ -71,11 +66,12 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
                       const QString& sheetsize, const Center& center) {
     cad::CadSession session;
     int hole_count = 0;
+    QString cause;
     try {
         // Everything is computed before the engine is touched: an unknown sheet, a value that
         // is not finite, a chord outside its circle, a zero pitch, a layout beyond its bound or
         // a perforated area without a hole ends the run here.
-        refuse_template_folder(output_path);
+        refuse_output_path(output_path);
         const int SCfactor = tb_choose_scfactor(sheetsize, 1.25 * taban.D);
         const int text_height = tb_choose_text_height(sheetsize);
         const TrayOutline outline =
@@ -118,18 +114,19 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
         finish.zoom_extents = false;
         finish.wait_after_save = 0.5;
         cad::finish_cad_drawing(session, output_path, finish);
-        return {true, hole_count};
+        return {true, hole_count, {}};
     } catch (const cad::DrawingError& e) {
-        log_failure(e.text());
+        cause = e.text();
     } catch (const cad::Error& e) {
-        log_failure(e.message());
+        cause = e.message();
     } catch (const std::exception& e) {
-        log_failure(QString::fromStdString(e.what()));
+        cause = QString::fromStdString(e.what());
     } catch (...) {
-        log_failure(QStringLiteral("未知错误"));
+        cause = QStringLiteral("未知错误");
     }
+    log_failure(cause);
     cad::abort_cad_drawing(session);
-    return {false, hole_count};
+    return {false, hole_count, cause};
 }
 
 tbCADThread::tbCADThread(Taban taban, Holes holes, QString output_path, QString sheetsize,
@@ -141,10 +138,12 @@ void tbCADThread::run() {
     emit start_signal();
     const DrawResult result = draw_taban(taban_, holes_, output_path_, sheetsize_, center_);
     holes_total_.store(result.holes);
-    if (result.ok)
+    if (result.ok) {
         emit draw_successed_signal();
-    else
+    } else {
+        failure_cause_ = result.cause;
         emit draw_failed_signal();
+    }
 }
 
 } // namespace tray_layout

@@ -14,6 +14,7 @@ namespace tray_layout {
 struct DrawResult {
     bool ok = false;
     int holes = 0;
+    QString cause; // why a failed run failed, in words
 };
 
 // Draws one tray layout on the CAD engine: opens the template "kevra/c-tb.dxf" of the working
@@ -44,6 +45,8 @@ public:
     const Center& center() const { return center_; }
     // Number of holes the run drew; 0 from construction until the run ends.
     int holes_total() const { return holes_total_.load(); }
+    // Why the run failed, in words (set before draw_failed_signal is emitted).
+    const QString& failure_cause() const { return failure_cause_; }
 
 signals:
     void start_signal();
@@ -60,6 +63,7 @@ private:
     const QString sheetsize_;
     const Center center_;
     std::atomic<int> holes_total_{0};
+    QString failure_cause_;
 };
 
 } // namespace tray_layout

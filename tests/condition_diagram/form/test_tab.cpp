@@ -55,6 +55,11 @@ class TabTest : public QObject {
         QTest::keyClicks(ui_->lineEdit_RK_FBU, "3,10,17");
     }
 
+    static QString read_log() {
+        QFile f(QStringLiteral("Log/qvmain.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
     void wait_for_idle() {
         QTRY_VERIFY_WITH_TIMEOUT(!state_of(ui_).cad_thread && !state_of(ui_).opendrawpic, 30000);
     }
@@ -395,6 +400,54 @@ private slots:
         QVERIFY(in.checkBox_IF_noDZ_isChecked);
         QCOMPARE(in.david_size.No, QStringLiteral("HG/T21639-2")); // W 500, S 900
         QCOMPARE(in.sheet_size, QStringLiteral("A3"));
+    }
+
+    // A save that fails says why on the line after the fixed one, and the log names the cause
+    // (never "Unknown error"): a folder gone since the dialog, a full disk, a read-only disk.
+    // The two disks are small file systems mounted for the case, where the system allows it.
+    void failed_save_says_why_data() {
+        QTest::addColumn<QString>("mount_options"); // empty: no file system of its own
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing") << ""
+                                        << "文件夹不存在";
+        QTest::newRow("disk full") << "size=16k"
+                                   << "磁盘空间不足";
+        QTest::newRow("read-only disk") << "ro,size=1m"
+                                        << "没有写入权限（磁盘为只读）";
+    }
+    void failed_save_says_why() {
+        QFETCH(QString, mount_options);
+        QFETCH(QString, reason);
+        const QString folder = QDir::current().absoluteFilePath(QStringLiteral("disk"));
+        QDir().mkpath(folder);
+        auto unmount = qScopeGuard([&] {
+            if (!mount_options.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {folder});
+        });
+        if (!mount_options.isEmpty() &&
+            QProcess::execute(QStringLiteral("mount"),
+                              {"-t", "tmpfs", "-o", mount_options, "tmpfs", folder}) != 0) {
+            unmount.dismiss();
+            QSKIP("mounting a small file system needs privileges this run lacks");
+        }
+        fill_empty_entries();
+        save_answer_ = mount_options.isEmpty() ? folder + QStringLiteral("/gone/工艺条件图.dxf")
+                                               : folder + QStringLiteral("/工艺条件图.dxf");
+        const qsizetype log_start = read_log().size();
+        ui_->pushButton_draw->click();
+        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("绘制失败")), 60000);
+        QCOMPARE(lines().at(lines().size() - 2),
+                 QStringLiteral("......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再"
+                                "次绘制......"));
+        const QString cause = QStringLiteral("无法写入图形文件: ") +
+                              QDir::toNativeSeparators(save_answer_) + QStringLiteral(" (") +
+                              reason + QStringLiteral(")");
+        QCOMPARE(lines().last(), QStringLiteral("原因：") + cause);
+        const QString log = read_log().mid(log_start);
+        QVERIFY2(log.contains(QStringLiteral("绘制工艺条件图失败: ") + cause), qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("Unknown error")));
+        QVERIFY(!QFileInfo::exists(save_answer_));
+        QTRY_VERIFY(unlocked());
     }
 
     void draw_and_open_the_result() {

@@ -453,6 +453,64 @@ private slots:
         QVERIFY(opened().isEmpty());
     }
 
+    // Inputs that pass the check but that the run itself refuses: retrying cannot help, so
+    // the board says why.
+    void run_refusal_is_shown_data() {
+        QTest::addColumn<QString>("D");
+        QTest::addColumn<QString>("d0");
+        QTest::addColumn<QString>("pitch");
+        QTest::addColumn<QString>("Wc");
+        QTest::addColumn<QString>("Ws");
+        QTest::addColumn<QString>("lw");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("holes at the form's minimums")
+            << "4000"
+            << "0.11"
+            << "1.01"
+            << "60"
+            << "70"
+            << "700"
+            << "原因：孔位过多(4436排×3761列)，孔间距相对塔板过小";
+        QTest::newRow("Wc 600 on D 1000") << "1000"
+                                          << "5"
+                                          << "15"
+                                          << "600"
+                                          << "70"
+                                          << "700"
+                                          << "原因：无效区宽度Wc不小于塔半径，开孔区半径不为正";
+        QTest::newRow("Ws 900 on D 1000, lw 700") << "1000"
+                                                  << "5"
+                                                  << "15"
+                                                  << "60"
+                                                  << "900"
+                                                  << "700"
+                                                  << "原因：安定区弦在开孔区之外，安定区弦无解";
+    }
+    void run_refusal_is_shown() {
+        QFETCH(QString, D);
+        QFETCH(QString, d0);
+        QFETCH(QString, pitch);
+        QFETCH(QString, Wc);
+        QFETCH(QString, Ws);
+        QFETCH(QString, lw);
+        QFETCH(QString, cause);
+        ui_->tb_comboBox_D->setCurrentText(D);
+        QTest::keyClicks(ui_->tb_lineEdit_hole_d0, d0);
+        QTest::keyClicks(ui_->tb_lineEdit_hole_dstnce, pitch);
+        QTest::keyClicks(ui_->tb_lineEdit_Wc, Wc);
+        QTest::keyClicks(ui_->tb_lineEdit_yly_frt_Ws, Ws);
+        QTest::keyClicks(ui_->tb_lineEdit_lw, lw);
+        save_answer_ = QDir::current().absoluteFilePath(QStringLiteral("refused.dxf"));
+        ui_->tb_pushButton_draw->click();
+        wait_for_run_end();
+        QCOMPARE(lines().at(lines().size() - 2),
+                 QStringLiteral("......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再"
+                                "次绘制......"));
+        QCOMPARE(lines().last(), cause);
+        QVERIFY(!QFileInfo::exists(save_answer_));
+        QTRY_VERIFY(unlocked());
+    }
+
     void open_result_with_no_program_for_dxf() {
         // A drawing that reads back, on a desktop where nothing opens DXF files.
         QDir().mkpath(QStringLiteral("out"));
@@ -483,10 +541,14 @@ private slots:
         ui_->tb_pushButton_draw->click();
         QVERIFY(locked());
         wait_for_run_end();
-        QCOMPARE(lines().last(),
+        // The fixed line, then why.
+        QCOMPARE(lines().at(lines().size() - 2),
                  QStringLiteral("......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再"
                                 "次绘制......"));
-        QVERIFY(stamp(lines().at(lines().size() - 2)));
+        QCOMPARE(lines().last(),
+                 QStringLiteral("原因：模板文件不存在: ") +
+                     QDir::toNativeSeparators(QDir::current().absoluteFilePath("kevra/c-tb.dxf")));
+        QVERIFY(stamp(lines().at(lines().size() - 3)));
         QCOMPARE(ui_->tb_lineEdit_real_holes->text(), QStringLiteral("12"));
         QCOMPARE(state_of(ui_).taban_path, save_answer_);
         QVERIFY(!QFileInfo::exists(save_answer_));

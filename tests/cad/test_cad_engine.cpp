@@ -321,7 +321,7 @@ private slots:
                 s.model_space->InsertBlock(point_variant(0, 0, 0), QStringLiteral("c4"), 1, 1, 1,
                                            0);
             } else if (what == QLatin1String("dimstyle")) {
-                s.doc->DimStyles().Item(QStringLiteral("qv1-80"));
+                s.doc->DimStyles().Item(QStringLiteral("qv1-90"));
             } else {
                 // A reference whose block was removed from the drawing after insertion.
                 EntityPtr ref = s.model_space->InsertBlock(point_variant(0, 0, 0),

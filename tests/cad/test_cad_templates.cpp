@@ -60,10 +60,11 @@ QStringList texts_of(ModelSpace& ms) {
     return out;
 }
 
-const QStringList kPlaceholders{
-    "第四个",     "第十九个",   "第二十个",   "第二十一个", "第二十二个", "第二十三个",
-    "第二十四个", "第二十五个", "第二十六个", "第二十七个", "第二十八个", "第二十九个",
-    "第三十个",   "第三十一个", "第三十二个", "第三十三个", "第三十四个", "第三十五个"};
+const QStringList kPlaceholders{"第四个",     "第十九个",   "第二十个",   "第二十一个",
+                                "第二十二个", "第二十三个", "第二十四个", "第二十五个",
+                                "第二十六个", "第二十七个", "第二十八个", "第二十九个",
+                                "第三十个",   "第三十一个", "第三十二个", "第三十三个",
+                                "第三十四个", "第三十五个", "第三十六个", "第三十七个"};
 
 } // namespace
 
@@ -79,7 +80,7 @@ private slots:
         QTest::addColumn<QStringList>("blocks");
         QTest::newRow("condition diagram")
             << "c - COPY.dxf" << QStringList{"设备轮廓线", "中心线", "标注", "文本", "虚线"}
-            << "qv1-" << QList<int>{20, 30, 40, 50, 60, 70}
+            << "qv1-" << QList<int>{20, 30, 40, 50, 60, 70, 80, 100, 150, 200}
             << QStringList{"偶数板", "奇数板", "c1", "c2", "c3", "qvd"};
         QTest::newRow("tray") << "c-tb.dxf" << QStringList{"点划线"} << "tb1-"
                               << QList<int>{2, 4, 5, 6, 8, 10, 15, 20, 30, 40, 50, 60, 70}

@@ -202,8 +202,8 @@ void cd_frame_content(Pen& pen, const Point& corner) {
          QStringLiteral("第三十三个"), QStringLiteral("塔顶气相出口")},
         {QStringLiteral("N5"), QStringLiteral("第二十九个"), QStringLiteral("第二十三个"),
          QStringLiteral("第三十四个"), QStringLiteral("釜底气相进口")},
-        {QStringLiteral("第三十五个"), QStringLiteral("DN450"), QStringLiteral("—"),
-         QStringLiteral("—"), QStringLiteral("人孔")},
+        {QStringLiteral("第三十五个"), QStringLiteral("—"), QStringLiteral("第三十六个"),
+         QStringLiteral("—"), QStringLiteral("第三十七个")},
     };
     const double nozzle_top =
         table(pen, corner.x, corner.y + 56, {22, 40, 36, 44, 38}, 8, nozzles, 3.5);
@@ -251,7 +251,7 @@ Drawing condition_diagram_template() {
     dwg.set_layer(LayerDef{QStringLiteral("标注"), 3, QStringLiteral("Continuous")});
     dwg.set_layer(LayerDef{QStringLiteral("文本"), 7, QStringLiteral("Continuous")});
     dwg.set_layer(LayerDef{QStringLiteral("虚线"), 2, QStringLiteral("DASHED")});
-    for (int n : {20, 30, 40, 50, 60, 70}) {
+    for (int n : {20, 30, 40, 50, 60, 70, 80, 100, 150, 200}) {
         DimStyleDef d;
         d.name = QStringLiteral("qv1-%1").arg(n);
         // Sizes on paper: the drawing is shrunk by 1/n after it is drawn, and the linear

@@ -101,6 +101,7 @@ RunQuantities run_quantities(const ConditionDiagramInput& in) {
     require_finite(q.H_Cylinder, QStringLiteral("筒体高度 H_Cylinder"));
     require_finite(q.H_TOTAL, QStringLiteral("总高 H_TOTAL"));
     q.SCfactor = choose_scfactor(in.sheet_size, q.H_TOTAL);
+    q.fits_sheet = scale_fits(in.sheet_size, q.H_TOTAL, q.SCfactor);
     return q;
 }
 

@@ -9,10 +9,11 @@ namespace condition_diagram {
 
 // The quantities every drawing step shares, derived from the input at the run's start.
 struct RunQuantities {
-    double R = 0;          // column radius D / 2
-    double H_Cylinder = 0; // shell height between the tangent lines
-    double H_TOTAL = 0;    // top of the top head down to the skirt base
-    int SCfactor = 0;      // the drawing is drawn at 1:SCfactor
+    double R = 0;           // column radius D / 2
+    double H_Cylinder = 0;  // shell height between the tangent lines
+    double H_TOTAL = 0;     // top of the top head down to the skirt base
+    int SCfactor = 0;       // the drawing is drawn at 1:SCfactor
+    bool fits_sheet = true; // false: too tall for the sheet even at the smallest scale
 };
 
 // Shell height: (NP − 1 − SR)·HT + HF + HR·(SR − 1) + HD + HW, summed left to right.

@@ -1,7 +1,10 @@
 #include "templates.h"
 
+#include "condition_diagram/drawing/sheet_frames.h"
+
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 using cad::Point;
@@ -21,37 +24,46 @@ public:
         return *this;
     }
 
+    // Draws everything after this shrunk by k about (x, y); texts shrink too, though not
+    // below the smallest legible height.
+    Pen& shrunk(double k, double x, double y) {
+        k_ = k;
+        ox_ = x;
+        oy_ = y;
+        return *this;
+    }
+
     RecordPtr line(double x1, double y1, double x2, double y2) {
         RecordPtr r = put(Kind::Line);
-        r->p1 = Point{x1, y1, 0};
-        r->p2 = Point{x2, y2, 0};
+        r->p1 = at(x1, y1);
+        r->p2 = at(x2, y2);
         return r;
     }
     void rect(double x1, double y1, double x2, double y2) {
         RecordPtr r = put(Kind::Polyline);
-        r->vertices = {Point{x1, y1, 0}, Point{x2, y1, 0}, Point{x2, y2, 0}, Point{x1, y2, 0}};
+        r->vertices = {at(x1, y1), at(x2, y1), at(x2, y2), at(x1, y2)};
         r->closed = true;
     }
     RecordPtr circle(double x, double y, double radius) {
         RecordPtr r = put(Kind::Circle);
-        r->p1 = Point{x, y, 0};
-        r->radius = radius;
+        r->p1 = at(x, y);
+        r->radius = radius * k_;
         return r;
     }
     // A text centred in the cell (x1, y1)-(x2, y2).
     RecordPtr cell(double x1, double y1, double x2, double y2, const QString& text, double height) {
         RecordPtr r = put(Kind::MText);
-        r->p1 = Point{(x1 + x2) / 2, (y1 + y2) / 2, 0};
+        r->p1 = at((x1 + x2) / 2, (y1 + y2) / 2);
         r->attachment = 5;
-        r->height = height;
+        r->height = text_height(height);
         r->text = text;
         r->style = QStringLiteral("Standard");
         return r;
     }
     RecordPtr text(double x, double y, const QString& content, double height) {
         RecordPtr r = put(Kind::Text);
-        r->p1 = Point{x, y, 0};
-        r->height = height;
+        r->p1 = at(x, y);
+        r->height = text_height(height);
         r->text = content;
         r->style = QStringLiteral("Standard");
         return r;
@@ -59,11 +71,16 @@ public:
     RecordPtr insert(const QString& name, double x, double y) {
         RecordPtr r = put(Kind::Insert);
         r->name = name;
-        r->p1 = Point{x, y, 0};
+        r->p1 = at(x, y);
         return r;
     }
 
 private:
+    Point at(double x, double y) const {
+        return Point{ox_ + (x - ox_) * k_, oy_ + (y - oy_) * k_, 0};
+    }
+    double text_height(double h) const { return std::max(h * k_, std::min(h, 2.5)); }
+
     RecordPtr put(Kind kind) {
         RecordPtr r = dwg_.make(kind);
         r->layer = layer_;
@@ -78,6 +95,7 @@ private:
     Drawing& dwg_;
     BlockDef* block_;
     QString layer_ = QStringLiteral("0");
+    double k_ = 1.0, ox_ = 0.0, oy_ = 0.0;
 };
 
 void common_tables(Drawing& dwg) {
@@ -183,9 +201,14 @@ void title_block(Pen& pen, double right, double bottom, const QString& title, co
     pen.cell(l + 80, bottom, right, bottom + 14, QStringLiteral("共 1 张    第 1 张"), 3.5);
 }
 
-// Everything a condition-diagram frame holds beside the border: title block, nozzle table,
-// parts table and the notes block qvd.
-void cd_frame_content(Pen& pen, const Point& corner) {
+// Everything a condition-diagram frame holds beside the border, stacked in its lower right
+// corner as the frame's layout gives it: title block, nozzle table, parts table and above
+// them the notes block qvd.
+void cd_frame_content(Drawing& dwg, BlockDef& block, const condition_diagram::FrameLayout& f) {
+    using namespace condition_diagram;
+    const Point corner{f.border.x2, f.border.y1, 0};
+    Pen pen(dwg, &block);
+    pen.shrunk(f.table_scale, corner.x, corner.y);
     title_block(pen, corner.x, corner.y, QStringLiteral("精馏塔工艺条件图"),
                 QStringLiteral("第四个"), QStringLiteral("QV-01"));
     const std::vector<QStringList> nozzles{
@@ -205,16 +228,24 @@ void cd_frame_content(Pen& pen, const Point& corner) {
         {QStringLiteral("第三十五个"), QStringLiteral("—"), QStringLiteral("第三十六个"),
          QStringLiteral("—"), QStringLiteral("第三十七个")},
     };
-    const double nozzle_top =
-        table(pen, corner.x, corner.y + 56, {22, 40, 36, 44, 38}, 8, nozzles, 3.5);
+    static_assert(kNozzleTableRows == 8, "the nozzle table's rows");
+    const double nozzle_top = table(pen, corner.x, corner.y + kTitleBlockHeight,
+                                    {22, 40, 36, 44, 38}, kTableRowHeight, nozzles, 3.5);
     const std::vector<QStringList> parts{
         {QStringLiteral("主要部件")},
         {QStringLiteral("名称"), QStringLiteral("规格"), QStringLiteral("数量")},
         {QStringLiteral("椭圆封头"), QStringLiteral("第二十四个"), QStringLiteral("2")},
         {QStringLiteral("裙座"), QStringLiteral("Q235-B"), QStringLiteral("1")},
     };
-    const double parts_top = table(pen, corner.x, nozzle_top, {40, 100, 40}, 8, parts, 3.5);
-    pen.on(QStringLiteral("文本")).insert(QStringLiteral("qvd"), corner.x - 180, parts_top + 8);
+    static_assert(kPartsTableRows == 4, "the parts table's rows");
+    const double parts_top =
+        table(pen, corner.x, nozzle_top, {40, 100, 40}, kTableRowHeight, parts, 3.5);
+    // The notes keep their size; they start at the tables' left edge.
+    const double k = f.table_scale;
+    Pen notes(dwg, &block);
+    notes.on(QStringLiteral("文本"))
+        .insert(QStringLiteral("qvd"), corner.x - k * kTablesWidth,
+                corner.y + k * (parts_top - corner.y) + kNotesGap);
 }
 
 void notes_block(Drawing& dwg) {
@@ -256,11 +287,11 @@ Drawing condition_diagram_template() {
         d.name = QStringLiteral("qv1-%1").arg(n);
         // Sizes on paper: the drawing is shrunk by 1/n after it is drawn, and the linear
         // factor makes every dimension show its full-size length.
-        d.arrow_size = 3.0;
-        d.text_height = 3.5;
-        d.ext_offset = 1.0;
-        d.ext_extend = 2.0;
-        d.text_gap = 1.0;
+        d.arrow_size = condition_diagram::kDimArrowSize;
+        d.text_height = condition_diagram::kDimTextHeight;
+        d.ext_offset = condition_diagram::kDimExtOffset;
+        d.ext_extend = condition_diagram::kDimExtExtend;
+        d.text_gap = condition_diagram::kDimTextGap;
         d.linear_factor = n;
         d.decimals = 0;
         dwg.set_dim_style(d);
@@ -269,20 +300,13 @@ Drawing condition_diagram_template() {
     tray_block(dwg, QStringLiteral("偶数板"), 1.0);
     tray_block(dwg, QStringLiteral("奇数板"), -1.0);
     notes_block(dwg);
-    struct Sheet {
-        const char* name;
-        double x0, y0, w, h, margin;
-    };
-    // The frames' base points: c1 at the sheet's centre, c2 and c3 on the sheet's left edge
-    // half a sheet length below its middle (where the condition diagram inserts them).
-    const Sheet sheets[] = {{"c1", -297.0, -420.5, 594.0, 841.0, 10.0},
-                            {"c2", 0.0, -7.0, 420.0, 594.0, 10.0},
-                            {"c3", 0.0, -5.0, 297.0, 420.0, 5.0}};
-    for (const Sheet& s : sheets) {
-        BlockDef& b = dwg.add_block(QString::fromLatin1(s.name));
+    for (const char* name : {"A1", "A2", "A3"}) {
+        const auto f = condition_diagram::frame_layout(QString::fromLatin1(name));
+        BlockDef& b = dwg.add_block(QStringLiteral("c") + QChar::fromLatin1(name[1]));
         Pen pen(dwg, &b);
-        const Point corner = sheet(pen, s.x0, s.y0, s.w, s.h, s.margin);
-        cd_frame_content(pen, corner);
+        sheet(pen, f->sheet.x1, f->sheet.y1, f->sheet.x2 - f->sheet.x1, f->sheet.y2 - f->sheet.y1,
+              f->border.y1 - f->sheet.y1);
+        cd_frame_content(dwg, b, *f);
     }
     dwg.current_layer = QStringLiteral("0");
     dwg.limits_max = Point{594, 841, 0};

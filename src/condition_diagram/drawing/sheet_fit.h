@@ -1,0 +1,23 @@
+#pragma once
+
+#include "condition_diagram/drawing/sheet_frames.h"
+#include "condition_diagram/drawing/sketch.h"
+
+namespace condition_diagram {
+
+// The box an entity of the full-size drawing covers on paper once the drawing is shrunk to
+// 1:SCfactor about the origin, in paper mm: lines, arcs and labels shrink with the drawing,
+// a dimension's text, arrows and extension-line overshoot keep their paper sizes. Texts are
+// measured as the drawing engine measures them (0.7 of the height for a Latin character, a
+// full height for a CJK one). A tray symbol spans the column from the wall it stands on.
+Box paper_box(const Entity& e, int SCfactor);
+
+// Whether every entity of the column lies inside the frame's border and at least
+// kTablesClearance from its tables and notes, with the frame inserted at frame_at (paper
+// mm).
+bool column_fits(const Sketch& column, int SCfactor, const FrameLayout& frame, const Pt& frame_at);
+
+// The text a dimension shows: its measured full-size length with no decimals.
+QString dimension_value_text(const Entity& dim);
+
+} // namespace condition_diagram

@@ -126,6 +126,9 @@ public:
     virtual void SetEndAngle(double radians) = 0;
     // The measured value of a dimension.
     virtual double Measurement() const = 0;
+    // Dimension only: places the text's middle at the point (AutoCAD's TextPosition), where
+    // the style would put it beside the dimension line; the dimension line stays.
+    virtual void SetTextPosition(const Point& point) = 0;
 
     // Block name of a block reference.
     virtual QString Name() const = 0;

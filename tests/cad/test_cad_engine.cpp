@@ -79,6 +79,7 @@ public:
     double EndAngle() const override { return 0; }
     void SetEndAngle(double) override {}
     double Measurement() const override { return 0; }
+    void SetTextPosition(const Point&) override {}
     QString Name() const override { return {}; }
     void ScaleEntity(const Point&, double) override {}
     std::vector<EntityPtr> Explode() override { return {}; }
@@ -427,6 +428,11 @@ private slots:
         EntityPtr dim = ms.AddDimAligned(point_variant(0, 0, 0), point_variant(0, -4000, 0),
                                          point_variant(1000, -2000, 0));
         dim->SetTextHeight(6);
+        // A text placed by hand, right of the dimension line instead of left of it.
+        EntityPtr moved = ms.AddDimAligned(point_variant(0, 0, 0), point_variant(0, -400, 0),
+                                           point_variant(1000, -200, 0));
+        moved->SetTextPosition(point_variant(1200, -200, 0));
+        QVERIFY_THROWS_EXCEPTION(Error, circle->SetTextPosition(point_variant(0, 0, 0)));
         cad_scaling(s.model_space, 40, point_variant(0, 0, 0));
         const auto& dwg = engine::drawing_of(s.doc);
         const auto find = [&](long long id) {
@@ -452,6 +458,23 @@ private slots:
         QCOMPARE(dim->TextHeight(), 6.0);
         QCOMPARE(engine::dimension_text(*find(dim->ObjectID()), *dwg.dim_style("qv1-40")),
                  QStringLiteral("4000"));
+        // The placed text shrinks with the drawing and stays where it was put, also in the
+        // saved file.
+        const engine::DimStyleDef& style = *dwg.dim_style("qv1-40");
+        const auto at = engine::dimension_text_point(*find(moved->ObjectID()), style);
+        QCOMPARE(at.x, 30.0);
+        QCOMPARE(at.y, -5.0);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("moved.dxf"));
+        engine::save_dxf(dwg, path);
+        int placed = 0;
+        for (const auto& r : engine::load_dxf(path).model_space) {
+            if (r->kind == engine::Kind::DimAligned && r->text_moved) {
+                ++placed;
+                QCOMPARE(engine::dimension_text_point(*r, style).x, 30.0);
+            }
+        }
+        QCOMPARE(placed, 1);
     }
 
     void explode_is_one_level_and_keeps_the_reference() {

@@ -57,6 +57,8 @@ void add_to_model_space(const Sketch& sketch, cad::ModelSpace& ms) {
         }
         if (!added)
             throw cad::Error(QStringLiteral("CAD 引擎未返回新图元"));
+        if (e.text_placed)
+            added->SetTextPosition(pv(e.text_at));
         if (!e.layer.isEmpty())
             added->SetLayer(e.layer);
     }

@@ -271,6 +271,8 @@ Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q) {
     draw_cylinder(ms, q.R, q.H_Cylinder);
     draw_tray_stack(ms, in, q.R, q.H_Cylinder);
     draw_elevation(ms, in, q);
+    if (q.SCfactor > 0)
+        keep_texts_apart(ms, q.SCfactor);
     require_finite(ms);
     return ms;
 }

@@ -96,7 +96,97 @@ void add_arc(Boxer& b, V c, double r, double start, double end) {
     }
 }
 
+// Where a dimension's text goes on paper: its middle, the direction it reads in and its
+// width. Place 0 is the style's, beside the dimension line; the others move it out of the
+// way: 1 to the far side of the line, 2 and 3 beyond either end of the line, 4 and on
+// further out on the far side, one text height and a gap at a time.
+struct DimText {
+    V middle;
+    V along;
+    double width;
+};
+
+constexpr int kPlaces = 12;
+
+DimText dim_text_at(const Entity& e, int SCfactor, int place) {
+    const double k = 1.0 / SCfactor;
+    V u, e1, e2;
+    dim_frame(e, u, e1, e2);
+    // An aligned dimension's text stands at the foot of its text position on the line, a
+    // rotated one's in the middle of the line.
+    const V foot =
+        (e.kind == EntityKind::DimRotated ? (e1 + e2) * 0.5 : e1 + u * dot(v(e.c) - e1, u)) * k;
+    const V r = readable(u);
+    const V up{-r.y, r.x};
+    const double h = kDimTextHeight;
+    const double w = text_units(dimension_value_text(e)) * h;
+    const double lift = kDimTextGap + h / 2;
+    if (place == 0)
+        return {foot + up * lift, r, w};
+    if (place == 2 || place == 3) {
+        // The ends of the line in reading order, and the text past one of them.
+        const double s1 = dot(e1 * k, r), s2 = dot(e2 * k, r);
+        const double reach = w / 2 + kDimArrowSize + kDimTextGap;
+        const double s0 = dot(foot, r);
+        const double along = place == 2 ? std::min(s1, s2) - reach : std::max(s1, s2) + reach;
+        return {foot + r * (along - s0) + up * lift, r, w};
+    }
+    const int lane = place == 1 ? 0 : place - 3;
+    return {foot - up * (lift + lane * (h + kDimTextGap)), r, w};
+}
+
+Box text_box(const DimText& t) {
+    Boxer b;
+    add_text(b, t.middle, t.along, t.width, kDimTextHeight, -t.width / 2, -kDimTextHeight / 2);
+    return b.box();
+}
+
+Box dim_text_box(const Entity& e, int SCfactor) {
+    if (!e.text_placed)
+        return text_box(dim_text_at(e, SCfactor, 0));
+    DimText t = dim_text_at(e, SCfactor, 0);
+    t.middle = v(e.text_at) * (1.0 / SCfactor);
+    return text_box(t);
+}
+
+// Texts closer than this look run together, paper mm.
+constexpr double kTextGap = 0.5;
+
 } // namespace
+
+void keep_texts_apart(Sketch& ms, int SCfactor) {
+    std::vector<Box> placed;
+    for (const Entity& e : ms.entities()) {
+        if (e.kind == EntityKind::MText)
+            placed.push_back(paper_box(e, SCfactor));
+    }
+    const auto clear = [&placed](const Box& b) {
+        for (const Box& p : placed) {
+            if (b.overlaps(p, kTextGap))
+                return false;
+        }
+        return true;
+    };
+    for (Entity& e : ms.entities()) {
+        if (e.kind != EntityKind::DimAligned && e.kind != EntityKind::DimRotated)
+            continue;
+        e.text_placed = false;
+        Box chosen = dim_text_box(e, SCfactor);
+        if (!clear(chosen)) {
+            for (int place = 1; place < kPlaces; ++place) {
+                const DimText t = dim_text_at(e, SCfactor, place);
+                const Box b = text_box(t);
+                if (clear(b)) {
+                    e.text_placed = true;
+                    e.text_at = {t.middle.x * SCfactor, t.middle.y * SCfactor, 0};
+                    chosen = b;
+                    break;
+                }
+            }
+        }
+        placed.push_back(chosen);
+    }
+}
 
 QString dimension_value_text(const Entity& e) {
     V u, e1, e2;
@@ -162,12 +252,9 @@ Box paper_box(const Entity& e, int SCfactor) {
             b.add(p + n * (kDimArrowSize / 2));
             b.add(p - n * (kDimArrowSize / 2));
         }
-        // The text beside the dimension line at the foot of the text position.
-        const V foot = (e1 + u * dot(v(e.c) - e1, u)) * k;
-        const V r = readable(u);
-        const double h = kDimTextHeight;
-        const double w = text_units(dimension_value_text(e)) * h;
-        add_text(b, foot, r, w, h, -w / 2, kDimTextGap);
+        const Box t = dim_text_box(e, SCfactor);
+        b.add({t.x1, t.y1});
+        b.add({t.x2, t.y2});
         break;
     }
     }

@@ -55,6 +55,9 @@ struct Entity {
     double sx = 1, sy = 1, sz = 1;
     QString text;
     QString layer;
+    // Dimensions: the text's middle placed at text_at instead of beside the dimension line.
+    bool text_placed = false;
+    Pt text_at;
 };
 
 // The entities of one drawing at full size, in the order they are added.
@@ -71,6 +74,7 @@ public:
     void block(Pt at, const QString& name, double sx, double sy, double sz, double rotation);
 
     const std::vector<Entity>& entities() const { return entities_; }
+    std::vector<Entity>& entities() { return entities_; }
     std::size_t size() const { return entities_.size(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "condition_diagram/drawing/davit.h"
 #include "condition_diagram/drawing/layout.h"
 #include "condition_diagram/drawing/primitives.h"
+#include "condition_diagram/drawing/sheet_fit.h"
 #include "condition_diagram/drawing/title_block.h"
 
 #include <QtTest>
@@ -106,6 +107,9 @@ private slots:
     void tray_stack_edges();
     void tray_stack_bad_entry_fails_before_drawing();
     void elevation();
+
+    void crowded_dimension_texts_move_out_data();
+    void crowded_dimension_texts_move_out();
 
     void title_block_texts_data();
     void title_block_texts();
@@ -545,6 +549,35 @@ void TestGeometry::elevation() {
         Sketch w;
         QVERIFY_THROWS_EXCEPTION(DrawingError, draw_elevation(w, wide, q));
     }
+}
+
+void TestGeometry::crowded_dimension_texts_move_out_data() {
+    QTest::addColumn<int>("SCfactor");
+    QTest::addColumn<bool>("moved");
+    // Three spacings of 450 in a chain: 9 mm on paper at 1:50 hold the text "450"
+    // (7.35 mm), 3 mm at 1:150 do not.
+    QTest::newRow("1:50, room beside the line") << 50 << false;
+    QTest::newRow("1:150, texts run together") << 150 << true;
+}
+
+void TestGeometry::crowded_dimension_texts_move_out() {
+    QFETCH(int, SCfactor);
+    QFETCH(bool, moved);
+    Sketch s;
+    for (int i = 0; i < 3; ++i)
+        draw_annotation(s, {500, -450.0 * i, 0}, {500, -450.0 * (i + 1), 0},
+                        {1500, -450.0 * i - 225, 0});
+    keep_texts_apart(s, SCfactor);
+    const auto& d = s.entities();
+    // The first keeps the style's place left of the line; a moved one goes to the far side.
+    QVERIFY(!d[0].text_placed);
+    QCOMPARE(d[1].text_placed, moved);
+    if (moved) {
+        QVERIFY(d[1].text_at.x > 1500);
+        QCOMPARE(d[1].text_at.y, -675.0);
+    }
+    if (!moved)
+        QVERIFY(!d[2].text_placed);
 }
 
 void TestGeometry::title_block_texts_data() {

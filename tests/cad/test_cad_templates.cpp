@@ -34,9 +34,8 @@ void open(Opened& o, const QString& name) {
     o.doc = o.app->Documents().Open(template_path(name));
 }
 
-// Inserts the frame at scale 1, explodes it and deletes the reference, as the workers do.
-void insert_and_explode(ModelSpace& ms, const QString& block) {
-    ms.InsertBlock(point_variant(0, 0, 0), block, 1, 1, 1, 0);
+// Explodes every reference to the block and deletes the references, as the workers do.
+void explode_references(ModelSpace& ms, const QString& block) {
     for (const EntityPtr& e : ms.Entities()) {
         if (e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == block) {
             e->Explode();
@@ -47,6 +46,12 @@ void insert_and_explode(ModelSpace& ms, const QString& block) {
             e->Delete();
         }
     }
+}
+
+// Inserts the frame at scale 1 and explodes it.
+void insert_and_explode(ModelSpace& ms, const QString& block) {
+    ms.InsertBlock(point_variant(0, 0, 0), block, 1, 1, 1, 0);
+    explode_references(ms, block);
 }
 
 QStringList texts_of(ModelSpace& ms) {
@@ -147,7 +152,7 @@ private slots:
             }
         }
         QCOMPARE(qvd, 1);
-        insert_and_explode(*ms, QStringLiteral("qvd"));
+        explode_references(*ms, QStringLiteral("qvd"));
         QVERIFY(texts_of(*ms).contains(QStringLiteral("技术要求")));
         // Drawn at paper size: the sheet's edge is the extents.
         const engine::Extents e = engine::model_extents(engine::drawing_of(o.doc));

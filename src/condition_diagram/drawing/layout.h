@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cad/sketch.h"
 #include "condition_diagram/drawing/condition_diagram_input.h"
-#include "condition_diagram/drawing/sketch.h"
 
 #include <optional>
 
@@ -21,7 +21,7 @@ double shell_height(const ConditionDiagramInput& in);
 
 // R, H_Cylinder, H_TOTAL and the scale: the one choose_scfactor gives when the drawn column
 // fits its sheet's frame at it, else the first smaller standard scale at which it fits, else
-// 1:200 with fits_sheet false. Throws DrawingError for a value that is not finite (in the
+// 1:200 with fits_sheet false. Throws cad::DrawingError for a value that is not finite (in the
 // input or derived from it), for a sheet size without a scale and for anything that makes
 // drawing the column fail.
 RunQuantities run_quantities(const ConditionDiagramInput& in);
@@ -32,17 +32,17 @@ RunQuantities run_quantities(const ConditionDiagramInput& in);
 std::optional<long long> parse_whole_number(const QString& text);
 
 // The tray stack: top manhole, trays with numbers and spacing dimensions, the manholes,
-// the feed nozzle N2, the bottom manhole and the skirt opening. Throws DrawingError for a
+// the feed nozzle N2, the bottom manhole and the skirt opening. Throws cad::DrawingError for a
 // manhole-list entry that is not a whole number, before anything is added.
-void draw_tray_stack(Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder);
+void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder);
 
 // Everything outside the shell and the tray stack: heads, skirt, nozzles N3, N5, N4, T2,
 // T1, L1, N1 with its pipe, the column axis, the seven overall dimensions, the anchor bolts
 // and, unless the no-davit flag is set, the davit.
-void draw_elevation(Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q);
+void draw_elevation(cad::Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q);
 
 // The whole column at full size, in the run's order: shell, tray stack, elevation. Throws
-// DrawingError when a coordinate or size is not finite.
-Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q);
+// cad::DrawingError when a coordinate or size is not finite.
+cad::Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q);
 
 } // namespace condition_diagram

@@ -23,7 +23,7 @@ V operator*(V a, double k) {
 double dot(V a, V b) {
     return a.x * b.x + a.y * b.y;
 }
-V v(const Pt& p) {
+V v(const cad::Point& p) {
     return {p.x, p.y};
 }
 
@@ -74,9 +74,9 @@ V unit(V a) {
 }
 
 // Direction of the dimension, and the two ends of its dimension line, at full size.
-void dim_frame(const Entity& e, V& u, V& e1, V& e2) {
-    u = e.kind == EntityKind::DimRotated ? V{std::cos(e.rotation), std::sin(e.rotation)}
-                                         : unit(v(e.b) - v(e.a));
+void dim_frame(const cad::SketchEntity& e, V& u, V& e1, V& e2) {
+    u = e.kind == cad::SketchKind::DimRotated ? V{std::cos(e.rotation), std::sin(e.rotation)}
+                                              : unit(v(e.b) - v(e.a));
     const V n{-u.y, u.x};
     e1 = v(e.a) + n * dot(v(e.c) - v(e.a), n);
     e2 = v(e.b) + n * dot(v(e.c) - v(e.b), n);
@@ -108,18 +108,19 @@ struct DimText {
 
 constexpr int kPlaces = 12;
 
-DimText dim_text_at(const Entity& e, int SCfactor, int place) {
+DimText dim_text_at(const cad::SketchEntity& e, int SCfactor, int place) {
     const double k = 1.0 / SCfactor;
     V u, e1, e2;
     dim_frame(e, u, e1, e2);
     // An aligned dimension's text stands at the foot of its text position on the line, a
     // rotated one's in the middle of the line.
     const V foot =
-        (e.kind == EntityKind::DimRotated ? (e1 + e2) * 0.5 : e1 + u * dot(v(e.c) - e1, u)) * k;
+        (e.kind == cad::SketchKind::DimRotated ? (e1 + e2) * 0.5 : e1 + u * dot(v(e.c) - e1, u)) *
+        k;
     const V r = readable(u);
     const V up{-r.y, r.x};
     const double h = kDimTextHeight;
-    const double w = text_units(dimension_value_text(e)) * h;
+    const double w = text_units(dimension_shown_text(e)) * h;
     const double lift = kDimTextGap + h / 2;
     if (place == 0)
         return {foot + up * lift, r, w};
@@ -141,7 +142,7 @@ Box text_box(const DimText& t) {
     return b.box();
 }
 
-Box dim_text_box(const Entity& e, int SCfactor) {
+Box dim_text_box(const cad::SketchEntity& e, int SCfactor) {
     if (!e.text_placed)
         return text_box(dim_text_at(e, SCfactor, 0));
     DimText t = dim_text_at(e, SCfactor, 0);
@@ -154,10 +155,10 @@ constexpr double kTextGap = 0.5;
 
 } // namespace
 
-void keep_texts_apart(Sketch& ms, int SCfactor) {
+void keep_texts_apart(cad::Sketch& ms, int SCfactor) {
     std::vector<Box> placed;
-    for (const Entity& e : ms.entities()) {
-        if (e.kind == EntityKind::MText)
+    for (const cad::SketchEntity& e : ms.entities()) {
+        if (e.kind == cad::SketchKind::MText)
             placed.push_back(paper_box(e, SCfactor));
     }
     const auto clear = [&placed](const Box& b) {
@@ -167,8 +168,8 @@ void keep_texts_apart(Sketch& ms, int SCfactor) {
         }
         return true;
     };
-    for (Entity& e : ms.entities()) {
-        if (e.kind != EntityKind::DimAligned && e.kind != EntityKind::DimRotated)
+    for (cad::SketchEntity& e : ms.entities()) {
+        if (e.kind != cad::SketchKind::DimAligned && e.kind != cad::SketchKind::DimRotated)
             continue;
         e.text_placed = false;
         Box chosen = dim_text_box(e, SCfactor);
@@ -188,29 +189,37 @@ void keep_texts_apart(Sketch& ms, int SCfactor) {
     }
 }
 
-QString dimension_value_text(const Entity& e) {
+QString dimension_shown_text(const cad::SketchEntity& e) {
     V u, e1, e2;
     dim_frame(e, u, e1, e2);
     QString t = QString::number(std::fabs(dot(e2 - e1, u)), 'f', 0);
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
-Box paper_box(const Entity& e, int SCfactor) {
+Box paper_box(const cad::SketchEntity& e, int SCfactor) {
     const double k = 1.0 / SCfactor;
     Boxer b;
     switch (e.kind) {
-    case EntityKind::Line:
+    case cad::SketchKind::Line:
         b.add(v(e.a) * k);
         b.add(v(e.b) * k);
         break;
-    case EntityKind::Circle:
+    case cad::SketchKind::Polyline:
+        for (const cad::Point& p : e.points)
+            b.add(v(p) * k);
+        break;
+    case cad::SketchKind::Regen:
+    case cad::SketchKind::Wait:
+    case cad::SketchKind::Explode:
+        break;
+    case cad::SketchKind::Circle:
         b.add((v(e.a) - V{e.radius, e.radius}) * k);
         b.add((v(e.a) + V{e.radius, e.radius}) * k);
         break;
-    case EntityKind::Arc:
+    case cad::SketchKind::Arc:
         add_arc(b, v(e.a) * k, e.radius * k, e.start_angle, e.end_angle);
         break;
-    case EntityKind::Ellipse: {
+    case cad::SketchKind::Ellipse: {
         const V major = v(e.b);
         const V minor = V{-major.y, major.x} * e.ratio;
         double end = e.end_angle;
@@ -223,13 +232,13 @@ Box paper_box(const Entity& e, int SCfactor) {
         }
         break;
     }
-    case EntityKind::MText: {
+    case cad::SketchKind::MText: {
         // Attached at its top left corner, as the drawing adds it.
         const double h = e.height * k;
         add_text(b, v(e.a) * k, {1, 0}, text_units(e.text) * h, h, 0, -h);
         break;
     }
-    case EntityKind::BlockRef: {
+    case cad::SketchKind::BlockRef: {
         // The symbol spans the column from its wall inwards and reaches about a spacing down.
         const double across = 10 * e.sx * (e.a.x < 0 ? 1 : -1);
         b.add(v(e.a) * k);
@@ -237,8 +246,8 @@ Box paper_box(const Entity& e, int SCfactor) {
         b.add((v(e.a) + V{0, e.sy}) * k);
         break;
     }
-    case EntityKind::DimAligned:
-    case EntityKind::DimRotated: {
+    case cad::SketchKind::DimAligned:
+    case cad::SketchKind::DimRotated: {
         V u, e1, e2;
         dim_frame(e, u, e1, e2);
         const V n{-u.y, u.x};
@@ -261,12 +270,15 @@ Box paper_box(const Entity& e, int SCfactor) {
     return b.box();
 }
 
-bool column_fits(const Sketch& column, int SCfactor, const FrameLayout& frame, const Pt& frame_at) {
+bool column_fits(const cad::Sketch& column, int SCfactor, const FrameLayout& frame,
+                 const cad::Point& frame_at) {
     const Box border{frame.border.x1 + frame_at.x, frame.border.y1 + frame_at.y,
                      frame.border.x2 + frame_at.x, frame.border.y2 + frame_at.y};
     const Box tables{frame.tables.x1 + frame_at.x, frame.tables.y1 + frame_at.y,
                      frame.tables.x2 + frame_at.x, frame.tables.y2 + frame_at.y};
-    for (const Entity& e : column.entities()) {
+    for (const cad::SketchEntity& e : column.entities()) {
+        if (e.is_step())
+            continue;
         const Box b = paper_box(e, SCfactor);
         if (!b.inside(border) || b.overlaps(tables, kTablesClearance))
             return false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cad/sketch.h"
 #include "condition_diagram/drawing/condition_diagram_input.h"
-#include "condition_diagram/drawing/sketch.h"
 
 #include <QList>
 #include <QPair>
@@ -15,20 +15,20 @@ inline constexpr int kScales[] = {20, 30, 40, 50, 60, 70, 80, 100, 150, 200};
 // The drawing scale 1:n for the sheet: the first of 20, 30, … 70 at which the overall
 // height fills 50 % to 80 % of the sheet length; else 50 when the column fits the sheet at
 // 1:50, else the first of 80, 100, 150 at which it fills at most 80 %, else 200. Throws
-// DrawingError for a sheet other than "A1", "A2" and "A3".
+// cad::DrawingError for a sheet other than "A1", "A2" and "A3".
 int choose_scfactor(const QString& sheet_size, double H_TOTAL);
 
 // Whether the overall height fills at most 80 % of the sheet length at 1:SCfactor. Throws
-// DrawingError for an unknown sheet.
+// cad::DrawingError for an unknown sheet.
 bool scale_fits(const QString& sheet_size, double H_TOTAL, int SCfactor);
 
 // The frame block of the sheet: "c" followed by the sheet's last character.
 QString frame_block_name(const QString& sheet_size);
 
-// Where the frame goes in the scaled drawing (paper millimetres). Throws DrawingError for an
+// Where the frame goes in the scaled drawing (paper millimetres). Throws cad::DrawingError for an
 // unknown sheet.
-Pt frame_insertion_point(const QString& sheet_size, int SCfactor, double H_Cylinder, double Ha,
-                         double H1, double H_TOTAL);
+cad::Point frame_insertion_point(const QString& sheet_size, int SCfactor, double H_Cylinder,
+                                 double Ha, double H1, double H_TOTAL);
 
 // What the openings of the manhole mark are: "人孔" from DN 400 up, else "手孔".
 QString manhole_kind(double R_RENKONG);

@@ -11,7 +11,9 @@ outlines) and the notes block qvd. Prints JSON:
   too_close      column entities less than 5 mm from a table or the notes
   overlaps       pairs of texts (model space and dimension texts) whose boxes overlap
   texts          every model-space text
-  dimensions     [shown text, measured length] of every dimension, the length in drawing units
+  dimension_texts  dimensions whose explicit text or drawn text is not their full-size
+                   length (the measured length times the n of their style qv1-<n>, no
+                   decimals)
 """
 import json
 import math
@@ -144,7 +146,7 @@ def main():
             if overlap(b, k, CLEARANCE):
                 too_close.append(what + " near " + str([round(v, 2) for v in k]))
 
-    texts, text_boxes, dimensions = [], [], []
+    texts, text_boxes, dimension_texts = [], [], []
     for e in msp:
         t = e.dxftype()
         if t in ("TEXT", "MTEXT"):
@@ -160,8 +162,10 @@ def main():
             else:
                 a = math.radians(e.dxf.get("angle", 0.0))
                 length = abs((q.x - p.x) * math.cos(a) + (q.y - p.y) * math.sin(a))
-            dimensions.append([e.dxf.get("text", ""), [s for s, _ in parts], length,
-                               e.dxf.dimstyle])
+            full = "%.0f" % (length * int(e.dxf.dimstyle.split("-")[1]))
+            shown = [e.dxf.get("text", "")] + [s for s, _ in parts]
+            if any(s != full for s in shown):
+                dimension_texts.append("%s shows %s" % (full, shown))
     overlaps = []
     for i in range(len(text_boxes)):
         for j in range(i + 1, len(text_boxes)):
@@ -179,7 +183,7 @@ def main():
         "too_close": too_close,
         "overlaps": overlaps,
         "texts": texts,
-        "dimensions": dimensions,
+        "dimension_texts": dimension_texts,
     }, sys.stdout, ensure_ascii=False)
 
 

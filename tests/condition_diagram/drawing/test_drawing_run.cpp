@@ -385,8 +385,8 @@ void TestDrawingRun::sheet_layout_data() {
 }
 
 // The saved drawing read back: every entity inside the frame's border, the column clear of
-// the tables and the notes, no two texts on top of each other, the manhole row as the form
-// chose it.
+// the tables and the notes, no two texts on top of each other, every dimension showing its
+// full-size length as its own text, the manhole row as the form chose it.
 void TestDrawingRun::sheet_layout() {
     QFETCH(int, NP);
     QFETCH(double, D);
@@ -434,6 +434,8 @@ void TestDrawingRun::sheet_layout() {
     QVERIFY2(listed("outside").isEmpty(), qPrintable(scale + listed("outside").join('\n')));
     QVERIFY2(listed("too_close").isEmpty(), qPrintable(scale + listed("too_close").join('\n')));
     QVERIFY2(listed("overlaps").isEmpty(), qPrintable(scale + listed("overlaps").join('\n')));
+    QVERIFY2(listed("dimension_texts").isEmpty(),
+             qPrintable(scale + listed("dimension_texts").join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
     for (const QString& cell : manhole_row)

@@ -150,20 +150,36 @@ Box dim_text_box(const cad::SketchEntity& e, int SCfactor) {
     return text_box(t);
 }
 
-// Texts closer than this look run together, paper mm.
-constexpr double kTextGap = 0.5;
+// Texts closer than this look run together, paper mm; a little less than the gap between a
+// dimension text and its own line, so a text beside a chain of dimension lines stays.
+constexpr double kTextGap = 0.8;
 
 } // namespace
 
 void keep_texts_apart(cad::Sketch& ms, int SCfactor) {
     std::vector<Box> placed;
+    // The dimension lines, so that a moved text does not sit on another dimension's line.
+    std::vector<std::pair<const cad::SketchEntity*, Box>> lines;
+    const double k = 1.0 / SCfactor;
     for (const cad::SketchEntity& e : ms.entities()) {
         if (e.kind == cad::SketchKind::MText)
             placed.push_back(paper_box(e, SCfactor));
+        if (e.kind == cad::SketchKind::DimAligned || e.kind == cad::SketchKind::DimRotated) {
+            V u, e1, e2;
+            dim_frame(e, u, e1, e2);
+            Boxer b;
+            b.add(e1 * k);
+            b.add(e2 * k);
+            lines.emplace_back(&e, b.box());
+        }
     }
-    const auto clear = [&placed](const Box& b) {
+    const auto clear = [&](const cad::SketchEntity& dim, const Box& b) {
         for (const Box& p : placed) {
             if (b.overlaps(p, kTextGap))
+                return false;
+        }
+        for (const auto& [owner, line] : lines) {
+            if (owner != &dim && b.overlaps(line, kTextGap))
                 return false;
         }
         return true;
@@ -173,11 +189,11 @@ void keep_texts_apart(cad::Sketch& ms, int SCfactor) {
             continue;
         e.text_placed = false;
         Box chosen = dim_text_box(e, SCfactor);
-        if (!clear(chosen)) {
+        if (!clear(e, chosen)) {
             for (int place = 1; place < kPlaces; ++place) {
                 const DimText t = dim_text_at(e, SCfactor, place);
                 const Box b = text_box(t);
-                if (clear(b)) {
+                if (clear(e, b)) {
                     e.text_placed = true;
                     e.text_at = {t.middle.x * SCfactor, t.middle.y * SCfactor, 0};
                     chosen = b;

@@ -19,10 +19,10 @@ bool column_fits(const cad::Sketch& column, int SCfactor, const FrameLayout& fra
                  const cad::Point& frame_at);
 
 // Moves each dimension text that would overlap a text placed before it (the labels first,
-// then the dimensions in their order) out of the way, as drafting practice does where a
-// text has no room: to the far side of its dimension line, else beyond an end of the line,
-// else further out on the far side, one text height at a time, to the first place where it
-// is clear. SCfactor is the scale the drawing will be shrunk to.
+// then the dimensions in their order) or another dimension's line out of the way, as
+// drafting practice does where a text has no room: to the far side of its dimension line, else
+// beyond an end of the line, else further out on the far side, one text height at a time, to the
+// first place where it is clear. SCfactor is the scale the drawing will be shrunk to.
 void keep_texts_apart(cad::Sketch& ms, int SCfactor);
 
 // The text a dimension shows: its measured full-size length with no decimals.

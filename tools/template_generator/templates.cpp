@@ -24,12 +24,12 @@ public:
         return *this;
     }
 
-    // Draws everything after this shrunk by k about (x, y); texts shrink too, though not
-    // below the smallest legible height.
-    Pen& shrunk(double k, double x, double y) {
+    // From here on every point is shrunk by k towards the fixed point, and every text height
+    // by k as well, but to no less than min_text_height.
+    Pen& shrunk(const Point& fixed, double k, double min_text_height) {
+        fixed_ = fixed;
         k_ = k;
-        ox_ = x;
-        oy_ = y;
+        min_text_ = min_text_height;
         return *this;
     }
 
@@ -76,11 +76,6 @@ public:
     }
 
 private:
-    Point at(double x, double y) const {
-        return Point{ox_ + (x - ox_) * k_, oy_ + (y - oy_) * k_, 0};
-    }
-    double text_height(double h) const { return std::max(h * k_, std::min(h, 2.5)); }
-
     RecordPtr put(Kind kind) {
         RecordPtr r = dwg_.make(kind);
         r->layer = layer_;
@@ -91,11 +86,19 @@ private:
         }
         return r;
     }
+    Point at(double x, double y) const {
+        return Point{fixed_.x + (x - fixed_.x) * k_, fixed_.y + (y - fixed_.y) * k_, 0};
+    }
+    double text_height(double height) const {
+        return k_ == 1.0 ? height : std::max(height * k_, min_text_);
+    }
 
     Drawing& dwg_;
     BlockDef* block_;
     QString layer_ = QStringLiteral("0");
-    double k_ = 1.0, ox_ = 0.0, oy_ = 0.0;
+    Point fixed_{0, 0, 0};
+    double k_ = 1.0;
+    double min_text_ = 0.0;
 };
 
 void common_tables(Drawing& dwg) {
@@ -208,7 +211,7 @@ void cd_frame_content(Drawing& dwg, BlockDef& block, const condition_diagram::Fr
     using namespace condition_diagram;
     const Point corner{f.border.x2, f.border.y1, 0};
     Pen pen(dwg, &block);
-    pen.shrunk(f.table_scale, corner.x, corner.y);
+    pen.shrunk(corner, f.table_scale, 2.5);
     title_block(pen, corner.x, corner.y, QStringLiteral("精馏塔工艺条件图"),
                 QStringLiteral("第四个"), QStringLiteral("QV-01"));
     const std::vector<QStringList> nozzles{
@@ -335,39 +338,23 @@ Drawing tray_template() {
     struct Sheet {
         const char* name;
         double w, h, margin;
-        bool full_title_block;
+        double k; // the title block's size against the full 180 x 56 block
     };
-    // Landscape sheets with the base point at the sheet's centre.
-    const Sheet sheets[] = {{"TBC1", 841, 594, 10, true},
-                            {"TBC2", 594, 420, 10, true},
-                            {"TBC3", 420, 297, 5, false},
-                            {"TBC4", 297, 210, 5, false}};
+    // Landscape sheets with the base point at the sheet's centre. On A3 and A4 a tray the
+    // scale allows may come down to about 60 and 40 mm above the border's bottom edge where
+    // the title block stands, so there the block, with all its rows, is smaller (150 x 47 and
+    // 100 x 31); none of its texts is lower than 2.5 mm.
+    const Sheet sheets[] = {{"TBC1", 841, 594, 10, 1.0},
+                            {"TBC2", 594, 420, 10, 1.0},
+                            {"TBC3", 420, 297, 5, 150.0 / 180.0},
+                            {"TBC4", 297, 210, 5, 100.0 / 180.0}};
     for (const Sheet& s : sheets) {
         BlockDef& b = dwg.add_block(QString::fromLatin1(s.name));
         Pen pen(dwg, &b);
         const Point c = sheet(pen, -s.w / 2, -s.h / 2, s.w, s.h, s.margin);
-        if (s.full_title_block) {
-            title_block(pen, c.x, c.y, QStringLiteral("塔板布置图"), QStringLiteral("factor"),
-                        QStringLiteral("QV-TB-01"));
-            continue;
-        }
-        // A3 and A4: a compact block, which the largest tray the scale allows stays clear of.
-        // On A4 it is narrower still (k < 1): at full width it reaches under the tray's centre,
-        // where the rim dimension's text and the vertical centre line end.
-        const double k = s.w < 300 ? 100.0 / 140.0 : 1.0;
-        const double l = c.x - 140 * k, bottom = c.y, row = 14 * k;
-        pen.on(QStringLiteral("设备轮廓线")).rect(l, bottom, c.x, bottom + 2 * row);
-        pen.on(QStringLiteral("0"));
-        pen.line(l, bottom + row, c.x, bottom + row);
-        pen.line(l + 20 * k, bottom, l + 20 * k, bottom + row);
-        pen.line(l + 50 * k, bottom, l + 50 * k, bottom + row);
-        pen.line(l + 70 * k, bottom, l + 70 * k, bottom + row);
-        pen.on(QStringLiteral("文本"));
-        pen.cell(l, bottom + row, c.x, bottom + 2 * row, QStringLiteral("塔板布置图"), 7 * k);
-        pen.cell(l, bottom, l + 20 * k, bottom + row, QStringLiteral("比例"), 3.5 * k);
-        pen.cell(l + 20 * k, bottom, l + 50 * k, bottom + row, QStringLiteral("factor"), 3.5 * k);
-        pen.cell(l + 50 * k, bottom, l + 70 * k, bottom + row, QStringLiteral("图号"), 3.5 * k);
-        pen.cell(l + 70 * k, bottom, c.x, bottom + row, QStringLiteral("QV-TB-01"), 3.5 * k);
+        pen.shrunk(c, s.k, 2.5);
+        title_block(pen, c.x, c.y, QStringLiteral("塔板布置图"), QStringLiteral("factor"),
+                    QStringLiteral("QV-TB-01"));
     }
     dwg.limits_min = Point{-420.5, -297, 0};
     dwg.limits_max = Point{420.5, 297, 0};

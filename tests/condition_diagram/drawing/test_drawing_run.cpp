@@ -360,13 +360,20 @@ void TestDrawingRun::sheet_layout_data() {
     QTest::addColumn<QStringList>("manhole_row");
     QTest::addColumn<int>("SCfactor");
     // The scales by the column's height: 5 trays (7925 mm) 1:50, 1:20, 1:30 on A1, A2, A3;
-    // 20 trays (15075 mm) 1:30, 1:40, 1:50; 60 trays (33475 mm) 1:60, 1:80, 1:150. The
-    // widest column of 5 trays does not fit beside the tables at 1:20 on A2 nor at 1:30 or
-    // 1:40 on A3, and is drawn at 1:30 and 1:50.
+    // 20 trays (15075 mm) 1:30, 1:40, 1:50; 60 trays (33475 mm) 1:60, 1:80, 1:150.
     const QMap<QString, int> scales{
         {"5 A1", 50},  {"5 A2", 20},  {"5 A3", 30},  {"20 A1", 30},  {"20 A2", 40},
         {"20 A3", 50}, {"60 A1", 60}, {"60 A2", 80}, {"60 A3", 150},
     };
+    // The widest column of 5 trays does not fit beside the tables at 1:20 on A2, nor at 1:30
+    // or 1:40 on A3: it is drawn at the first smaller scale that fits.
+    const QMap<QString, int> narrowed{{"5 3000 A2", 30}, {"5 3000 A3", 50}};
+    const QStringList manhole{QStringLiteral("DN450"), QStringLiteral("人孔")};
+    for (const char* sheet : {"A1", "A2", "A3"}) {
+        QTest::addRow("the form's default column, %s", sheet)
+            << 20 << 1000.0 << QString::fromLatin1(sheet) << 450.0 << manhole
+            << scales[QStringLiteral("20 ") + QLatin1String(sheet)];
+    }
     for (int np : {5, 20, 60}) {
         for (double d : {600.0, 1600.0, 3000.0}) {
             // A handhole in the narrow column, manholes in the others.
@@ -374,11 +381,11 @@ void TestDrawingRun::sheet_layout_data() {
             const QStringList row{QStringLiteral("DN%1").arg(dr),
                                   dr < 400 ? QStringLiteral("手孔") : QStringLiteral("人孔")};
             for (const char* sheet : {"A1", "A2", "A3"}) {
-                int sc = scales[QStringLiteral("%1 %2").arg(np).arg(QLatin1String(sheet))];
-                if (np == 5 && d == 3000 && sc != 50)
-                    sc = sheet == QLatin1String("A2") ? 30 : 50;
+                const QString key = QStringLiteral("%1 %2").arg(np).arg(QLatin1String(sheet));
+                const QString wide = QStringLiteral("%1 %2 %3").arg(np).arg(d).arg(sheet);
                 QTest::addRow("%d trays, D %g, %s", np, d, sheet)
-                    << np << d << QString::fromLatin1(sheet) << dr << row << sc;
+                    << np << d << QString::fromLatin1(sheet) << dr << row
+                    << narrowed.value(wide, scales[key]);
             }
         }
     }
@@ -414,7 +421,8 @@ void TestDrawingRun::sheet_layout() {
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
 
     const auto count = static_cast<qlonglong>(draw_column(in, q).size());
-    const cad::Point at = frame_insertion_point(sheet, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+    const cad::Point at =
+        frame_insertion_point(sheet, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
     bool ok = false;
     const QByteArray out =
         python({QStringLiteral(QV_SOURCE_DIR "/tests/condition_diagram/drawing/check_layout.py"),

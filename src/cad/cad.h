@@ -126,6 +126,9 @@ public:
     virtual void SetEndAngle(double radians) = 0;
     // The measured value of a dimension.
     virtual double Measurement() const = 0;
+    // Dimension only: places the text's middle at the point (AutoCAD's TextPosition), where
+    // the style would put it beside the dimension line; the dimension line stays.
+    virtual void SetTextPosition(const Point& point) = 0;
     // Of a dimension's style: the factor the measured length is shown multiplied by (DIMLFAC)
     // and the decimals it is shown with (DIMDEC).
     virtual double LinearScaleFactor() const = 0;

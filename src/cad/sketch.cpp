@@ -164,6 +164,8 @@ void play(const Sketch& sketch, const CadSession& session) {
         const EntityPtr added = add(e, ms);
         if (!added)
             throw Error(QStringLiteral("CAD 引擎未返回新图元"));
+        if (e.text_placed)
+            added->SetTextPosition(e.text_at);
         if (e.color != 0)
             added->SetColor(e.color);
         if (!e.layer.isEmpty())

@@ -59,8 +59,9 @@ enum class SketchKind {
 //   Regen:       all_viewports
 //   Wait:        seconds
 //   Explode:     block name in text
-// An added entity then gets, in this order: its colour (unless 0), its layer (unless empty:
-// the drawing's current layer), and its scaling by scale about scale_base (when given).
+// An added entity then gets, in this order: its text position (a dimension whose text is
+// placed), its colour (unless 0), its layer (unless empty: the drawing's current layer), and
+// its scaling by scale about scale_base (when given).
 struct SketchEntity {
     SketchKind kind = SketchKind::Line;
     Point a, b, c;
@@ -79,6 +80,9 @@ struct SketchEntity {
     QString layer;
     std::optional<double> scale;
     Point scale_base;
+    // Dimensions: the text's middle placed at text_at instead of beside the dimension line.
+    bool text_placed = false;
+    Point text_at;
 
     bool is_step() const {
         return kind == SketchKind::Regen || kind == SketchKind::Wait || kind == SketchKind::Explode;
@@ -108,6 +112,7 @@ public:
     void explode(const QString& block_name);
 
     const std::vector<SketchEntity>& entities() const { return entities_; }
+    std::vector<SketchEntity>& entities() { return entities_; }
     std::size_t size() const { return entities_.size(); }
     bool empty() const { return entities_.empty(); }
 

@@ -90,9 +90,17 @@ void start_cad_thread(Ui_MainWindow* ui) {
     auto* worker = new CADThread(read_condition_diagram_input(ui),
                                  QFileInfo(state.conditiondiagram_path).absoluteFilePath());
     state.cad_thread = worker;
+    // Decided from the input before the start, so the worker keeps no result of its run.
+    const QString too_large = sheet_overrun_text(worker->input());
     QObject::connect(worker, &CADThread::start_signal, &state, [ui]() { on_cad_thread_start(ui); });
-    QObject::connect(worker, &CADThread::draw_successed_signal, &state,
-                     [ui]() { on_cad_thread_draw_successed_signal(ui); });
+    QObject::connect(worker, &CADThread::draw_successed_signal, &state, [ui, too_large]() {
+        if (too_large.isEmpty()) {
+            on_cad_thread_draw_successed_signal(ui);
+            return;
+        }
+        append(ui, qv::framed(qv::kNotice, too_large), true);
+        set_control_ifdisabled(ui, 0);
+    });
     const QPointer<CADThread> held(worker);
     QObject::connect(worker, &CADThread::draw_failed_signal, &state, [ui, held]() {
         // Queued before the thread's finished signal, so the worker is still there.

@@ -79,6 +79,7 @@ public:
     double EndAngle() const override { return 0; }
     void SetEndAngle(double) override {}
     double Measurement() const override { return 0; }
+    void SetTextPosition(const Point&) override {}
     double LinearScaleFactor() const override { return 1; }
     int PrimaryUnitsPrecision() const override { return 0; }
     QString Name() const override { return {}; }
@@ -323,7 +324,7 @@ private slots:
                 s.model_space->InsertBlock(point_variant(0, 0, 0), QStringLiteral("c4"), 1, 1, 1,
                                            0);
             } else if (what == QLatin1String("dimstyle")) {
-                s.doc->DimStyles().Item(QStringLiteral("qv1-80"));
+                s.doc->DimStyles().Item(QStringLiteral("qv1-90"));
             } else {
                 // A reference whose block was removed from the drawing after insertion.
                 EntityPtr ref = s.model_space->InsertBlock(point_variant(0, 0, 0),
@@ -429,6 +430,11 @@ private slots:
         EntityPtr dim = ms.AddDimAligned(point_variant(0, 0, 0), point_variant(0, -4000, 0),
                                          point_variant(1000, -2000, 0));
         dim->SetTextHeight(6);
+        // A text placed by hand, right of the dimension line instead of left of it.
+        EntityPtr moved = ms.AddDimAligned(point_variant(0, 0, 0), point_variant(0, -400, 0),
+                                           point_variant(1000, -200, 0));
+        moved->SetTextPosition(point_variant(1200, -200, 0));
+        QVERIFY_THROWS_EXCEPTION(Error, circle->SetTextPosition(point_variant(0, 0, 0)));
         cad_scaling(s.model_space, 40, point_variant(0, 0, 0));
         const auto& dwg = engine::drawing_of(s.doc);
         const auto find = [&](long long id) {
@@ -454,6 +460,23 @@ private slots:
         QCOMPARE(dim->TextHeight(), 6.0);
         QCOMPARE(engine::dimension_text(*find(dim->ObjectID()), *dwg.dim_style("qv1-40")),
                  QStringLiteral("4000"));
+        // The placed text shrinks with the drawing and stays where it was put, also in the
+        // saved file.
+        const engine::DimStyleDef& style = *dwg.dim_style("qv1-40");
+        const auto at = engine::dimension_text_point(*find(moved->ObjectID()), style);
+        QCOMPARE(at.x, 30.0);
+        QCOMPARE(at.y, -5.0);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("moved.dxf"));
+        engine::save_dxf(dwg, path);
+        int placed = 0;
+        for (const auto& r : engine::load_dxf(path).model_space) {
+            if (r->kind == engine::Kind::DimAligned && r->text_moved) {
+                ++placed;
+                QCOMPARE(engine::dimension_text_point(*r, style).x, 30.0);
+            }
+        }
+        QCOMPARE(placed, 1);
     }
 
     void explode_is_one_level_and_keeps_the_reference() {

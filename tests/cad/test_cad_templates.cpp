@@ -34,9 +34,8 @@ void open(Opened& o, const QString& name) {
     o.doc = o.app->Documents().Open(template_path(name));
 }
 
-// Inserts the frame at scale 1, explodes it and deletes the reference, as the workers do.
-void insert_and_explode(ModelSpace& ms, const QString& block) {
-    ms.InsertBlock(point_variant(0, 0, 0), block, 1, 1, 1, 0);
+// Explodes every reference to the block and deletes the references, as the workers do.
+void explode_references(ModelSpace& ms, const QString& block) {
     for (const EntityPtr& e : ms.Entities()) {
         if (e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == block) {
             e->Explode();
@@ -47,6 +46,12 @@ void insert_and_explode(ModelSpace& ms, const QString& block) {
             e->Delete();
         }
     }
+}
+
+// Inserts the frame at scale 1 and explodes it.
+void insert_and_explode(ModelSpace& ms, const QString& block) {
+    ms.InsertBlock(point_variant(0, 0, 0), block, 1, 1, 1, 0);
+    explode_references(ms, block);
 }
 
 QStringList texts_of(ModelSpace& ms) {
@@ -60,10 +65,11 @@ QStringList texts_of(ModelSpace& ms) {
     return out;
 }
 
-const QStringList kPlaceholders{
-    "第四个",     "第十九个",   "第二十个",   "第二十一个", "第二十二个", "第二十三个",
-    "第二十四个", "第二十五个", "第二十六个", "第二十七个", "第二十八个", "第二十九个",
-    "第三十个",   "第三十一个", "第三十二个", "第三十三个", "第三十四个", "第三十五个"};
+const QStringList kPlaceholders{"第四个",     "第十九个",   "第二十个",   "第二十一个",
+                                "第二十二个", "第二十三个", "第二十四个", "第二十五个",
+                                "第二十六个", "第二十七个", "第二十八个", "第二十九个",
+                                "第三十个",   "第三十一个", "第三十二个", "第三十三个",
+                                "第三十四个", "第三十五个", "第三十六个", "第三十七个"};
 
 } // namespace
 
@@ -79,7 +85,7 @@ private slots:
         QTest::addColumn<QStringList>("blocks");
         QTest::newRow("condition diagram")
             << "c - COPY.dxf" << QStringList{"设备轮廓线", "中心线", "标注", "文本", "虚线"}
-            << "qv1-" << QList<int>{20, 30, 40, 50, 60, 70}
+            << "qv1-" << QList<int>{20, 30, 40, 50, 60, 70, 80, 100, 150, 200}
             << QStringList{"偶数板", "奇数板", "c1", "c2", "c3", "qvd"};
         QTest::newRow("tray") << "c-tb.dxf" << QStringList{"点划线"} << "tb1-"
                               << QList<int>{2, 4, 5, 6, 8, 10, 15, 20, 30, 40, 50, 60, 70}
@@ -146,7 +152,7 @@ private slots:
             }
         }
         QCOMPARE(qvd, 1);
-        insert_and_explode(*ms, QStringLiteral("qvd"));
+        explode_references(*ms, QStringLiteral("qvd"));
         QVERIFY(texts_of(*ms).contains(QStringLiteral("技术要求")));
         // Drawn at paper size: the sheet's edge is the extents.
         const engine::Extents e = engine::model_extents(engine::drawing_of(o.doc));

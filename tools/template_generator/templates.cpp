@@ -1,5 +1,7 @@
 #include "templates.h"
 
+#include "condition_diagram/drawing/sheet_frames.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -202,9 +204,14 @@ void title_block(Pen& pen, double right, double bottom, const QString& title, co
     pen.cell(l + 80, bottom, right, bottom + 14, QStringLiteral("共 1 张    第 1 张"), 3.5);
 }
 
-// Everything a condition-diagram frame holds beside the border: title block, nozzle table,
-// parts table and the notes block qvd.
-void cd_frame_content(Pen& pen, const Point& corner) {
+// Everything a condition-diagram frame holds beside the border, stacked in its lower right
+// corner as the frame's layout gives it: title block, nozzle table, parts table and above
+// them the notes block qvd.
+void cd_frame_content(Drawing& dwg, BlockDef& block, const condition_diagram::FrameLayout& f) {
+    using namespace condition_diagram;
+    const Point corner{f.border.x2, f.border.y1, 0};
+    Pen pen(dwg, &block);
+    pen.shrunk(corner, f.table_scale, 2.5);
     title_block(pen, corner.x, corner.y, QStringLiteral("精馏塔工艺条件图"),
                 QStringLiteral("第四个"), QStringLiteral("QV-01"));
     const std::vector<QStringList> nozzles{
@@ -221,19 +228,27 @@ void cd_frame_content(Pen& pen, const Point& corner) {
          QStringLiteral("第三十三个"), QStringLiteral("塔顶气相出口")},
         {QStringLiteral("N5"), QStringLiteral("第二十九个"), QStringLiteral("第二十三个"),
          QStringLiteral("第三十四个"), QStringLiteral("釜底气相进口")},
-        {QStringLiteral("第三十五个"), QStringLiteral("DN450"), QStringLiteral("—"),
-         QStringLiteral("—"), QStringLiteral("人孔")},
+        {QStringLiteral("第三十五个"), QStringLiteral("—"), QStringLiteral("第三十六个"),
+         QStringLiteral("—"), QStringLiteral("第三十七个")},
     };
-    const double nozzle_top =
-        table(pen, corner.x, corner.y + 56, {22, 40, 36, 44, 38}, 8, nozzles, 3.5);
+    static_assert(kNozzleTableRows == 8, "the nozzle table's rows");
+    const double nozzle_top = table(pen, corner.x, corner.y + kTitleBlockHeight,
+                                    {22, 40, 36, 44, 38}, kTableRowHeight, nozzles, 3.5);
     const std::vector<QStringList> parts{
         {QStringLiteral("主要部件")},
         {QStringLiteral("名称"), QStringLiteral("规格"), QStringLiteral("数量")},
         {QStringLiteral("椭圆封头"), QStringLiteral("第二十四个"), QStringLiteral("2")},
         {QStringLiteral("裙座"), QStringLiteral("Q235-B"), QStringLiteral("1")},
     };
-    const double parts_top = table(pen, corner.x, nozzle_top, {40, 100, 40}, 8, parts, 3.5);
-    pen.on(QStringLiteral("文本")).insert(QStringLiteral("qvd"), corner.x - 180, parts_top + 8);
+    static_assert(kPartsTableRows == 4, "the parts table's rows");
+    const double parts_top =
+        table(pen, corner.x, nozzle_top, {40, 100, 40}, kTableRowHeight, parts, 3.5);
+    // The notes keep their size; they start at the tables' left edge.
+    const double k = f.table_scale;
+    Pen notes(dwg, &block);
+    notes.on(QStringLiteral("文本"))
+        .insert(QStringLiteral("qvd"), corner.x - k * kTablesWidth,
+                corner.y + k * (parts_top - corner.y) + kNotesGap);
 }
 
 void notes_block(Drawing& dwg) {
@@ -270,16 +285,16 @@ Drawing condition_diagram_template() {
     dwg.set_layer(LayerDef{QStringLiteral("标注"), 3, QStringLiteral("Continuous")});
     dwg.set_layer(LayerDef{QStringLiteral("文本"), 7, QStringLiteral("Continuous")});
     dwg.set_layer(LayerDef{QStringLiteral("虚线"), 2, QStringLiteral("DASHED")});
-    for (int n : {20, 30, 40, 50, 60, 70}) {
+    for (int n : {20, 30, 40, 50, 60, 70, 80, 100, 150, 200}) {
         DimStyleDef d;
         d.name = QStringLiteral("qv1-%1").arg(n);
         // Sizes on paper: the drawing is shrunk by 1/n after it is drawn, and the linear
         // factor makes every dimension show its full-size length.
-        d.arrow_size = 3.0;
-        d.text_height = 3.5;
-        d.ext_offset = 1.0;
-        d.ext_extend = 2.0;
-        d.text_gap = 1.0;
+        d.arrow_size = condition_diagram::kDimArrowSize;
+        d.text_height = condition_diagram::kDimTextHeight;
+        d.ext_offset = condition_diagram::kDimExtOffset;
+        d.ext_extend = condition_diagram::kDimExtExtend;
+        d.text_gap = condition_diagram::kDimTextGap;
         d.linear_factor = n;
         d.decimals = 0;
         dwg.set_dim_style(d);
@@ -288,20 +303,13 @@ Drawing condition_diagram_template() {
     tray_block(dwg, QStringLiteral("偶数板"), 1.0);
     tray_block(dwg, QStringLiteral("奇数板"), -1.0);
     notes_block(dwg);
-    struct Sheet {
-        const char* name;
-        double x0, y0, w, h, margin;
-    };
-    // The frames' base points: c1 at the sheet's centre, c2 and c3 on the sheet's left edge
-    // half a sheet length below its middle (where the condition diagram inserts them).
-    const Sheet sheets[] = {{"c1", -297.0, -420.5, 594.0, 841.0, 10.0},
-                            {"c2", 0.0, -7.0, 420.0, 594.0, 10.0},
-                            {"c3", 0.0, -5.0, 297.0, 420.0, 5.0}};
-    for (const Sheet& s : sheets) {
-        BlockDef& b = dwg.add_block(QString::fromLatin1(s.name));
+    for (const char* name : {"A1", "A2", "A3"}) {
+        const auto f = condition_diagram::frame_layout(QString::fromLatin1(name));
+        BlockDef& b = dwg.add_block(QStringLiteral("c") + QChar::fromLatin1(name[1]));
         Pen pen(dwg, &b);
-        const Point corner = sheet(pen, s.x0, s.y0, s.w, s.h, s.margin);
-        cd_frame_content(pen, corner);
+        sheet(pen, f->sheet.x1, f->sheet.y1, f->sheet.x2 - f->sheet.x1, f->sheet.y2 - f->sheet.y1,
+              f->border.y1 - f->sheet.y1);
+        cd_frame_content(dwg, b, *f);
     }
     dwg.current_layer = QStringLiteral("0");
     dwg.limits_max = Point{594, 841, 0};

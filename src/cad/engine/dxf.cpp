@@ -540,7 +540,9 @@ struct Writer {
             const DimStyleDef* st = dwg.dim_style(r.style);
             w.pt(10, r.p3);
             w.pt(11, dimension_text_point(r, st ? *st : DimStyleDef{}));
-            w.dxfInt(70, (r.kind == Kind::DimAligned ? 1 : 0) | 32);
+            // 32: the geometry block is this dimension's own; 128: the text is placed by
+            // the user.
+            w.dxfInt(70, (r.kind == Kind::DimAligned ? 1 : 0) | 32 | (r.text_moved ? 128 : 0));
             w.dxfInt(71, 5);
             w.str(1, r.text);
             w.dxfReal(42, measurement(r));
@@ -877,6 +879,7 @@ struct Reader {
             r = dwg.make(type == 1 ? Kind::DimAligned : Kind::DimRotated);
             r->p3 = o.point(10);
             r->p4 = o.point(11);
+            r->text_moved = (o.integer(70) & 128) != 0;
             r->p1 = o.point(13);
             r->p2 = o.point(14);
             r->rotation = o.real(50) / kDeg;

@@ -143,6 +143,15 @@ public:
         }
         return measurement(r);
     }
+    void SetTextPosition(const Point& point) override {
+        Record& r = rec();
+        if (!is_dim(r)) {
+            throw unsupported("TextPosition");
+        }
+        check_point(point);
+        r.p4 = point;
+        r.text_moved = true;
+    }
     double LinearScaleFactor() const override {
         const Record& r = rec();
         if (!is_dim(r)) {

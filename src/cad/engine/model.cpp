@@ -288,6 +288,9 @@ void layout_rotated(Record& dim, const Point& q, const DimStyleDef&) {
 }
 
 Point dimension_text_point(const Record& dim, const DimStyleDef& style) {
+    if (dim.text_moved) {
+        return dim.p4;
+    }
     Point u, e1, e2;
     dim_frame(dim, u, e1, e2);
     // The text sits above the dimension line, at the foot of its position on the line, so

@@ -38,7 +38,8 @@ enum class Kind {
 //   Polyline: vertices, closed.
 //   DimAligned / DimRotated: p1, p2 extension-line origins, p3 a point of the dimension line,
 //     p4 the text middle point, rotation (rotated only), text (override, "" = measured),
-//     style (dimension style), dim_text_height (0 = the style's).
+//     style (dimension style), dim_text_height (0 = the style's), text_moved (the text's
+//     middle is p4 itself, placed by the user, instead of beside the line at p4's foot).
 //   Insert: p1 insertion point, name (block), sx, sy, sz, rotation.
 //   Solid: p1..p4 (a filled triangle when p3 == p4). Point: p1.
 struct Record {
@@ -62,6 +63,7 @@ struct Record {
     QString style = QStringLiteral("Standard");
     std::vector<Point> vertices;
     bool closed = false;
+    bool text_moved = false;
     int attachment = 1; // MText: 1 top left .. 9 bottom right, 5 middle centre
     bool erased = false;
 };

@@ -91,6 +91,22 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
     return false;
 }
 
+QString sheet_overrun_text(const ConditionDiagramInput& input) {
+    try {
+        const RunQuantities q = run_quantities(input);
+        if (q.fits_sheet)
+            return {};
+        QString text = QStringLiteral("图形已保存，但按最小比例1:%1绘制仍超出%2图幅的图框")
+                           .arg(q.SCfactor)
+                           .arg(input.sheet_size);
+        if (input.sheet_size != QLatin1String("A1"))
+            text += QStringLiteral("，请选用更大的图幅");
+        return text;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 CADThread::CADThread(ConditionDiagramInput input, QString output_path)
     : QThread(nullptr), input_(std::move(input)), output_path_(std::move(output_path)) {}
 

@@ -17,6 +17,11 @@ namespace condition_diagram {
 bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& output_path,
                            QString* cause = nullptr);
 
+// What the board says instead of "绘制完成" when the drawing will not fit its sheet's frame
+// even at the smallest scale (the drawing is still saved); empty when it fits, and also when
+// the input cannot be drawn at all (the run reports that failure itself).
+QString sheet_overrun_text(const ConditionDiagramInput& input);
+
 // The condition-diagram drawing worker. It gets the whole input and the output path (the
 // path the tab's save dialog stored) at construction, has no parent object and reports by
 // argument-less signals, emitted on the worker thread (connect them queued to the tab):

@@ -2,6 +2,7 @@
 
 #include "condition_diagram/drawing/davit.h"
 #include "condition_diagram/drawing/primitives.h"
+#include "condition_diagram/drawing/sheet_fit.h"
 #include "condition_diagram/drawing/title_block.h"
 
 #include "common/numbers.h"
@@ -90,6 +91,29 @@ void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed
     ms.mtext({50, y, 0}, QStringLiteral("M%1").arg(k), kTextHeight, kLayerText);
 }
 
+// The scale chosen by the column's height is kept when the drawn column fits the frame: the
+// davit above the top head, the nozzles and the dimension chain beside the shell can make it
+// too tall or too wide for the sheet. Otherwise the next smaller standard scales are tried,
+// and when none fits the smallest is taken.
+void settle_scale(const ConditionDiagramInput& in, RunQuantities& q) {
+    const auto frame = frame_layout(in.sheet_size);
+    if (!frame)
+        throw cad::DrawingError(QStringLiteral("图幅“%1”没有图框").arg(in.sheet_size));
+    const int chosen = q.SCfactor;
+    for (int sc : kScales) {
+        if (sc < chosen)
+            continue;
+        q.SCfactor = sc;
+        const cad::Point at =
+            frame_insertion_point(in.sheet_size, sc, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+        if (column_fits(draw_column(in, q), sc, *frame, at)) {
+            q.fits_sheet = true;
+            return;
+        }
+    }
+    q.fits_sheet = false;
+}
+
 } // namespace
 
 RunQuantities run_quantities(const ConditionDiagramInput& in) {
@@ -101,6 +125,7 @@ RunQuantities run_quantities(const ConditionDiagramInput& in) {
     require_finite(q.H_Cylinder, QStringLiteral("筒体高度 H_Cylinder"));
     require_finite(q.H_TOTAL, QStringLiteral("总高 H_TOTAL"));
     q.SCfactor = choose_scfactor(in.sheet_size, q.H_TOTAL);
+    settle_scale(in, q);
     return q;
 }
 
@@ -247,6 +272,8 @@ cad::Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q)
     draw_cylinder(ms, q.R, q.H_Cylinder);
     draw_tray_stack(ms, in, q.R, q.H_Cylinder);
     draw_elevation(ms, in, q);
+    if (q.SCfactor > 0)
+        keep_texts_apart(ms, q.SCfactor);
     require_finite(ms);
     return ms;
 }

@@ -28,7 +28,20 @@ int choose_scfactor(const QString& sheet_size, double H_TOTAL) {
         if (fill >= 0.5 && fill <= 0.8)
             return i;
     }
-    return 50;
+    // No scale fills the band. A low column keeps 1:50; a column too tall for 1:70 would run
+    // off the sheet at 1:50, so it takes the first smaller standard scale it fits at, and
+    // the smallest when none is small enough.
+    if (scale_fits(sheet_size, H_TOTAL, 50))
+        return 50;
+    for (int i : {80, 100, 150}) {
+        if (scale_fits(sheet_size, H_TOTAL, i))
+            return i;
+    }
+    return 200;
+}
+
+bool scale_fits(const QString& sheet_size, double H_TOTAL, int SCfactor) {
+    return H_TOTAL / SCfactor / sheet_length(sheet_size) <= 0.8;
 }
 
 QString frame_block_name(const QString& sheet_size) {
@@ -52,6 +65,11 @@ QString whole_text(double v) {
     if (t == 0)
         t = 0; // no "-0"
     return QString::number(t, 'f', 0);
+}
+
+QString manhole_kind(double R_RENKONG) {
+    // The form offers 450, 500 and 600 for a manhole and 100 to 250 for a handhole.
+    return 2 * R_RENKONG >= 400 ? QStringLiteral("人孔") : QStringLiteral("手孔");
 }
 
 QList<QPair<QString, QString>> title_block_texts(const ConditionDiagramInput& in, int SCfactor) {
@@ -81,6 +99,8 @@ QList<QPair<QString, QString>> title_block_texts(const ConditionDiagramInput& in
         {QStringLiteral("第三十四个"), flange(in.N5_DN)},
         {QStringLiteral("第二十四个"), QStringLiteral("椭圆封头DN") + whole_text(in.D)},
         {QStringLiteral("第四个"), QStringLiteral("1:") + whole_text(SCfactor)},
+        {QStringLiteral("第三十六个"), QStringLiteral("DN") + whole_text(2 * in.R_RENKONG)},
+        {QStringLiteral("第三十七个"), manhole_kind(in.R_RENKONG)},
     };
 }
 

@@ -8,10 +8,19 @@
 
 namespace condition_diagram {
 
+// Scale denominators the condition diagram can be drawn at; the template has the dimension
+// style "qv1-<n>" for each.
+inline constexpr int kScales[] = {20, 30, 40, 50, 60, 70, 80, 100, 150, 200};
+
 // The drawing scale 1:n for the sheet: the first of 20, 30, … 70 at which the overall
-// height fills 50 % to 80 % of the sheet length, else 50. Throws cad::DrawingError for a sheet
-// other than "A1", "A2" and "A3".
+// height fills 50 % to 80 % of the sheet length; else 50 when the column fits the sheet at
+// 1:50, else the first of 80, 100, 150 at which it fills at most 80 %, else 200. Throws
+// cad::DrawingError for a sheet other than "A1", "A2" and "A3".
 int choose_scfactor(const QString& sheet_size, double H_TOTAL);
+
+// Whether the overall height fills at most 80 % of the sheet length at 1:SCfactor. Throws
+// cad::DrawingError for an unknown sheet.
+bool scale_fits(const QString& sheet_size, double H_TOTAL, int SCfactor);
 
 // The frame block of the sheet: "c" followed by the sheet's last character.
 QString frame_block_name(const QString& sheet_size);
@@ -21,7 +30,11 @@ QString frame_block_name(const QString& sheet_size);
 cad::Point frame_insertion_point(const QString& sheet_size, int SCfactor, double H_Cylinder,
                                  double Ha, double H1, double H_TOTAL);
 
-// The 18 title-block placeholders with their new texts, in the order they are filled.
+// What the openings of the manhole mark are: "人孔" from DN 400 up, else "手孔".
+QString manhole_kind(double R_RENKONG);
+
+// The title-block placeholders with their new texts, in the order they are filled: the 18
+// of the title block, then the manhole row's size ("DN450") and kind.
 QList<QPair<QString, QString>> title_block_texts(const ConditionDiagramInput& in, int SCfactor);
 
 // The value with its fraction cut off, as a decimal integer ("50" for 50.9, "0" for −0.3).

@@ -81,6 +81,8 @@ private slots:
     void full_run();
     void failures_data();
     void failures();
+    void sheet_layout_data();
+    void sheet_layout();
 
 private:
     std::unique_ptr<qv_test::WorkingFolder> dir_;
@@ -348,6 +350,104 @@ void TestDrawingRun::failures() {
     QVERIFY2(log.contains(QStringLiteral("绘制工艺条件图失败: ")), qPrintable(log));
     const QString line = log.section(QStringLiteral("绘制工艺条件图失败: "), -1);
     QVERIFY2(line.contains(cause), qPrintable(log));
+}
+
+void TestDrawingRun::sheet_layout_data() {
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<double>("D");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<double>("DR");
+    QTest::addColumn<QStringList>("manhole_row");
+    QTest::addColumn<int>("SCfactor");
+    // The scales by the column's height: 5 trays (7925 mm) 1:50, 1:20, 1:30 on A1, A2, A3;
+    // 20 trays (15075 mm) 1:30, 1:40, 1:50; 60 trays (33475 mm) 1:60, 1:80, 1:150.
+    const QMap<QString, int> scales{
+        {"5 A1", 50},  {"5 A2", 20},  {"5 A3", 30},  {"20 A1", 30},  {"20 A2", 40},
+        {"20 A3", 50}, {"60 A1", 60}, {"60 A2", 80}, {"60 A3", 150},
+    };
+    // The widest column of 5 trays does not fit beside the tables at 1:20 on A2, nor at 1:30
+    // or 1:40 on A3: it is drawn at the first smaller scale that fits.
+    const QMap<QString, int> narrowed{{"5 3000 A2", 30}, {"5 3000 A3", 50}};
+    const QStringList manhole{QStringLiteral("DN450"), QStringLiteral("人孔")};
+    for (const char* sheet : {"A1", "A2", "A3"}) {
+        QTest::addRow("the form's default column, %s", sheet)
+            << 20 << 1000.0 << QString::fromLatin1(sheet) << 450.0 << manhole
+            << scales[QStringLiteral("20 ") + QLatin1String(sheet)];
+    }
+    for (int np : {5, 20, 60}) {
+        for (double d : {600.0, 1600.0, 3000.0}) {
+            // A handhole in the narrow column, manholes in the others.
+            const double dr = d < 1000 ? 250 : d < 2000 ? 500 : 600;
+            const QStringList row{QStringLiteral("DN%1").arg(dr),
+                                  dr < 400 ? QStringLiteral("手孔") : QStringLiteral("人孔")};
+            for (const char* sheet : {"A1", "A2", "A3"}) {
+                const QString key = QStringLiteral("%1 %2").arg(np).arg(QLatin1String(sheet));
+                const QString wide = QStringLiteral("%1 %2 %3").arg(np).arg(d).arg(sheet);
+                QTest::addRow("%d trays, D %g, %s", np, d, sheet)
+                    << np << d << QString::fromLatin1(sheet) << dr << row
+                    << narrowed.value(wide, scales[key]);
+            }
+        }
+    }
+}
+
+// The saved drawing read back: every entity inside the frame's border, the column clear of
+// the tables and the notes, no two texts on top of each other, every dimension showing its
+// full-size length as its own text, the manhole row as the form chose it.
+void TestDrawingRun::sheet_layout() {
+    QFETCH(int, NP);
+    QFETCH(double, D);
+    QFETCH(QString, sheet);
+    QFETCH(double, DR);
+    QFETCH(QStringList, manhole_row);
+    auto in = fixtures::default_input();
+    in.NP = NP;
+    in.D = D;
+    in.R_RENKONG = DR / 2;
+    in.sheet_size = sheet;
+    if (NP == 5) {
+        in.N_FEED = 3;
+        in.SR = 1;
+        in.N_RENKONG = {"3"};
+    } else if (NP == 60) {
+        in.N_FEED = 30;
+        in.SR = 5;
+        in.N_RENKONG = {"10", "20", "30", "40", "50"};
+    }
+    const RunQuantities q = run_quantities(in);
+    QVERIFY(q.fits_sheet);
+    QTEST(q.SCfactor, "SCfactor");
+    const RunResult r = run_worker(in, "layout.dxf");
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+
+    const auto count = static_cast<qlonglong>(draw_column(in, q).size());
+    const cad::Point at =
+        frame_insertion_point(sheet, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+    bool ok = false;
+    const QByteArray out =
+        python({QStringLiteral(QV_SOURCE_DIR "/tests/condition_diagram/drawing/check_layout.py"),
+                "layout.dxf", kTemplate, frame_block_name(sheet), QString::number(at.x, 'g', 17),
+                QString::number(at.y, 'g', 17), QString::number(count)},
+               &ok);
+    QVERIFY(ok);
+    const QJsonObject s = QJsonDocument::fromJson(out).object();
+    const auto listed = [&s](const char* key) {
+        QStringList l;
+        for (const QJsonValue& v : s[QLatin1String(key)].toArray())
+            l << v.toString();
+        return l;
+    };
+    const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
+    QCOMPARE(s["audit_errors"].toInt(), 0);
+    QVERIFY2(listed("outside").isEmpty(), qPrintable(scale + listed("outside").join('\n')));
+    QVERIFY2(listed("too_close").isEmpty(), qPrintable(scale + listed("too_close").join('\n')));
+    QVERIFY2(listed("overlaps").isEmpty(), qPrintable(scale + listed("overlaps").join('\n')));
+    QVERIFY2(listed("dimension_texts").isEmpty(),
+             qPrintable(scale + listed("dimension_texts").join('\n')));
+    const QStringList texts = listed("texts");
+    QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
+    for (const QString& cell : manhole_row)
+        QVERIFY2(texts.count(cell) == 1, qPrintable(cell));
 }
 
 QTEST_GUILESS_MAIN(TestDrawingRun)

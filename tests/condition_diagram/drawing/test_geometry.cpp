@@ -5,6 +5,7 @@
 #include "condition_diagram/drawing/davit.h"
 #include "condition_diagram/drawing/layout.h"
 #include "condition_diagram/drawing/primitives.h"
+#include "condition_diagram/drawing/sheet_fit.h"
 #include "condition_diagram/drawing/title_block.h"
 
 #include <QtTest>
@@ -107,6 +108,9 @@ private slots:
     void tray_stack_bad_entry_fails_before_drawing();
     void elevation();
 
+    void crowded_dimension_texts_move_out_data();
+    void crowded_dimension_texts_move_out();
+
     void title_block_texts_data();
     void title_block_texts();
     void frame_points();
@@ -146,24 +150,32 @@ void TestGeometry::scale_choice_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<double>("H_TOTAL");
     QTest::addColumn<int>("SCfactor");
-    QTest::newRow("A1 20000: 1:30 overfills") << "A1" << 20000.0 << 40;
-    QTest::newRow("A1 5000: too low, fallback") << "A1" << 5000.0 << 50;
-    QTest::newRow("A3 5000") << "A3" << 5000.0 << 20;
-    QTest::newRow("A1 60000: too high, fallback") << "A1" << 60000.0 << 50;
-    QTest::newRow("A1 12500: 20 tried first") << "A1" << 12500.0 << 20;
-    QTest::newRow("A1 8210: lower bound included") << "A1" << 8210.0 << 20;
-    QTest::newRow("A1 8209: below every band") << "A1" << 8209.0 << 50;
-    QTest::newRow("A2 5800: lower bound included") << "A2" << 5800.0 << 20;
-    QTest::newRow("A2 9280: 1:20 at 0.8") << "A2" << 9280.0 << 20;
-    QTest::newRow("A2 9300: next scale") << "A2" << 9300.0 << 30;
-    QTest::newRow("A3 22950: the largest scale") << "A3" << 22950.0 << 70;
-    QTest::newRow("A3 23000: above every band") << "A3" << 23000.0 << 50;
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("A1 20000: 1:30 overfills") << "A1" << 20000.0 << 40 << true;
+    QTest::newRow("A1 5000: too low, fallback") << "A1" << 5000.0 << 50 << true;
+    QTest::newRow("A3 5000") << "A3" << 5000.0 << 20 << true;
+    QTest::newRow("A1 12500: 20 tried first") << "A1" << 12500.0 << 20 << true;
+    QTest::newRow("A1 8210: lower bound included") << "A1" << 8210.0 << 20 << true;
+    QTest::newRow("A1 8209: below every band") << "A1" << 8209.0 << 50 << true;
+    QTest::newRow("A2 5800: lower bound included") << "A2" << 5800.0 << 20 << true;
+    QTest::newRow("A2 9280: 1:20 at 0.8") << "A2" << 9280.0 << 20 << true;
+    QTest::newRow("A2 9300: next scale") << "A2" << 9300.0 << 30 << true;
+    QTest::newRow("A3 22950: the largest scale") << "A3" << 22950.0 << 70 << true;
+    // Too tall for 1:70: 1:50 would overrun the sheet, the smaller standard scales follow.
+    QTest::newRow("A3 23000: above every band") << "A3" << 23000.0 << 80 << true;
+    QTest::newRow("A1 60000: too high for 1:80") << "A1" << 60000.0 << 100 << true;
+    QTest::newRow("A2 37120: 1:80 at 0.8") << "A2" << 37120.0 << 80 << true;
+    QTest::newRow("A2 37121: next scale") << "A2" << 37121.0 << 100 << true;
+    QTest::newRow("A3 60 trays") << "A3" << 33475.0 << 150 << true;
+    QTest::newRow("A3 65600: 1:200 at 0.8") << "A3" << 65600.0 << 200 << true;
+    QTest::newRow("A3 65700: not even 1:200") << "A3" << 65700.0 << 200 << false;
 }
 
 void TestGeometry::scale_choice() {
     QFETCH(QString, sheet);
     QFETCH(double, H_TOTAL);
     QTEST(choose_scfactor(sheet, H_TOTAL), "SCfactor");
+    QTEST(scale_fits(sheet, H_TOTAL, choose_scfactor(sheet, H_TOTAL)), "fits");
 }
 
 void TestGeometry::scale_choice_refuses_unknown_sheet() {
@@ -539,6 +551,35 @@ void TestGeometry::elevation() {
     }
 }
 
+void TestGeometry::crowded_dimension_texts_move_out_data() {
+    QTest::addColumn<int>("SCfactor");
+    QTest::addColumn<bool>("moved");
+    // Three spacings of 450 in a chain: 9 mm on paper at 1:50 hold the text "450"
+    // (7.35 mm), 3 mm at 1:150 do not.
+    QTest::newRow("1:50, room beside the line") << 50 << false;
+    QTest::newRow("1:150, texts run together") << 150 << true;
+}
+
+void TestGeometry::crowded_dimension_texts_move_out() {
+    QFETCH(int, SCfactor);
+    QFETCH(bool, moved);
+    cad::Sketch s;
+    for (int i = 0; i < 3; ++i)
+        draw_annotation(s, {500, -450.0 * i, 0}, {500, -450.0 * (i + 1), 0},
+                        {1500, -450.0 * i - 225, 0});
+    keep_texts_apart(s, SCfactor);
+    const auto& d = s.entities();
+    // The first keeps the style's place left of the line; a moved one goes to the far side.
+    QVERIFY(!d[0].text_placed);
+    QCOMPARE(d[1].text_placed, moved);
+    if (moved) {
+        QVERIFY(d[1].text_at.x > 1500);
+        QCOMPARE(d[1].text_at.y, -675.0);
+    }
+    if (!moved)
+        QVERIFY(!d[2].text_placed);
+}
+
 void TestGeometry::title_block_texts_data() {
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<QString>("text");
@@ -556,14 +597,22 @@ void TestGeometry::title_block_texts_data() {
                           << "椭圆封头DN1000";
     QTest::newRow("scale") << "第四个"
                            << "1:30";
+    QTest::newRow("manhole size") << "第三十六个"
+                                  << "DN450";
+    QTest::newRow("manhole kind") << "第三十七个" << QStringLiteral("人孔");
 }
 
 void TestGeometry::title_block_texts() {
     QFETCH(QString, placeholder);
     const auto pairs = condition_diagram::title_block_texts(fixtures::default_input(), 30);
-    QCOMPARE(pairs.size(), 18);
+    // The title block's 18 in their order, then the manhole row.
+    QCOMPARE(pairs.size(), 20);
     QCOMPARE(pairs.first().first, QStringLiteral("第三十五个"));
-    QCOMPARE(pairs.last().first, QStringLiteral("第四个"));
+    QCOMPARE(pairs[17].first, QStringLiteral("第四个"));
+    // The handhole diameters of the form are 100 to 250, the manhole ones 450 to 600.
+    QCOMPARE(manhole_kind(250.0 / 2), QStringLiteral("手孔"));
+    QCOMPARE(manhole_kind(100.0 / 2), QStringLiteral("手孔"));
+    QCOMPARE(manhole_kind(600.0 / 2), QStringLiteral("人孔"));
     for (const auto& [p, t] : pairs) {
         if (p == placeholder) {
             QTEST(t, "text");

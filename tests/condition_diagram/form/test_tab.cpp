@@ -450,6 +450,27 @@ private slots:
         QTRY_VERIFY(unlocked());
     }
 
+    // 200 trays are about 96 m: more than A3 holds even at 1:200. The drawing is saved, and
+    // the board says it overruns the frame instead of reporting a plain success.
+    void draw_too_tall_for_the_sheet() {
+        fill_empty_entries();
+        ui_->spinBox_NP->setValue(200);
+        ui_->comboBox_sheetsize->setCurrentText(QStringLiteral("A3"));
+        const QString out = QDir::current().absoluteFilePath(QStringLiteral("tall.dxf"));
+        save_answer_ = out;
+        ui_->pushButton_draw->click();
+        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("图框")) ||
+                                     board().contains(QStringLiteral("绘制失败")) ||
+                                     board().contains(QStringLiteral("绘制完成")),
+                                 60000);
+        QTRY_VERIFY(unlocked());
+        QCOMPARE(lines().last(), QStringLiteral("......⚠️图形已保存，但按最小比例1:"
+                                                "200绘制仍超出A3图幅的图框，"
+                                                "请选用更大的图幅......"));
+        QVERIFY(!board().contains(QStringLiteral("绘制完成")));
+        QVERIFY(QFileInfo::exists(out));
+    }
+
     void draw_and_open_the_result() {
         fill_empty_entries();
         const QString out = QDir::current().absoluteFilePath(QStringLiteral("out/工艺条件图.dxf"));

@@ -1,0 +1,190 @@
+"""Reads a condition-diagram DXF with ezdxf and checks where its entities lie on the sheet.
+
+usage: check_layout.py DRAWING TEMPLATE FRAME_BLOCK INSERT_X INSERT_Y COLUMN_COUNT
+
+The first COLUMN_COUNT entities of model space are the column (the run adds them before the
+frame's parts). The frame's boxes come from the template's frame block moved to the
+insertion point: the inner border (the largest closed outline), the tables (the other closed
+outlines) and the notes block qvd. Prints JSON:
+  audit_errors   ezdxf's audit
+  outside        column entities not inside the inner border
+  too_close      column entities less than 5 mm from a table or the notes
+  overlaps       pairs of texts (model space and dimension texts) whose boxes overlap
+  texts          every model-space text
+  dimension_texts  dimensions whose explicit text or drawn text is not their full-size
+                   length (the measured length times the n of their style qv1-<n>, no
+                   decimals)
+"""
+import json
+import math
+import sys
+
+import ezdxf
+from ezdxf import bbox
+
+CLEARANCE = 5.0
+TOL = 1e-6
+
+
+def text_box(text, height, x, y, attachment, rotation_deg):
+    """The box of a text, 0.7 of its height per Latin character and a full height per CJK one,
+    lines 1.6 heights apart, as the drawing engine measures texts."""
+    lines = text.replace("\\P", "\n").split("\n")
+    w = max(sum(0.7 if ord(c) < 0x2E80 else 1.0 for c in line) for line in lines) * height
+    h = height * (len(lines) * 1.6 - 0.6)
+    if attachment:
+        col, row = (attachment - 1) % 3, (attachment - 1) // 3
+        x0, y0 = -w * col / 2.0, -h + h * row / 2.0
+    else:
+        x0, y0 = 0.0, 0.0
+    a = math.radians(rotation_deg)
+    cs, sn = math.cos(a), math.sin(a)
+    xs, ys = [], []
+    for dx in (x0, x0 + w):
+        for dy in (y0, y0 + h):
+            xs.append(x + dx * cs - dy * sn)
+            ys.append(y + dx * sn + dy * cs)
+    return [min(xs), min(ys), max(xs), max(ys)]
+
+
+def mtext_of(e):
+    return e.plain_text()
+
+
+def box_of_text(e, dx=0.0, dy=0.0):
+    if e.dxftype() == "MTEXT":
+        p = e.dxf.insert
+        rot = e.get_rotation()
+        return text_box(mtext_of(e), e.dxf.char_height, p.x + dx, p.y + dy,
+                        e.dxf.get("attachment_point", 1), rot)
+    p = e.dxf.insert
+    return text_box(e.dxf.text, e.dxf.height, p.x + dx, p.y + dy, 0, e.dxf.get("rotation", 0.0))
+
+
+def union(boxes):
+    boxes = [b for b in boxes if b]
+    if not boxes:
+        return None
+    return [min(b[0] for b in boxes), min(b[1] for b in boxes),
+            max(b[2] for b in boxes), max(b[3] for b in boxes)]
+
+
+def plain_box(e):
+    b = bbox.extents([e])
+    if not b.has_data:
+        return None
+    return [b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y]
+
+
+def dimension_parts(doc, dim):
+    """The dimension's geometry block: its texts and the box of everything."""
+    block = doc.blocks.get(dim.dxf.geometry)
+    texts, boxes = [], []
+    for g in block:
+        if g.dxftype() in ("MTEXT", "TEXT"):
+            b = box_of_text(g)
+            texts.append((mtext_of(g) if g.dxftype() == "MTEXT" else g.dxf.text, b))
+            boxes.append(b)
+        else:
+            boxes.append(plain_box(g))
+    return texts, union(boxes)
+
+
+def entity_box(doc, e):
+    t = e.dxftype()
+    if t in ("MTEXT", "TEXT"):
+        return box_of_text(e)
+    if t == "DIMENSION":
+        return dimension_parts(doc, e)[1]
+    return plain_box(e)
+
+
+def overlap(a, b, gap=0.0):
+    return (a[0] < b[2] + gap - TOL and b[0] < a[2] + gap - TOL and
+            a[1] < b[3] + gap - TOL and b[1] < a[3] + gap - TOL)
+
+
+def frame_boxes(tpl, frame_name, ix, iy):
+    frame = tpl.blocks.get(frame_name)
+    outlines = []
+    notes = []
+    for e in frame:
+        if e.dxftype() == "LWPOLYLINE" and e.closed and e.dxf.layer == "设备轮廓线":
+            pts = [(p[0] + ix, p[1] + iy) for p in e.get_points("xy")]
+            xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+            outlines.append([min(xs), min(ys), max(xs), max(ys)])
+        elif e.dxftype() == "INSERT" and e.dxf.name == "qvd":
+            q = e.dxf.insert
+            notes.append(union([box_of_text(t, q.x + ix, q.y + iy)
+                                for t in tpl.blocks.get("qvd")
+                                if t.dxftype() in ("TEXT", "MTEXT")]))
+    outlines.sort(key=lambda b: (b[2] - b[0]) * (b[3] - b[1]), reverse=True)
+    return outlines[0], outlines[1:] + notes
+
+
+def main():
+    path, tpl_path, frame_name = sys.argv[1], sys.argv[2], sys.argv[3]
+    ix, iy, count = float(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6])
+    doc = ezdxf.readfile(path)
+    auditor = doc.audit()
+    tpl = ezdxf.readfile(tpl_path)
+    border, keepouts = frame_boxes(tpl, frame_name, ix, iy)
+    msp = list(doc.modelspace())
+
+    outside, too_close = [], []
+    column_boxes = []
+    for i, e in enumerate(msp[:count]):
+        b = entity_box(doc, e)
+        if b is None:
+            continue
+        column_boxes.append(b)
+        what = "%d %s %s %s" % (i, e.dxftype(), e.dxf.layer, [round(v, 2) for v in b])
+        if (b[0] < border[0] - TOL or b[1] < border[1] - TOL or
+                b[2] > border[2] + TOL or b[3] > border[3] + TOL):
+            outside.append(what)
+        for k in keepouts:
+            if overlap(b, k, CLEARANCE):
+                too_close.append(what + " near " + str([round(v, 2) for v in k]))
+
+    texts, text_boxes, dimension_texts = [], [], []
+    for e in msp:
+        t = e.dxftype()
+        if t in ("TEXT", "MTEXT"):
+            s = mtext_of(e) if t == "MTEXT" else e.dxf.text
+            texts.append(s)
+            text_boxes.append((s, box_of_text(e)))
+        elif t == "DIMENSION":
+            parts, _ = dimension_parts(doc, e)
+            text_boxes.extend(parts)
+            p, q = e.dxf.defpoint2, e.dxf.defpoint3
+            if e.dimtype == 1:
+                length = math.hypot(q.x - p.x, q.y - p.y)
+            else:
+                a = math.radians(e.dxf.get("angle", 0.0))
+                length = abs((q.x - p.x) * math.cos(a) + (q.y - p.y) * math.sin(a))
+            full = "%.0f" % (length * int(e.dxf.dimstyle.split("-")[1]))
+            shown = [e.dxf.get("text", "")] + [s for s, _ in parts]
+            if any(s != full for s in shown):
+                dimension_texts.append("%s shows %s" % (full, shown))
+    overlaps = []
+    for i in range(len(text_boxes)):
+        for j in range(i + 1, len(text_boxes)):
+            if overlap(text_boxes[i][1], text_boxes[j][1]):
+                overlaps.append("%s %s / %s %s" % (
+                    text_boxes[i][0], [round(v, 2) for v in text_boxes[i][1]],
+                    text_boxes[j][0], [round(v, 2) for v in text_boxes[j][1]]))
+
+    json.dump({
+        "audit_errors": len(auditor.errors),
+        "border": border,
+        "keepouts": keepouts,
+        "column_extents": union(column_boxes),
+        "outside": outside,
+        "too_close": too_close,
+        "overlaps": overlaps,
+        "texts": texts,
+        "dimension_texts": dimension_texts,
+    }, sys.stdout, ensure_ascii=False)
+
+
+main()

@@ -38,23 +38,23 @@ void write_fixture(const QString& path) {
     dwg.set_dim_style(d);
     engine::BlockDef& inner = dwg.add_block(QStringLiteral("inner"));
     auto c = dwg.make(engine::Kind::Circle);
-    c->p1 = Point{1, 1, 0};
-    c->radius = 1;
+    c.p1 = Point{1, 1, 0};
+    c.radius = 1;
     inner.entities.push_back(c);
     engine::BlockDef& outer = dwg.add_block(QStringLiteral("outer"));
     auto l = dwg.make(engine::Kind::Line);
-    l->p1 = Point{0, 0, 0};
-    l->p2 = Point{10, 0, 0};
+    l.p1 = Point{0, 0, 0};
+    l.p2 = Point{10, 0, 0};
     outer.entities.push_back(l);
     auto t = dwg.make(engine::Kind::Text);
-    t->p1 = Point{2, 3, 0};
-    t->height = 2.5;
-    t->text = QStringLiteral("第四个");
-    t->layer = QStringLiteral("文本");
+    t.p1 = Point{2, 3, 0};
+    t.height = 2.5;
+    t.text = QStringLiteral("第四个");
+    t.layer = QStringLiteral("文本");
     outer.entities.push_back(t);
     auto nested = dwg.make(engine::Kind::Insert);
-    nested->name = QStringLiteral("inner");
-    nested->p1 = Point{5, 5, 0};
+    nested.name = QStringLiteral("inner");
+    nested.p1 = Point{5, 5, 0};
     outer.entities.push_back(nested);
     engine::save_dxf(dwg, path);
 }
@@ -381,14 +381,14 @@ private slots:
         QVERIFY(std::fabs(all[3]->EndAngle() - kPi) < 1e-12);
         {
             // Whichever angle is set last, the part runs at most one turn.
-            const engine::Record& e = *engine::drawing_of(s.doc).model_space[3];
+            const auto stored = [&] { return engine::drawing_of(s.doc).model_space.get(3); };
             all[3]->SetStartAngle(kPi);
             all[3]->SetEndAngle(kPi / 2);
             all[3]->SetStartAngle(0);
-            QVERIFY(std::fabs(e.end - e.start - kPi / 2) < 1e-12);
+            QVERIFY(std::fabs(stored().end - stored().start - kPi / 2) < 1e-12);
             all[3]->SetStartAngle(0);
             all[3]->SetEndAngle(2 * kPi);
-            QVERIFY(std::fabs(e.end - e.start - 2 * kPi) < 1e-12);
+            QVERIFY(std::fabs(stored().end - stored().start - 2 * kPi) < 1e-12);
             all[3]->SetStartAngle(kPi);
             all[3]->SetEndAngle(1.5 * kPi);
             QVERIFY(std::fabs(all[3]->EndAngle() - 1.5 * kPi) < 1e-12);
@@ -430,27 +430,27 @@ private slots:
         cad_scaling(s.model_space, 40, point_variant(0, 0, 0));
         const auto& dwg = engine::drawing_of(s.doc);
         const auto find = [&](long long id) {
-            for (const auto& r : dwg.model_space) {
-                if (r->id == id) {
-                    return r;
+            for (size_t i = 0; i < dwg.model_space.size(); ++i) {
+                if (dwg.model_space.get(i).id == id) {
+                    return dwg.model_space.get(i);
                 }
             }
-            return engine::RecordPtr();
+            return engine::Record();
         };
         auto c = find(circle->ObjectID());
-        QCOMPARE(c->p1.x, 10.0);
-        QCOMPARE(c->p1.y, 20.0);
-        QCOMPARE(c->radius, 5.0);
+        QCOMPARE(c.p1.x, 10.0);
+        QCOMPARE(c.p1.y, 20.0);
+        QCOMPARE(c.radius, 5.0);
         QCOMPARE(text->Height(), 3.5);
         auto r = find(ref->ObjectID());
-        QCOMPARE(r->p1.x, 10.0);
-        QCOMPARE(r->sx, 4.0);
-        QCOMPARE(r->sy, 1.125);
+        QCOMPARE(r.p1.x, 10.0);
+        QCOMPARE(r.sx, 4.0);
+        QCOMPARE(r.sy, 1.125);
         // A dimension's geometry shrinks; its text keeps its size on paper and the style's
         // linear factor still shows the full-size length.
         QCOMPARE(dim->Measurement(), 100.0);
         QCOMPARE(dim->TextHeight(), 6.0);
-        QCOMPARE(engine::dimension_text(*find(dim->ObjectID()), *dwg.dim_style("qv1-40")),
+        QCOMPARE(engine::dimension_text(find(dim->ObjectID()), *dwg.dim_style("qv1-40")),
                  QStringLiteral("4000"));
     }
 
@@ -475,11 +475,11 @@ private slots:
         QCOMPARE(pieces[2]->EntityName(), QStringLiteral("AcDbBlockReference"));
         QCOMPARE(pieces[2]->Name(), QStringLiteral("inner"));
         const auto& dwg = engine::drawing_of(doc);
-        const auto& line = dwg.model_space[1];
-        QCOMPARE(line->p1.x, 100.0);
-        QCOMPARE(line->p2.x, 120.0);
-        QCOMPARE(dwg.model_space[3]->p1.x, 110.0);
-        QCOMPARE(dwg.model_space[3]->sx, 2.0);
+        const engine::Record line = dwg.model_space.get(1);
+        QCOMPARE(line.p1.x, 100.0);
+        QCOMPARE(line.p2.x, 120.0);
+        QCOMPARE(dwg.model_space.get(3).p1.x, 110.0);
+        QCOMPARE(dwg.model_space.get(3).sx, 2.0);
         QVERIFY_THROWS_EXCEPTION(Error, pieces[0]->Explode());
     }
 

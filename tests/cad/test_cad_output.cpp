@@ -343,14 +343,14 @@ doc.saveas(sys.argv[1])
         QCOMPARE(ents[0]->Layer(), QStringLiteral("设备轮廓线"));
         QCOMPARE(ents[1]->TextString(), QStringLiteral("塔顶"));
         QCOMPARE(ents[2]->TextString(), QStringLiteral("进料口\\PN2"));
-        QCOMPARE(engine::drawing_of(doc).model_space[4]->vertices.size(), size_t(3));
+        QCOMPARE(engine::drawing_of(doc).model_space.get(4).vertices.size(), size_t(3));
         QCOMPARE(ents[6]->Name(), QStringLiteral("偶数板"));
         // ezdxf writes its aligned dimension as a linear one along the direction.
         QVERIFY(std::fabs(ents[7]->Measurement() - 300.0) < 1e-9);
         // Its pieces explode at the reference's scale.
         const std::vector<EntityPtr> pieces = ents[6]->Explode();
         QCOMPARE(pieces.size(), size_t(1));
-        QCOMPARE(engine::drawing_of(doc).model_space.back()->p2.x, 70.0);
+        QCOMPARE(engine::drawing_of(doc).model_space.back().p2.x, 70.0);
     }
 
     // A text style's width factor narrows the plotted characters, as AutoCAD draws them, so
@@ -365,14 +365,16 @@ doc.saveas(sys.argv[1])
             dwg.set_text_style(style);
             // Fixed marks give both plots the same extents and scale.
             for (double x : {0.0, 200.0}) {
-                engine::RecordPtr mark = dwg.add(engine::Kind::Line);
-                mark->p1 = Point{x, 0, 0};
-                mark->p2 = Point{x, 1, 0};
+                engine::Record mark = dwg.make(engine::Kind::Line);
+                mark.p1 = Point{x, 0, 0};
+                mark.p2 = Point{x, 1, 0};
+                dwg.model_space.push_back(mark);
             }
-            engine::RecordPtr text = dwg.add(engine::Kind::Text);
-            text->p1 = Point{10, 40, 0};
-            text->height = 10;
-            text->text = QStringLiteral("Class150 DN200");
+            engine::Record text = dwg.make(engine::Kind::Text);
+            text.p1 = Point{10, 40, 0};
+            text.height = 10;
+            text.text = QStringLiteral("Class150 DN200");
+            dwg.model_space.push_back(text);
             const QString pdf = dir_.filePath(QStringLiteral("width%1.pdf").arg(i));
             engine::plot_pdf(dwg, pdf);
             const Ink ink = ink_of(pdf);

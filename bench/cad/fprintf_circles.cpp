@@ -4,8 +4,6 @@
 //
 //   fprintf_circles OUTPUT   prints "seconds peak_kib" like the engine's run
 
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -428,9 +426,18 @@ int main(int argc, char** argv) {
     }
     std::free(circles);
     clock_gettime(CLOCK_MONOTONIC, &t1);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    // The high-water mark of this process image (getrusage's would include the parent's).
+    long kib = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) {
+                break;
+            }
+        }
+        std::fclose(status);
+    }
     std::printf("%.6f %ld\n", double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9,
-                usage.ru_maxrss);
+                kib);
     return 0;
 }

@@ -7,13 +7,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace cad;
@@ -623,6 +629,162 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             Error, s.doc->SaveAs(QDir::current().absoluteFilePath(QStringLiteral("ro/out.dxf"))));
         QCOMPARE(read_all(QStringLiteral("ro/out.dxf")), QByteArray("previous"));
+    }
+
+    // Each kind keeps its own fields in its stored form, on writing and on changing it.
+    void stored_entities_keep_their_fields_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("fields");
+        const auto row = [](const char* name, engine::Kind k, const QStringList& f) {
+            QTest::newRow(name) << int(k) << f;
+        };
+        row("line", engine::Kind::Line, {"p1", "p2"});
+        row("circle", engine::Kind::Circle, {"p1", "radius"});
+        row("arc", engine::Kind::Arc, {"p1", "radius", "start", "end"});
+        row("ellipse", engine::Kind::Ellipse, {"p1", "p2", "ratio", "start", "end"});
+        row("text", engine::Kind::Text, {"p1", "height", "rotation", "text", "style"});
+        row("mtext", engine::Kind::MText,
+            {"p1", "height", "width", "rotation", "text", "style", "attachment"});
+        row("polyline", engine::Kind::Polyline, {"vertices", "closed"});
+        row("aligned", engine::Kind::DimAligned,
+            {"p1", "p2", "p3", "p4", "text", "style", "dim_text_height"});
+        row("rotated", engine::Kind::DimRotated,
+            {"p1", "p2", "p3", "p4", "rotation", "text", "style", "dim_text_height"});
+        row("insert", engine::Kind::Insert, {"p1", "name", "sx", "sy", "sz", "rotation"});
+        row("solid", engine::Kind::Solid, {"p1", "p2", "p3", "p4"});
+        row("point", engine::Kind::Point, {"p1"});
+    }
+    void stored_entities_keep_their_fields() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, fields);
+        const auto filled = [&](double v, const QString& name) {
+            engine::Record r;
+            r.kind = engine::Kind(kind);
+            r.id = 4000000000LL + static_cast<long long>(v);
+            r.layer = name;
+            r.linetype = name + QStringLiteral("线型");
+            r.color = static_cast<int>(v) % 256;
+            r.p1 = Point{v, v + 1, v + 2};
+            r.p2 = Point{v + 3, v + 4, v + 5};
+            r.p3 = Point{v + 6, v + 7, v + 8};
+            r.p4 = Point{v + 9, v + 10, v + 11};
+            r.radius = v + 12;
+            r.start = v + 13;
+            r.end = v + 14;
+            r.ratio = 1 / (v + 15);
+            r.height = v + 16;
+            r.width = v + 17;
+            r.rotation = v + 18;
+            r.sx = v + 19;
+            r.sy = v + 20;
+            r.sz = v + 21;
+            r.dim_text_height = v + 22;
+            r.text = name + QStringLiteral("文字");
+            r.name = name + QStringLiteral("块");
+            r.style = name + QStringLiteral("样式");
+            r.vertices = {Point{v, 0, 1}, Point{0, v, 1}, Point{v, v, 1}};
+            r.closed = true;
+            r.attachment = 5;
+            return r;
+        };
+        const auto same = [&](const engine::Record& got, const engine::Record& want) {
+            QCOMPARE(int(got.kind), kind);
+            QCOMPARE(got.id, want.id);
+            QCOMPARE(got.layer, want.layer);
+            QCOMPARE(got.linetype, want.linetype);
+            QCOMPARE(got.color, want.color);
+            const auto pt = [](const Point& p) { return QList<double>{p.x, p.y, p.z}; };
+            const QMap<QString, std::function<QVariant(const engine::Record&)>> field = {
+                {"p1", [&](const engine::Record& r) { return QVariant::fromValue(pt(r.p1)); }},
+                {"p2", [&](const engine::Record& r) { return QVariant::fromValue(pt(r.p2)); }},
+                {"p3", [&](const engine::Record& r) { return QVariant::fromValue(pt(r.p3)); }},
+                {"p4", [&](const engine::Record& r) { return QVariant::fromValue(pt(r.p4)); }},
+                {"radius", [](const engine::Record& r) { return QVariant(r.radius); }},
+                {"start", [](const engine::Record& r) { return QVariant(r.start); }},
+                {"end", [](const engine::Record& r) { return QVariant(r.end); }},
+                {"ratio", [](const engine::Record& r) { return QVariant(r.ratio); }},
+                {"height", [](const engine::Record& r) { return QVariant(r.height); }},
+                {"width", [](const engine::Record& r) { return QVariant(r.width); }},
+                {"rotation", [](const engine::Record& r) { return QVariant(r.rotation); }},
+                {"sx", [](const engine::Record& r) { return QVariant(r.sx); }},
+                {"sy", [](const engine::Record& r) { return QVariant(r.sy); }},
+                {"sz", [](const engine::Record& r) { return QVariant(r.sz); }},
+                {"dim_text_height",
+                 [](const engine::Record& r) { return QVariant(r.dim_text_height); }},
+                {"text", [](const engine::Record& r) { return QVariant(r.text); }},
+                {"name", [](const engine::Record& r) { return QVariant(r.name); }},
+                {"style", [](const engine::Record& r) { return QVariant(r.style); }},
+                {"closed", [](const engine::Record& r) { return QVariant(r.closed); }},
+                {"attachment", [](const engine::Record& r) { return QVariant(r.attachment); }},
+                {"vertices",
+                 [&](const engine::Record& r) {
+                     QList<double> all;
+                     for (const Point& p : r.vertices) {
+                         all += pt(p);
+                     }
+                     return QVariant::fromValue(all);
+                 }},
+            };
+            for (const QString& f : fields) {
+                QVERIFY2(field.contains(f), qPrintable(f));
+                QCOMPARE(field[f](got), field[f](want));
+            }
+        };
+        engine::EntityList list;
+        list.push_back(filled(1, QStringLiteral("甲")));
+        const engine::Record first = filled(100, QStringLiteral("乙"));
+        const engine::Ref ref = list.push_back(first);
+        same(list.get(1), first);
+        same(list.get(0), filled(1, QStringLiteral("甲")));
+        engine::Record changed = filled(200, QStringLiteral("丙"));
+        changed.id = first.id;
+        list.store(ref, changed);
+        same(list.get(1), changed);
+        list.remove(ref);
+        QCOMPARE(list.size(), size_t(1));
+        QVERIFY(list.record(ref).erased);
+    }
+
+    // The file goes out in chunks while it is written: a write that fails part of the way
+    // leaves the previous file and no partial one.
+    void a_write_failing_midway_keeps_the_previous_file() {
+        QDir().mkpath(QStringLiteral("limited"));
+        QFile old(QStringLiteral("limited/out.dxf"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous");
+        old.close();
+        engine::Drawing dwg;
+        for (int i = 0; i < 20000; ++i) {
+            engine::Record c = dwg.make(engine::Kind::Circle);
+            c.p1 = Point{double(i), double(-i), 0};
+            c.radius = 0.5;
+            dwg.model_space.push_back(c);
+        }
+        QVERIFY(engine::dxf_bytes(dwg).size() > 1000000);
+        // Files of this process may grow to 300 kB from here on.
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 300000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, previous_handler);
+        });
+        int code = -1;
+        try {
+            engine::save_dxf(dwg, QDir::current().absoluteFilePath("limited/out.dxf"));
+        } catch (const Error& e) {
+            code = int(e.code());
+        }
+        restore.dismiss();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous_handler);
+        QCOMPARE(code, int(Error::Code::WriteFailed));
+        QCOMPARE(read_all(QStringLiteral("limited/out.dxf")), QByteArray("previous"));
+        QCOMPARE(QDir(QStringLiteral("limited")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("out.dxf")});
     }
 };
 

@@ -134,6 +134,36 @@ private slots:
     }
     void cleanupTestCase() { QDir::setCurrent(previous_); }
 
+    // A drawing many times the writer's chunk reads back whole and in order.
+    void a_large_drawing_reads_back_whole_in_ezdxf() {
+        CadSession s;
+        TemplateOptions o;
+        o.template_path = QStringLiteral("kevra/c - COPY.dxf");
+        open_cad_template(s, o);
+        auto guard = qScopeGuard([&] { abort_cad_drawing(s); });
+        const int before = s.model_space->Count();
+        constexpr int kCircles = 30000;
+        for (int i = 0; i < kCircles; ++i) {
+            s.model_space->AddCircle(point_variant(i, -i, 0), 1 + i / 1024.0)
+                ->SetLayer(i % 2 ? QStringLiteral("设备轮廓线") : QStringLiteral("中心线"));
+        }
+        QDir().mkpath(QStringLiteral("out"));
+        finish_cad_drawing(s, QStringLiteral("out/large.dxf"));
+        QVERIFY(QFileInfo(QStringLiteral("out/large.dxf")).size() > 3000000);
+        const QJsonObject r = read_with_ezdxf(dir_.filePath(QStringLiteral("out/large.dxf")));
+        QVERIFY(!r.isEmpty());
+        QCOMPARE(r.value("errors").toArray().size(), 0);
+        const QJsonArray ents = r.value("entities").toArray();
+        QCOMPARE(ents.size(), before + kCircles);
+        for (int i = 0; i < kCircles; ++i) {
+            const QJsonObject e = ents.at(before + i).toObject();
+            QCOMPARE(e.value("type").toString(), QStringLiteral("CIRCLE"));
+            QCOMPARE(e.value("radius").toDouble(), 1 + i / 1024.0);
+            QCOMPARE(e.value("layer").toString(),
+                     i % 2 ? QStringLiteral("设备轮廓线") : QStringLiteral("中心线"));
+        }
+    }
+
     void a_saved_drawing_reads_back_in_ezdxf() {
         CadSession s;
         TemplateOptions o;

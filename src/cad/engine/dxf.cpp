@@ -118,8 +118,8 @@ public:
 
 private:
     void code(int gc) const {
-        // Every group starts here: a full buffer goes out before the next one. A group is
-        // far smaller than the headroom reserved beyond the chunk.
+        // Every group starts here: a full buffer goes out before the next group, so the
+        // buffer never holds more than one chunk and one group.
         if (buf_.size() >= kChunk) {
             flush();
         }

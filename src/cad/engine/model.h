@@ -106,7 +106,9 @@ struct EntityHead {
     static constexpr std::uint8_t kClosed = 2; // a closed polyline
 };
 
-// The stored form of each kind: points and sizes inline, names by number.
+// The stored form of each kind: points and sizes inline, names by number. A new property of
+// a kind is a field of Record, of the kind's form here and of its read_body / write_body pair
+// in model.cpp.
 struct LineData {
     EntityHead head;
     Point p1, p2;

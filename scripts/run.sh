@@ -7,6 +7,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" "$ROOT/build"
 RUN="$ROOT/build/run"
+# Qt WebEngine's sandbox refuses to start as root (a container): the help window would stay blank.
+if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 SERVICE="$ROOT/build/tools/quenvard_update_service"
 SERVICE_PID=""
 if [[ -x "$SERVICE" ]]; then

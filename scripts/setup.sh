@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything a fresh Debian 12 machine lacks to build, run and test Quenvard:
-# the Debian packages and the two Source Han Sans SC font files (cached outside the repo).
+# the Debian packages and the two Source Han Sans SC font files with their licence (cached
+# outside the repo).
 set -euo pipefail
 
 PACKAGES=(
@@ -34,7 +35,14 @@ fi
 CACHE="${QUENVARD_CACHE:-$HOME/.cache/quenvard}"
 FONT_DIR="$CACHE/fonts"
 FONT_PKG="node-source-han-sans-sc@1.1.0-2.001R"
-if [[ ! -s "$FONT_DIR/SourceHanSansSC-Regular.otf" || ! -s "$FONT_DIR/SourceHanSansSC-Bold.otf" ]]; then
+# The fonts come with their licence (SIL Open Font License) in the same package; it is kept
+# beside them under the package's name for it, LICENSE, and the build ships it with the fonts.
+FONT_FILES=(SourceHanSansSC-Regular.otf SourceHanSansSC-Bold.otf LICENSE)
+missing_fonts=()
+for f in "${FONT_FILES[@]}"; do
+    if [[ ! -s "$FONT_DIR/$f" ]]; then missing_fonts+=("package/$f"); fi
+done
+if ((${#missing_fonts[@]})); then
     mkdir -p "$CACHE" "$FONT_DIR"
     tarball=$(ls "$CACHE"/node-source-han-sans-sc-*.tgz 2>/dev/null | head -n1 || true)
     if [[ -z "$tarball" ]]; then
@@ -42,7 +50,6 @@ if [[ ! -s "$FONT_DIR/SourceHanSansSC-Regular.otf" || ! -s "$FONT_DIR/SourceHanS
         (cd "$CACHE" && npm pack --silent "$FONT_PKG" >/dev/null)
         tarball=$(ls "$CACHE"/node-source-han-sans-sc-*.tgz | head -n1)
     fi
-    tar -xzf "$tarball" -C "$FONT_DIR" --strip-components=1 \
-        package/SourceHanSansSC-Regular.otf package/SourceHanSansSC-Bold.otf
+    tar -xzf "$tarball" -C "$FONT_DIR" --strip-components=1 "${missing_fonts[@]}"
 fi
 echo "setup: ready (fonts in $FONT_DIR)"

@@ -1,15 +1,13 @@
 #pragma once
 
-// What the drawing-run tests of the two drawing workers share: file hashes and contents (the
-// template must stay byte for byte unchanged), copying the run folder's templates into the
-// test's working folder, and running a Debian Python reader on a written drawing.
+// What the drawing-run tests of the two drawing workers share besides their working folder
+// (working_folder.h): file hashes and contents (the template must stay byte for byte
+// unchanged) and running a Debian Python reader on a written drawing.
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -30,15 +28,6 @@ inline QString read_all(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
-}
-
-inline bool copy_dir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        if (!QFile::copy(fi.absoluteFilePath(), to + "/" + fi.fileName()))
-            return false;
-    }
-    return true;
 }
 
 // Runs a Python snippet or script; returns its standard output, *ok false on an error.

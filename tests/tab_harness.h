@@ -1,8 +1,8 @@
 #pragma once
 
-// What the widget tests of the drawing tabs share: a host window offering the help
-// navigation, the board time-stamp check, the templates of the run folder copied into the
-// test's working folder, thread-safe records of the files and messages handed to the desktop
+// What the widget tests of the drawing tabs share besides their working folder
+// (working_folder.h): a host window offering the help navigation, the board time-stamp
+// check, thread-safe records of the files and messages handed to the desktop
 // and the exit-button run.
 
 #include "common/desktop.h"
@@ -10,8 +10,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QMainWindow>
 #include <QMutex>
 #include <QRegularExpression>
@@ -34,16 +32,6 @@ inline bool stamp(const QString& line) {
     static const QRegularExpression pattern(
         QStringLiteral("^\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$"));
     return line.size() == 24 && pattern.match(line).hasMatch();
-}
-
-// The drawing templates of the run folder, where the build has made them, copied into the
-// folder kevra of the working folder.
-inline void copy_templates_here() {
-    QDir().mkpath(QStringLiteral("kevra"));
-    const QDir kevra(QStringLiteral(QV_RUN_DIR "/kevra"));
-    for (const QString& f : kevra.entryList(QDir::Files)) {
-        QFile::copy(kevra.filePath(f), QStringLiteral("kevra/") + f);
-    }
 }
 
 // The files handed to the desktop's file opener; written by the open-result worker's thread.

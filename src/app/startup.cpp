@@ -97,6 +97,9 @@ int run_main(const std::function<bool()>& gate) {
         // The help window's web view shares OpenGL contexts with the rest of the program.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
+        // Screen readers and desktop tools name the program by these.
+        QApplication::setApplicationName(QStringLiteral("Quenvard"));
+        QApplication::setApplicationDisplayName(QStringLiteral("Quenvard"));
         qv::set_font(app);
         app.setWindowIcon(QIcon(QStringLiteral("logo//main.png")));
         if (!gate()) {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cad {
@@ -99,7 +100,7 @@ void open_cad_template(CadSession& session, const TemplateOptions& options) {
     }
     session.doc = session.app->Documents().Open(path);
     if (!session.doc) {
-        throw Error(QStringLiteral("无法打开CAD文档"), Error::Code::OpenFailed);
+        throw Error(QStringLiteral("无法打开CAD文档"), Error::Code::NoDocument);
     }
     cad_wait(session.app, options.wait_after_open);
     session.model_space = session.doc->ModelSpace();
@@ -127,6 +128,7 @@ void finish_cad_drawing(CadSession& session, const QString& output_path,
                                    target.canonicalFilePath() == source.canonicalFilePath())) {
         throw Error(QStringLiteral("不能保存到模板文件: ") + path, Error::Code::WriteFailed);
     }
+    write_dimension_texts(*session.doc->ModelSpace());
     session.doc->SaveAs(path);
     cad_wait(session.app, options.wait_after_save);
     if (after_save) {
@@ -178,6 +180,32 @@ void explode_and_delete(Document& doc, const QString& block_name) {
     for (const EntityPtr& e : ms->Entities()) {
         if (is_ref(e)) {
             e->Delete();
+        }
+    }
+}
+
+QString dimension_value_text(const Entity& dimension) {
+    const double value = dimension.Measurement() * dimension.LinearScaleFactor();
+    const int decimals = std::clamp(dimension.PrimaryUnitsPrecision(), 0, 8);
+    QString measured = QString::number(value, 'f', decimals);
+    if (measured == QLatin1String("-0")) {
+        measured = QStringLiteral("0");
+    }
+    const QString override_text = dimension.TextString();
+    if (override_text.isEmpty()) {
+        return measured;
+    }
+    QString shown = override_text;
+    shown.replace(QLatin1String("<>"), measured);
+    return shown;
+}
+
+void write_dimension_texts(ModelSpace& model_space) {
+    for (const EntityPtr& entity : model_space.Entities()) {
+        const QString name = entity->EntityName();
+        if (name == QLatin1String("AcDbAlignedDimension") ||
+            name == QLatin1String("AcDbRotatedDimension")) {
+            entity->SetTextString(dimension_value_text(*entity));
         }
     }
 }

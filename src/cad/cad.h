@@ -14,8 +14,7 @@
 //     try {
 //         cad::open_cad_template(s, {QStringLiteral("kevra/c - COPY.dxf"), 8, 3, 4});
 //         s.doc->SetActiveDimStyle(s.doc->DimStyles().Item(QStringLiteral("qv1-30")));
-//         s.model_space->AddLine(cad::point_variant(0, 0, 0), cad::point_variant(0, -500, 0))
-//             ->SetLayer(QStringLiteral("设备轮廓线"));
+//         cad::play(sketch, s); // the drawing record computed before (cad/sketch.h)
 //         cad::cad_scaling(s.model_space, 30, cad::point_variant(0, 0, 0));
 //         cad::finish_cad_drawing(s, output_path);
 //         return true;
@@ -43,6 +42,7 @@ public:
         General,
         TemplateMissing, // the template file does not exist
         OpenFailed,      // the file exists but could not be read as a drawing
+        NoDocument,      // opening the drawing gave no document
         NotFound,        // a named layer, block or dimension style is missing
         Unsupported,     // the property or method does not apply to this entity
         Erased,          // the entity was deleted or its document closed
@@ -126,6 +126,10 @@ public:
     virtual void SetEndAngle(double radians) = 0;
     // The measured value of a dimension.
     virtual double Measurement() const = 0;
+    // Of a dimension's style: the factor the measured length is shown multiplied by (DIMLFAC)
+    // and the decimals it is shown with (DIMDEC).
+    virtual double LinearScaleFactor() const = 0;
+    virtual int PrimaryUnitsPrecision() const = 0;
 
     // Block name of a block reference.
     virtual QString Name() const = 0;
@@ -318,11 +322,18 @@ bool is_template_path(const QString& path);
 // tabs refuse such a path in their save dialogs.
 bool in_template_folder(const QString& path);
 
-// Zoom (optional), SaveAs the output path (made absolute against the working folder), close
-// the document, quit the application if the run started it. Refuses an output path that is
-// a template (is_template_path) or the document's own template file. Throws Error; a failure after
-// the save leaves the saved drawing. after_save, when given, runs right after the save (the stage
-// diagram plots its PDF there).
+// The text a dimension shows: its measured value times its style's linear factor with the
+// style's decimals, standing for "<>" in an override text, or the override text alone.
+QString dimension_value_text(const Entity& dimension);
+// Every dimension of model space gets the text it shows as its explicit text, so a viewer
+// that ignores the style's linear factor still shows the full-size length.
+void write_dimension_texts(ModelSpace& model_space);
+
+// Zoom (optional), write the dimension texts, SaveAs the output path (made absolute against the
+// working folder), close the document, quit the application if the run started it. Refuses an
+// output path that is a template (is_template_path) or the document's own template file. Throws
+// Error; a failure after the save leaves the saved drawing. after_save, when given, runs right
+// after the save (the stage diagram plots its PDF there).
 void finish_cad_drawing(CadSession& session, const QString& output_path,
                         const FinishOptions& options = FinishOptions{});
 void finish_cad_drawing(CadSession& session, const QString& output_path,

@@ -47,7 +47,7 @@ QStringList hole_items(const QString& text) {
 
 CheckResult check_inputs(const CheckInput& in) {
     CheckResult r;
-    auto fail = [&r](const QString& m) { r.failures << m; };
+    auto fail = [&r](const QString& m) { r.fail(m); };
 
     const auto HT = field(in.HT);
     const auto HD = field(in.HD);
@@ -184,7 +184,7 @@ CheckResult check_inputs(const CheckInput& in) {
 
 QString check_report_text(const CheckResult& result, const QString& stamp) {
     qv::CheckReport report;
-    for (const QString& m : result.failures) {
+    for (const QString& m : result.failures()) {
         report.fail(m);
     }
     QString text = stamp + QLatin1Char('\n') +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/board.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,10 +20,9 @@ struct CheckInput {
     int NP = 0, NF = 0, NR = 0;        // spin-box values
 };
 
-struct CheckResult {
-    QStringList failures; // messages in failure order
-    QString prompt;       // the nozzle notice, or empty
-    bool passed() const { return failures.isEmpty(); }
+// The failed rules' messages in failure order, and the nozzle notice (or empty).
+struct CheckResult : qv::CheckReport {
+    QString prompt;
 };
 
 // Applies every rule in order and collects the failures.

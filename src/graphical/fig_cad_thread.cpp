@@ -27,6 +27,23 @@ QString absolute_native(const QString& path) {
 // A failure of opening the template, already logged with its own record.
 struct OpenStepFailed {};
 
+// The record of a failed template opening, by the step that failed: the application could
+// not be had, the template is missing, opening gave no document, the document's model space
+// could not be read, or the opening failed.
+void log_open_failure(const cad::CadSession& s, const cad::Error& e) {
+    if (!s.app) {
+        logger().error(QStringLiteral("图解绘制失败: ") + e.message());
+    } else if (e.code() == cad::Error::Code::TemplateMissing && !s.doc) {
+        logger().error(QStringLiteral("错误: 模板文件不存在: ") + absolute_native(kFigTemplate));
+    } else if (e.code() == cad::Error::Code::NoDocument) {
+        logger().error(QStringLiteral("错误: 无法打开CAD文档"));
+    } else if (s.doc && !s.model_space) {
+        logger().error(QStringLiteral("错误: CAD文档打开但ModelSpace不可访问: ") + e.message());
+    } else {
+        logger().error(QStringLiteral("错误: 打开CAD文档失败: ") + e.message());
+    }
+}
+
 } // namespace
 
 std::vector<cad::Point> jieti_points(double xd, const PointList& steps) {
@@ -57,29 +74,39 @@ QString pdf_path_for(const QString& drawing_path) {
     return drawing_path.left(drawing_path.size() - name.size()) + pdf_name;
 }
 
-cad::EntityPtr fig_draw_polyline(cad::ModelSpace& ms, const std::vector<cad::Point>& points,
-                                 int color) {
-    cad::EntityPtr e = ms.AddPolyline(cad::points_variant(points));
-    if (!e) {
-        throw cad::Error(QStringLiteral("CAD 引擎未返回新图元"));
-    }
-    if (color != 0) {
-        e->SetColor(color);
-    }
-    return e;
+void fig_draw_polyline(cad::Sketch& sketch, const std::vector<cad::Point>& points, int color) {
+    sketch.polyline(points).color = color;
 }
 
-cad::EntityPtr fig_draw_line(cad::ModelSpace& ms, const cad::Point& pt1, const cad::Point& pt2,
-                             int color) {
-    cad::EntityPtr e =
-        ms.AddLine(cad::point_variant(pt1.x, pt1.y, 0), cad::point_variant(pt2.x, pt2.y, 0));
-    if (!e) {
-        throw cad::Error(QStringLiteral("CAD 引擎未返回新图元"));
+void fig_draw_line(cad::Sketch& sketch, const cad::Point& pt1, const cad::Point& pt2, int color) {
+    sketch.line({pt1.x, pt1.y, 0}, {pt2.x, pt2.y, 0}).color = color;
+}
+
+cad::Sketch fig_sketch(const FigCalSolution& sol, const FigColors& colors) {
+    if (!sol.complete()) {
+        throw cad::DrawingError(QStringLiteral("没有完整的图解计算结果"));
     }
-    if (color != 0) {
-        e->SetColor(color);
+    std::vector<cad::Point> curve;
+    curve.reserve(sol.equil_data.size());
+    for (const VlePoint& p : sol.equil_data) {
+        curve.push_back({p.x, p.y, 0.0});
     }
-    return e;
+    if (curve.size() < 2) {
+        throw cad::DrawingError(QStringLiteral("VLE数据点不足两个，无法绘制相平衡线"));
+    }
+    const std::vector<cad::Point> stair = jieti_points(sol.xd, sol.theoretical_steps);
+    const cad::Point strip_pt1{sol.xw, sol.xw, 0.0};
+    const cad::Point dist_pt1{sol.xd, sol.xd, 0.0};
+    const cad::Point jiaodian{sol.xe, sol.ye, 0.0};
+
+    cad::Sketch sketch;
+    fig_draw_polyline(sketch, curve);
+    fig_draw_line(sketch, strip_pt1, jiaodian, colors.strip_line);
+    fig_draw_line(sketch, dist_pt1, jiaodian, colors.distill_line);
+    for (std::size_t i = 0; i + 1 < stair.size(); ++i) {
+        fig_draw_line(sketch, stair[i], stair[i + 1], colors.step_lines);
+    }
+    return sketch;
 }
 
 bool wait_for_pdf(const QString& pdf_path, const cad::FileStamp& before,
@@ -161,60 +188,24 @@ bool FigCADThread::fig_draw() {
     cad::CadSession s;
     try {
         // Everything is computed before the CAD application is touched.
-        if (!solution_ || !solution_->complete()) {
-            throw std::runtime_error("没有完整的图解计算结果");
+        if (!solution_) {
+            throw cad::DrawingError(QStringLiteral("没有完整的图解计算结果"));
         }
-        const FigCalSolution& sol = *solution_;
-        std::vector<cad::Point> curve;
-        curve.reserve(sol.equil_data.size());
-        for (const VlePoint& p : sol.equil_data) {
-            curve.push_back({p.x, p.y, 0.0});
-        }
-        if (curve.size() < 2) {
-            throw std::runtime_error("VLE数据点不足两个，无法绘制相平衡线");
-        }
-        const std::vector<cad::Point> stair = jieti_points(sol.xd, sol.theoretical_steps);
-        const cad::Point strip_pt1{sol.xw, sol.xw, 0.0};
-        const cad::Point dist_pt1{sol.xd, sol.xd, 0.0};
-        const cad::Point jiaodian{sol.xe, sol.ye, 0.0};
+        const cad::Sketch sketch = fig_sketch(*solution_, colors_);
 
-        const cad::Attached attached = cad::attach_or_start();
-        s.app = attached.app;
-        s.started_here = attached.started_here;
-        s.app->SetVisible(true);
-        cad::cad_wait(s.app, 8.0);
-        cad::cad_wait(s.app, 5.0);
-        const QString template_path = absolute_native(kFigTemplate);
-        if (!QFileInfo(template_path).isFile()) {
-            logger().error(QStringLiteral("错误: 模板文件不存在: ") + template_path);
-            throw OpenStepFailed{};
-        }
+        cad::TemplateOptions options;
+        options.template_path = kFigTemplate;
+        options.wait_after_visible = 8.0;
+        options.wait_before_open = 5.0;
+        options.wait_after_open = 4.0;
         try {
-            s.doc = s.app->Documents().Open(template_path);
-            cad::cad_wait(s.app, 4.0);
-            if (!s.doc) {
-                logger().error(QStringLiteral("错误: 无法打开CAD文档"));
-                throw OpenStepFailed{};
-            }
-            try {
-                s.model_space = s.doc->ModelSpace();
-            } catch (const std::exception& e) {
-                logger().error(QStringLiteral("错误: CAD文档打开但ModelSpace不可访问: ") +
-                               error_text(e));
-                throw OpenStepFailed{};
-            }
-        } catch (const std::exception& e) {
-            logger().error(QStringLiteral("错误: 打开CAD文档失败: ") + error_text(e));
+            cad::open_cad_template(s, options);
+        } catch (const cad::Error& e) {
+            log_open_failure(s, e);
             throw OpenStepFailed{};
         }
 
-        cad::ModelSpace& ms = *s.model_space;
-        fig_draw_polyline(ms, curve);
-        fig_draw_line(ms, strip_pt1, jiaodian, colors_.strip_line);
-        fig_draw_line(ms, dist_pt1, jiaodian, colors_.distill_line);
-        for (std::size_t i = 0; i + 1 < stair.size(); ++i) {
-            fig_draw_line(ms, stair[i], stair[i + 1], colors_.step_lines);
-        }
+        cad::play(sketch, s);
 
         cad::FinishOptions finish;
         finish.zoom_extents = true;

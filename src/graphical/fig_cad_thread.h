@@ -7,6 +7,7 @@
 #include "graphical/fig_cal_solution.h"
 
 #include "cad/cad.h"
+#include "cad/sketch.h"
 
 #include <QString>
 #include <QThread>
@@ -34,11 +35,18 @@ std::vector<cad::Point> jieti_points(double xd, const PointList& theoretical_ste
 // a name without it gets ".pdf" appended. Folders are left as they are.
 QString pdf_path_for(const QString& drawing_path);
 
-// Adds a polyline through the points (colour set unless it is 0 or absent).
-cad::EntityPtr fig_draw_polyline(cad::ModelSpace& ms, const std::vector<cad::Point>& points,
-                                 int color = 0);
-cad::EntityPtr fig_draw_line(cad::ModelSpace& ms, const cad::Point& pt1, const cad::Point& pt2,
-                             int color = 0);
+// Adds a polyline through the points, or a line, to the record (colour set unless it is 0 or
+// absent).
+void fig_draw_polyline(cad::Sketch& sketch, const std::vector<cad::Point>& points, int color = 0);
+void fig_draw_line(cad::Sketch& sketch, const cad::Point& pt1, const cad::Point& pt2,
+                   int color = 0);
+
+// The stage diagram of a complete calculation: the equilibrium curve through the VLE points
+// in table order (no colour), the stripping line from (xw, xw) and the rectifying line from
+// (xd, xd) to the intersection (xe, ye), then the stair segments, each in its colour.
+// Throws cad::DrawingError for a calculation that is not complete and for fewer than two
+// VLE points.
+cad::Sketch fig_sketch(const FigCalSolution& solution, const FigColors& colors);
 
 // Polls for the PDF a plot writes: at most 12 polls 5 counted seconds apart; a file that is
 // new against the stamp taken before the plot and keeps its size over 2 seconds is complete.

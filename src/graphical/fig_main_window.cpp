@@ -169,7 +169,8 @@ bool FigMainWindow::check_data() {
     if (out.passed()) {
         return true;
     }
-    ui->fig_plainTextEdit_display->setPlainText(qv::time_stamp() + check_report_body(out.failures));
+    ui->fig_plainTextEdit_display->setPlainText(qv::time_stamp() +
+                                                check_report_body(out.failures()));
     append(qv::time_stamp() + QLatin1Char('\n') +
            qv::framed(qv::kFailed, QStringLiteral("数据检查不通过，无法计算")));
     return false;

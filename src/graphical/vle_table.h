@@ -5,6 +5,8 @@
 // turned into the list of (x, y) points; and the tab's input check over the six fields and
 // that table.
 
+#include "common/board.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,12 +55,10 @@ struct CheckInput {
     TextTable table; // as get_table_raw_data gives it
 };
 
-struct CheckOutcome {
-    // The failed rules' messages in number order; empty when every rule holds.
-    QStringList failures;
-    // The standardised points, set whenever the check got as far as the pinch test.
+// The failed rules' messages in number order (none when every rule holds), and the
+// standardised points, set whenever the check got as far as the pinch test.
+struct CheckOutcome : qv::CheckReport {
     std::optional<PointList> equalibru_data;
-    bool passed() const { return failures.isEmpty(); }
 };
 
 // Every rule of the graphical tab's input check, all failures collected in order.

@@ -10,7 +10,36 @@
 
 namespace help {
 
-CustomWebEnginePage::CustomWebEnginePage(QObject* parent) : QWebEnginePage(parent) {}
+namespace {
+QString termination_text(QWebEnginePage::RenderProcessTerminationStatus status) {
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+        return QStringLiteral("正常退出");
+    case QWebEnginePage::AbnormalTerminationStatus:
+        return QStringLiteral("异常退出");
+    case QWebEnginePage::CrashedTerminationStatus:
+        return QStringLiteral("崩溃");
+    case QWebEnginePage::KilledTerminationStatus:
+        return QStringLiteral("被终止");
+    }
+    return QStringLiteral("未知原因");
+}
+} // namespace
+
+CustomWebEnginePage::CustomWebEnginePage(QObject* parent) : QWebEnginePage(parent) {
+    // Without its render process the view stays blank: say why in the help log (a sandbox
+    // that cannot start when run as root, a crash, a kill).
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [](RenderProcessTerminationStatus status, int exit_code) {
+                if (status == NormalTerminationStatus) {
+                    return;
+                }
+                logger().error(QStringLiteral("帮助页面的渲染进程意外结束（%1，退出码 %2），"
+                                              "帮助内容无法显示")
+                                   .arg(termination_text(status))
+                                   .arg(exit_code));
+            });
+}
 
 void CustomWebEnginePage::setHelpWindow(HelpWindow* help_window) {
     help_window_ = help_window;

@@ -61,10 +61,7 @@ bool caltnMainWindow::check_data() {
                          ui->lineEdit_XW_LK->text(),       ui->lineEdit_alpha->text(),
                          ui->lineEdit_distill_k->text(),   ui->lineEdit_distill_b->text(),
                          ui->lineEdit_stripping_k->text(), ui->lineEdit_stripping_b->text()};
-    qv::CheckReport report;
-    for (const QString& message : check_inputs(in)) {
-        report.fail(message);
-    }
+    const qv::CheckReport report = check_inputs(in);
     if (report.passed()) {
         return true;
     }

@@ -7,12 +7,12 @@
 
 namespace plate_by_plate {
 
-QStringList check_inputs(const PlateInputs& in) {
-    QStringList failed;
+qv::CheckReport check_inputs(const PlateInputs& in) {
+    qv::CheckReport failed;
     const auto field = [&failed](const QString& text, const char* message) {
         std::optional<double> v = qv::to_finite(text);
         if (!v) {
-            failed << QString::fromUtf8(message);
+            failed.fail(QString::fromUtf8(message));
         }
         return v;
     };
@@ -27,17 +27,17 @@ QStringList check_inputs(const PlateInputs& in) {
 
     if (xf && xd && xw) {
         if (*xf <= *xw) {
-            failed << QStringLiteral("轻组分xf不能小于等于xw");
+            failed.fail(QStringLiteral("轻组分xf不能小于等于xw"));
         }
         if (*xf >= *xd) {
-            failed << QStringLiteral("轻组分xf不能大于等于xd");
+            failed.fail(QStringLiteral("轻组分xf不能大于等于xd"));
         }
         if (*xw >= *xd) {
-            failed << QStringLiteral("轻组分xw不能大于等于xd");
+            failed.fail(QStringLiteral("轻组分xw不能大于等于xd"));
         }
     }
     if (dk && sk && *dk == *sk) {
-        failed << QStringLiteral("操作线斜率不能相等");
+        failed.fail(QStringLiteral("操作线斜率不能相等"));
     }
     if (!(dk && db && sk && sb) || *dk == *sk) {
         return failed;
@@ -48,22 +48,22 @@ QStringList check_inputs(const PlateInputs& in) {
     const double ye = qv::round_to(*dk * xe + *db, 4);
     const bool intersection_ok = std::isfinite(xe) && std::isfinite(ye);
     if (!intersection_ok) {
-        failed << QStringLiteral("操作线交点超出数值范围，无法计算");
+        failed.fail(QStringLiteral("操作线交点超出数值范围，无法计算"));
     } else if (alpha) {
         const double denominator = 1 + (*alpha - 1) * xe;
         const double y_eq = qv::round_to(*alpha * xe / denominator, 3);
         if (denominator == 0.0) {
-            failed << QStringLiteral("相平衡方程在操作线交点处分母为零，无法判断操作线位置");
+            failed.fail(QStringLiteral("相平衡方程在操作线交点处分母为零，无法判断操作线位置"));
         } else if (!std::isfinite(y_eq)) {
-            failed << QStringLiteral("操作线交点处的相平衡值超出数值范围，无法计算");
+            failed.fail(QStringLiteral("操作线交点处的相平衡值超出数值范围，无法计算"));
         } else if (ye >= y_eq) {
-            failed << QStringLiteral("操作线与相平衡线相交（R≤Rmin）");
+            failed.fail(QStringLiteral("操作线与相平衡线相交（R≤Rmin）"));
         }
     }
     // The stepping changes lines at the intersection, so it must lie within the column.
     if (intersection_ok && xd && xw && *xw < *xd && (xe < *xw || xe > *xd)) {
-        failed << QStringLiteral("操作线交点xe=") + qv::num_text(xe) +
-                      QStringLiteral("不在塔底组成xw与塔顶组成xd之间");
+        failed.fail(QStringLiteral("操作线交点xe=") + qv::num_text(xe) +
+                    QStringLiteral("不在塔底组成xw与塔顶组成xd之间"));
     }
     return failed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/board.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +19,8 @@ struct PlateInputs {
     QString strip_b;
 };
 
-// Tests the inputs against the tab's rules and returns the message of every failed rule,
-// in rule order (empty when every rule holds). A field passes only as a finite number.
-QStringList check_inputs(const PlateInputs& in);
+// Tests the inputs against the tab's rules: the message of every failed rule, in rule order
+// (none when every rule holds). A field passes only as a finite number.
+qv::CheckReport check_inputs(const PlateInputs& in);
 
 } // namespace plate_by_plate

@@ -4,6 +4,7 @@
 #include "common/desktop.h"
 #include "common/numbers.h"
 #include "common/scope_guard.h"
+#include "shortcut/input_check.h"
 #include "shortcut/jililan_plot_widget.h"
 #include "shortcut/ui_shortcut_form.h"
 
@@ -24,20 +25,6 @@ const QString kCheckHeading = QStringLiteral("ℹ️数据检查完成，结果�
 
 QString n(double v) {
     return qv::num_text(v);
-}
-
-// A field's value when it holds a finite number (a plain pair keeps the check simple for the
-// compiler's flow analysis).
-struct Num {
-    bool ok = false;
-    double v = 0;
-    explicit operator bool() const { return ok; }
-    double operator*() const { return v; }
-};
-
-Num finite_value(const QString& text) {
-    const std::optional<double> o = qv::to_finite(text);
-    return o ? Num{true, *o} : Num{};
 }
 
 } // namespace
@@ -136,114 +123,19 @@ void IntegratedMainWindow::bind_signal() {
 }
 
 bool IntegratedMainWindow::check_data(int mode) {
-    const auto value = [](QLineEdit* e) { return finite_value(e->text()); };
-    const Num xf = value(ui->idc_lineEdit_XF_LK);
-    const Num xd = value(ui->idc_lineEdit_XD_LK);
-    const Num xw = value(ui->idc_lineEdit_XW_LK);
-    const Num alpha = value(ui->idc_lineEdit_alpha);
-    const Num q = value(ui->idc_lineEdit_q);
-    const Num rv = value(ui->idc_lineEdit_rvsrmin);
-    Num x = value(ui->idc_lineEdit_jllx);
-    Num y = value(ui->idc_lineEdit_jlly);
-    const bool manual = ui->checkBox->isChecked();
+    ShortcutCheckInput in;
+    in.xf = ui->idc_lineEdit_XF_LK->text();
+    in.xd = ui->idc_lineEdit_XD_LK->text();
+    in.xw = ui->idc_lineEdit_XW_LK->text();
+    in.alpha = ui->idc_lineEdit_alpha->text();
+    in.q = ui->idc_lineEdit_q->text();
+    in.rv = ui->idc_lineEdit_rvsrmin->text();
+    in.jll_x = ui->idc_lineEdit_jllx->text();
+    in.jll_y = ui->idc_lineEdit_jlly->text();
+    in.manual_y = ui->checkBox->isChecked();
     const bool full = mode == 1;
-    const auto fraction = [](const Num& v) { return 0 < *v && *v < 1; };
-
-    // When the six inputs hold, the full check judges the Gilliland point and the minimum
-    // reflux computed from them now, not what an older live update left in the fields.
-    const bool inputs_hold = xf && xd && xw && alpha && q && rv && *xw < *xf && *xf < *xd &&
-                             fraction(xf) && fraction(xd) && fraction(xw) && *rv > 1 &&
-                             *alpha > 1 && *q < 100 && *q > -100;
-    bool judge_x = full;
-    Num rmin;
-    if (full && inputs_hold) {
-        JllSololution s;
-        s.sec_init(*xf, *xd, *xw, *q, *rv, *alpha, -1, false);
-        judge_x = false;
-        try {
-            s.cal_Nmin();
-            s.cal_xq_yq();
-            s.cal_Rmin();
-            rmin = Num{true, s.rmin};
-            s.cal_NT();
-            x = Num{true, s.jll_X};
-            judge_x = true;
-            if (!manual) {
-                y = Num{true, s.jll_Y};
-            }
-        } catch (const CalculationError&) {
-            // The calculation reports this failure itself, after the check.
-            if (!manual) {
-                y = Num{};
-            }
-        }
-    }
-
-    // A value that is not finite counts as no number: nothing non-finite is calculated with.
-    qv::CheckReport report;
-    const std::pair<const Num*, QString> fields[] = {
-        {&xf, QStringLiteral("进料组成")},  {&xd, QStringLiteral("塔顶组成")},
-        {&xw, QStringLiteral("塔底组成")},  {&alpha, QStringLiteral("平均相对挥发度")},
-        {&q, QStringLiteral("进料热状态")}, {&rv, QStringLiteral("R/Rmin")}};
-    for (const auto& [v, name] : fields) {
-        if (!*v) {
-            report.fail(name + QStringLiteral("中含有非数字(或空)"));
-        }
-    }
-    if (full && manual && !y) {
-        report.fail(QStringLiteral("自定义吉利兰Y值中含有非数字(或空)"));
-    }
-    if (judge_x && !x) {
-        report.fail(QStringLiteral("吉利兰X值中含有非数字(或空)"));
-    }
-    if (xf && xd && xw) {
-        if (*xf <= *xw) {
-            report.fail(QStringLiteral("轻组分xf不能小于等于xw"));
-        }
-        if (*xf >= *xd) {
-            report.fail(QStringLiteral("轻组分xf不能大于等于xd"));
-        }
-        if (*xw >= *xd) {
-            report.fail(QStringLiteral("轻组分xw不能大于等于xd"));
-        }
-    }
-    if (xf && !fraction(xf)) {
-        report.fail(QStringLiteral("进料组成要大于0小于1"));
-    }
-    if (xd && !fraction(xd)) {
-        report.fail(QStringLiteral("塔顶组成要大于0小于1"));
-    }
-    if (xw && !fraction(xw)) {
-        report.fail(QStringLiteral("塔底组成要大于0小于1"));
-    }
-    if (rv && *rv <= 1) {
-        report.fail(QStringLiteral("R/Rmin要大于1"));
-    }
-    if (alpha && *alpha <= 1) {
-        report.fail(QStringLiteral("相对挥发度要大于1"));
-    }
-    // A given ordinate of 1 leaves no stage count: (N - Nmin)/(N + 1) = 1 has no solution.
-    if (full && manual && y && !(0.01 <= *y && *y < 1)) {
-        report.fail(QStringLiteral("自定义吉利兰Y值超出范围，请检查参数设置"));
-    }
-    if (full && !manual && y && !(0.01 <= *y && *y <= 1)) {
-        report.fail(QStringLiteral("计算出的吉利兰Y值超出范围，请检查参数设置"));
-    }
-    if (judge_x && x && !(0.01 <= *x && *x <= 1)) {
-        report.fail(QStringLiteral("计算出的吉利兰X值超出范围，请检查参数设置"));
-    }
-    if (q && *q >= 100) {
-        report.fail(QStringLiteral("进料热状态q过大"));
-    }
-    if (q && *q <= -100) {
-        report.fail(QStringLiteral("进料热状态q过小"));
-    }
-    // A top composition at or below the pinch gives a minimum reflux that is not positive,
-    // which can still put the Gilliland point in range and yield a meaningless stage count.
-    if (rmin && !(*rmin > 0)) {
-        report.fail(QStringLiteral("计算出的最小回流比Rmin不大于0(Rmin=") + n(*rmin) +
-                    QStringLiteral(")，塔顶组成xd应大于q线与平衡线交点的yq，请检查参数设置"));
-    }
+    const qv::CheckReport report =
+        check_shortcut_input(in, full ? CheckMode::Full : CheckMode::Silent);
 
     if (full) {
         QPlainTextEdit* board = ui->idc_plainTextEdit_display;

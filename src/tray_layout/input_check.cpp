@@ -31,7 +31,7 @@ TrayCheckInput check_input_of(Ui_MainWindow* ui) {
     return in;
 }
 
-QStringList check_tray_input(const TrayCheckInput& in) {
+qv::CheckReport check_tray_input(const TrayCheckInput& in) {
     const std::optional<double> d0 = qv::to_finite(in.d0);
     const std::optional<double> t = qv::to_finite(in.t);
     const std::optional<double> tb = qv::to_finite(in.t_base);
@@ -45,10 +45,10 @@ QStringList check_tray_input(const TrayCheckInput& in) {
         in.arrangement == kRegularStaggered || in.arrangement == kRegularInline;
     const bool isosceles = in.arrangement == kIsoscelesStaggered;
 
-    QStringList failed;
+    qv::CheckReport failed;
     auto rule = [&failed](bool fails, const QString& message) {
         if (fails) {
-            failed << message;
+            failed.fail(message);
         }
     };
     rule(!d0, QStringLiteral("孔径d0") + kNotANumber);
@@ -90,7 +90,7 @@ QString check_report_text(const QStringList& failures) {
 }
 
 void tb_check_data(Ui_MainWindow* ui) {
-    const QStringList failures = check_tray_input(check_input_of(ui));
+    const QStringList failures = check_tray_input(check_input_of(ui)).failures();
     state_of(ui).tb_is_data_right = failures.isEmpty();
     qv::board_start(ui->tb_plainTextEdit_messageboard, check_report_text(failures));
 }

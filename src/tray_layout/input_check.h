@@ -2,6 +2,8 @@
 
 #include "tray_layout/ui_tray_layout_form.h"
 
+#include "common/board.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,7 @@ TrayCheckInput check_input_of(Ui_MainWindow* ui);
 
 // The messages of the failed rules, in rule order. A field counts as a number only when its
 // text is a finite number.
-QStringList check_tray_input(const TrayCheckInput& in);
+qv::CheckReport check_tray_input(const TrayCheckInput& in);
 
 // The report: its heading line, then one numbered failure line per failed rule, or the
 // line saying that every rule holds; every line ends with a line break. The time stamp is

@@ -4,10 +4,12 @@
 #include "app/first_run_wizard.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/working_folder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -213,13 +215,109 @@ void first_run_closed_without_accepting() {
     EXPECT(!QFile::exists("LICENSE/agreement_accepted.txt"));
 }
 
+QString canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// Where the start-up finds its data: it moves into the program's folder only when that folder
+// holds the run data and the folder it was started in does not.
+void working_folder_cases() {
+    EXPECT(canonical(app::executable_folder()) == canonical(QV_BINARY_DIR "/tests/app"));
+    WorkFolder with_data;
+    QTemporaryDir empty;
+    struct Case {
+        const char* name;
+        QString start;
+        QString program;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"started elsewhere", empty.path(), with_data.dir.path(), true},
+        {"started in a folder with the data", with_data.dir.path(), empty.path(), false},
+        {"program folder without the data", empty.path(), empty.path(), false},
+        {"program folder unknown", empty.path(), QString(), false},
+    };
+    for (const Case& c : cases) {
+        QDir::setCurrent(c.start);
+        const bool moved = app::enter_run_folder(c.program);
+        const QString expected = c.moves ? c.program : c.start;
+        if (moved != c.moves || canonical(QDir::currentPath()) != canonical(expected)) {
+            std::fprintf(stderr, "FAIL working folder case %s\n", c.name);
+            ++failures;
+        }
+    }
+}
+
+QString source_text(const QString& relative) {
+    return QString::fromUtf8(read_file(QStringLiteral(QV_SOURCE_DIR "/data/") + relative))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// Started from another folder (a desktop entry, a shell in the repository) with a copy of the
+// assembled run folder as the program's folder: the start-up moves there before it reads
+// anything, so the wizard shows the real agreements, the application has its own font and
+// name, the logs and the marker land in the run folder, and the starting folder stays empty.
+// Runs before any other case has loaded the fonts in this process. The program log was opened
+// by the first start-up of this process, so here only its folder shows where the start-up ran.
+void started_from_another_folder() {
+    QTemporaryDir run;
+    EXPECT(QProcess::execute("cp", {"-r", QStringLiteral(QV_RUN_DIR "/."), run.path()}) == 0);
+    QFile::remove(run.filePath("LICENSE/agreement_accepted.txt"));
+    QDir(run.filePath("Log")).removeRecursively();
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    EXPECT(app::enter_run_folder(run.path()));
+    const bool have_fonts = QFile::exists(run.filePath("fonts/SourceHanSansSC-Bold.otf"));
+    if (!have_fonts) {
+        std::fprintf(stderr, "note: the run folder has no fonts (scripts/setup.sh fetches them)\n");
+    }
+    bool checked = false;
+    const int code = run_with(true, [&]() {
+        auto* wizard = find_top_level<app::FirstRunWizard>();
+        auto* main = find_top_level<app::MainWindow>();
+        EXPECT(wizard && wizard->isVisible());
+        EXPECT(main && !main->isVisible());
+        if (!wizard || !main) {
+            QApplication::exit(3);
+            return;
+        }
+        EXPECT(QApplication::applicationName() == "Quenvard");
+        EXPECT(QGuiApplication::applicationDisplayName() == "Quenvard");
+        if (have_fonts) {
+            EXPECT(QApplication::font().family() == "Source Han Sans SC");
+            EXPECT(QApplication::font().pointSize() == 9);
+        }
+        EXPECT(!QApplication::windowIcon().isNull());
+        const QString eula = wizard->page_eula->text_area->toPlainText();
+        EXPECT(eula == source_text("LICENSE/EULA.txt"));
+        EXPECT(eula.contains(QStringLiteral("GPL-3.0-or-later")));
+        wizard->page_eula->agree_radio->click();
+        wizard->page_eula->next_button->click();
+        EXPECT(wizard->page_privacy->text_area->toPlainText() ==
+               source_text(QStringLiteral("PrivacyPolicy/隐私政策.txt")));
+        wizard->page_privacy->agree_radio->click();
+        wizard->page_privacy->next_button->click();
+        EXPECT(main->isVisible());
+        EXPECT(main->windowTitle() == "Quenvard");
+        checked = true;
+        main->close();
+    });
+    EXPECT(code == 0);
+    EXPECT(checked);
+    EXPECT(read_file(run.filePath("LICENSE/agreement_accepted.txt")) == "accepted");
+    EXPECT(QFileInfo(run.filePath("Log")).isDir());
+    EXPECT(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
 } // namespace
 
 int main() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    working_folder_cases();
     marker_cases();
     text_file_cases();
     gate_stops_before_any_window();
+    started_from_another_folder();
     accepted_shows_main_window();
     first_run_accept_writes_marker();
     first_run_closed_without_accepting();

@@ -85,6 +85,8 @@ public:
     double EndAngle() const override { return 0; }
     void SetEndAngle(double) override {}
     double Measurement() const override { return 0; }
+    double LinearScaleFactor() const override { return 1; }
+    int PrimaryUnitsPrecision() const override { return 0; }
     QString Name() const override { return {}; }
     void ScaleEntity(const Point&, double) override {}
     std::vector<EntityPtr> Explode() override { return {}; }

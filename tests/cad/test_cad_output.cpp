@@ -44,6 +44,7 @@ for e in doc.modelspace():
         item["height"] = e.dxf.char_height
     elif e.dxftype() == "DIMENSION":
         item["measurement"] = e.get_measurement()
+        item["text"] = e.dxf.get("text", "")
         block = e.get_geometry_block()
         item["block"] = [] if block is None else [
             (g.text if g.dxftype() == "MTEXT" else g.dxftype()) for g in block]
@@ -225,6 +226,10 @@ private slots:
         // The geometry block shows the full-size length for viewers that do not regenerate.
         const QJsonArray block = dim.value("block").toArray();
         QVERIFY(block.contains(QStringLiteral("11800")));
+        // The full-size value is also the dimension's own text, for viewers that ignore the
+        // style's linear factor and would show the measured 393 of the sheet.
+        QCOMPARE(dim.value("text").toString(), QStringLiteral("11800"));
+        QCOMPARE(ents[7].toObject().value("text").toString(), QStringLiteral("1600"));
         QVERIFY(block.contains(QStringLiteral("LINE")));
         QVERIFY(block.contains(QStringLiteral("SOLID")));
         QVERIFY(ents[7].toObject().value("block").toArray().contains(QStringLiteral("1600")));

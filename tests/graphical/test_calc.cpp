@@ -113,6 +113,7 @@ private slots:
     void interpolation_edges();
     void distribution_lines();
     void stair_and_pdf_path();
+    void stage_diagram_record();
     void colour_schemes();
 };
 
@@ -234,7 +235,7 @@ void TestGraphicalCalc::check() {
     QFETCH(CheckInput, in);
     QFETCH(QStringList, failures);
     const CheckOutcome out = check_inputs(in);
-    QCOMPARE(out.failures, failures);
+    QCOMPARE(out.failures(), failures);
     // The points are kept whenever the pinch test ran: only with no earlier failure.
     const bool pinch_ran = failures.isEmpty() || failures.first().startsWith("操作线数据") ||
                            failures.first().startsWith("操作线与相平衡线");
@@ -362,6 +363,45 @@ void TestGraphicalCalc::stair_and_pdf_path() {
     QCOMPARE(pdf_path_for("/a/b.dxf.d/图解.dxf"), QStringLiteral("/a/b.dxf.d/图解.pdf"));
     QCOMPARE(pdf_path_for("/a/B.DXF"), QStringLiteral("/a/B.pdf"));
     QCOMPARE(pdf_path_for("/a/drawing"), QStringLiteral("/a/drawing.pdf"));
+}
+
+void TestGraphicalCalc::stage_diagram_record() {
+    // The worker's whole drawing, computed without a CAD engine: the curve through the table
+    // points in their order, the two operating lines to the intersection, then the stair,
+    // each line in its colour.
+    FigCalSolution s(worked_par());
+    QCOMPARE(s.fig_cal(), 9);
+    const FigColors colors{11, 22, 33};
+    const cad::Sketch sketch = fig_sketch(s, colors);
+    const auto& e = sketch.entities();
+    const std::size_t stair_segments = 2 * s.theoretical_steps.size();
+    QCOMPARE(e.size(), 3 + stair_segments);
+
+    QCOMPARE(int(e[0].kind), int(cad::SketchKind::Polyline));
+    QCOMPARE(e[0].color, 0);
+    QCOMPARE(e[0].points.size(), kWorked.size());
+    for (std::size_t i = 0; i < kWorked.size(); ++i) {
+        QCOMPARE(e[0].points[i].x, kWorked[i].x);
+        QCOMPARE(e[0].points[i].y, kWorked[i].y);
+    }
+    const auto is_line = [&](std::size_t i, double x1, double y1, double x2, double y2, int c) {
+        return e[i].kind == cad::SketchKind::Line && e[i].a.x == x1 && e[i].a.y == y1 &&
+               e[i].b.x == x2 && e[i].b.y == y2 && e[i].color == c && e[i].layer.isEmpty();
+    };
+    QVERIFY(is_line(1, s.xw, s.xw, s.xe, s.ye, 11));
+    QVERIFY(is_line(2, s.xd, s.xd, s.xe, s.ye, 22));
+    const auto stair = jieti_points(s.xd, s.theoretical_steps);
+    for (std::size_t i = 0; i + 1 < stair.size(); ++i) {
+        QVERIFY2(is_line(3 + i, stair[i].x, stair[i].y, stair[i + 1].x, stair[i + 1].y, 33),
+                 qPrintable(QString::number(i)));
+    }
+
+    // Nothing to draw: an unfinished count, or a table of one point.
+    FigCalSolution unfinished(worked_par());
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, fig_sketch(unfinished, colors));
+    FigCalSolution one_point = s;
+    one_point.equil_data = pts({{0.5, 0.7}});
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, fig_sketch(one_point, colors));
 }
 
 void TestGraphicalCalc::colour_schemes() {

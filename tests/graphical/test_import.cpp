@@ -1,6 +1,6 @@
 // The VLE import window driven through its upload button: XLSX workbooks made with openpyxl
-// in both arrangements, what lands in the graphical tab's table, and what is logged when a
-// workbook is refused. Also the XLS path on files FreeXL cannot read.
+// (one Python run makes them all) in both arrangements, what lands in the graphical tab's table,
+// and what is logged when a workbook is refused. Also the XLS path on files FreeXL cannot read.
 
 #include "graphical/excel_reader.h"
 #include "graphical/fig_main_window.h"
@@ -12,6 +12,9 @@
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -58,8 +61,10 @@ private slots:
     void cancel_and_close();
 
 private:
-    QString make_xlsx(const QString& name, const QString& rows_json);
-    QString make_xls(const QString& name, const QString& rows_json);
+    // Writes the workbook (XLSX, or XLS for a name ending in ".xls") into the test folder;
+    // its path, or empty when it could not be made.
+    QString make_workbook(const QString& name, const QString& rows_json);
+    QProcess workbooks_; // one Python run writes every fixture
     QTemporaryDir dir_;
     QString old_cwd_;
     std::unique_ptr<FigMainWindow> win_;
@@ -85,9 +90,14 @@ void TestGraphicalImport::initTestCase() {
             messages_ << title + QLatin1Char('|') + text;
         });
     win_ = std::make_unique<FigMainWindow>();
+    workbooks_.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(QV_SOURCE_DIR "/tests/graphical/make_workbooks.py")});
+    QVERIFY2(workbooks_.waitForStarted(), "python3 with openpyxl");
 }
 
 void TestGraphicalImport::cleanupTestCase() {
+    workbooks_.closeWriteChannel();
+    workbooks_.waitForFinished(60000);
     win_.reset();
     qv::desktop::set_open_path_asker({});
     qv::desktop::set_message_shower({});
@@ -95,25 +105,27 @@ void TestGraphicalImport::cleanupTestCase() {
     QDir::setCurrent(old_cwd_);
 }
 
-QString TestGraphicalImport::make_xls(const QString& name, const QString& rows_json) {
+QString TestGraphicalImport::make_workbook(const QString& name, const QString& rows_json) {
     const QString path = dir_.filePath(name);
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(QV_SOURCE_DIR "/tests/graphical/make_xls.py"), path, rows_json});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning().noquote() << p.readAllStandardError();
+    QJsonParseError error{};
+    const QJsonDocument rows = QJsonDocument::fromJson(rows_json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "fixture rows are no JSON:" << rows_json;
         return QString();
     }
-    return path;
-}
-
-QString TestGraphicalImport::make_xlsx(const QString& name, const QString& rows_json) {
-    const QString path = dir_.filePath(name);
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(QV_SOURCE_DIR "/tests/graphical/make_xlsx.py"), path, rows_json});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning().noquote() << p.readAllStandardError();
+    QJsonObject job;
+    job.insert(QStringLiteral("path"), path);
+    job.insert(QStringLiteral("rows"), rows.array());
+    workbooks_.write(QJsonDocument(job).toJson(QJsonDocument::Compact) + '\n');
+    while (!workbooks_.canReadLine()) {
+        if (!workbooks_.waitForReadyRead(60000)) {
+            qWarning().noquote() << workbooks_.readAllStandardError();
+            return QString();
+        }
+    }
+    const QByteArray answer = workbooks_.readLine().trimmed();
+    if (answer != "ok") {
+        qWarning().noquote() << answer;
         return QString();
     }
     return path;
@@ -161,8 +173,8 @@ void TestGraphicalImport::import_xlsx() {
     QFETCH(QString, arrangement);
     QFETCH(QString, rows);
     QFETCH(QString, table);
-    answer_ =
-        make_xlsx(QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_'), rows);
+    answer_ = make_workbook(
+        QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_'), rows);
     QVERIFY(!answer_.isEmpty());
     win_->ui->fig_pushButton_upld_vle_by_xlsx->click();
     VLEImportWindow* w = win_->vle_import_window;
@@ -233,7 +245,7 @@ void TestGraphicalImport::refused_files() {
             f.write("x,y\n0.1,0.2\n");
         }
     } else {
-        answer_ = make_xlsx(tag + QStringLiteral(".xlsx"), rows);
+        answer_ = make_workbook(tag + QStringLiteral(".xlsx"), rows);
         QVERIFY(!answer_.isEmpty());
     }
     QTableWidget* t = win_->ui->tableWidget;

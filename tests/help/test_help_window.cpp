@@ -16,7 +16,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
 
 namespace {
 
@@ -86,6 +88,7 @@ private slots:
     void missing_page_shows_load_error();
     void oversized_page_shows_display_error();
     void missing_folder_shows_system_error();
+    void ended_render_process_is_logged();
 
 private:
     QTemporaryDir dir_;
@@ -353,6 +356,26 @@ void TestHelpWindow::missing_folder_shows_system_error() {
     w.go_back();
     w.go_forward();
     QCOMPARE(w.current_history_index(), -1);
+}
+
+// The page's render process dies (as when Chromium cannot start it, or it crashes): the view
+// stays blank, and the help log says why in one clear line.
+void TestHelpWindow::ended_render_process_is_logged() {
+    QTRY_COMPARE_WITH_TIMEOUT(page_shown(*w_), QStringLiteral("welcome"), 10000);
+    QWebEnginePage* page = w_->content_browser()->page();
+    const qint64 pid = page->renderProcessPid();
+    QVERIFY(pid > 0);
+    QSignalSpy ended(page, &QWebEnginePage::renderProcessTerminated);
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    QVERIFY(ended.wait(10000));
+    QFile log(QStringLiteral("Log/help_system.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
+    const QStringList said = lines.filter(QStringLiteral("ERROR - 帮助页面的渲染进程意外结束（"));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().endsWith(QStringLiteral("），帮助内容无法显示")) ||
+                 said.first().endsWith(QStringLiteral("），帮助内容无法显示\r")),
+             qPrintable(said.first()));
 }
 
 int main(int argc, char** argv) {

@@ -193,7 +193,7 @@ void TestCalc::stops() {
         const auto t = [](double v) { return QString::number(v, 'g', 17); };
         const plate_by_plate::PlateInputs fields{t(in[0]), t(in[1]), t(in[2]), t(in[3]),
                                                  t(in[4]), t(in[5]), t(in[6]), t(in[7])};
-        QCOMPARE(plate_by_plate::check_inputs(fields), QStringList());
+        QCOMPARE(plate_by_plate::check_inputs(fields).failures(), QStringList());
     }
     QCOMPARE(s.cal(), -1);
     QVERIFY(!s.complete());
@@ -266,7 +266,7 @@ void TestCalc::check() {
     QFETCH(QStringList, failures);
     const plate_by_plate::PlateInputs in{fields[0], fields[1], fields[2], fields[3],
                                          fields[4], fields[5], fields[6], fields[7]};
-    QCOMPARE(plate_by_plate::check_inputs(in), failures);
+    QCOMPARE(plate_by_plate::check_inputs(in).failures(), failures);
 }
 
 void TestCalc::chart_series_data() {

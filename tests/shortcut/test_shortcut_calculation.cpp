@@ -1,4 +1,5 @@
 #include "common/numbers.h"
+#include "shortcut/input_check.h"
 #include "shortcut/jililan_plot_widget.h"
 #include "shortcut/jll_solution.h"
 
@@ -9,6 +10,22 @@ using shortcut::JililanPlotWidget;
 using shortcut::JllSololution;
 
 namespace {
+
+// xf, xd, xw, q, R/Rmin, alpha as the form's fields hold them, and the two Gilliland fields.
+shortcut::ShortcutCheckInput check_input(const QStringList& six, const QString& x, const QString& y,
+                                         bool manual) {
+    shortcut::ShortcutCheckInput in;
+    in.xf = six[0];
+    in.xd = six[1];
+    in.xw = six[2];
+    in.q = six[3];
+    in.rv = six[4];
+    in.alpha = six[5];
+    in.jll_x = x;
+    in.jll_y = y;
+    in.manual_y = manual;
+    return in;
+}
 
 JllSololution solve(double xf, double xd, double xw, double q, double rv, double alpha,
                     double y = -1, bool manual = false) {
@@ -34,6 +51,8 @@ private slots:
     void calculation_text_of_worked_example();
     void calculation_text_pieces_data();
     void calculation_text_pieces();
+    void input_check_data();
+    void input_check();
 };
 
 void ShortcutCalculationTest::worked_examples_data() {
@@ -271,6 +290,103 @@ void ShortcutCalculationTest::calculation_text_pieces() {
     } else {
         QVERIFY2(lines[line].contains(want), qPrintable(lines[line]));
     }
+}
+
+void ShortcutCalculationTest::input_check_data() {
+    QTest::addColumn<QStringList>("six");
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QStringList>("full");
+    QTest::addColumn<QStringList>("silent");
+
+    const QStringList valid{"0.5", "0.95", "0.05", "1", "1.5", "2.5"};
+    const auto with = [&valid](int i, const QString& v) {
+        QStringList l = valid;
+        l[i] = v;
+        return l;
+    };
+    const QString xout = QStringLiteral("计算出的吉利兰X值超出范围，请检查参数设置");
+    const QString yout = QStringLiteral("计算出的吉利兰Y值超出范围，请检查参数设置");
+    const QString myout = QStringLiteral("自定义吉利兰Y值超出范围，请检查参数设置");
+    const QString xnot = QStringLiteral("吉利兰X值中含有非数字(或空)");
+    const QString ynot = QStringLiteral("自定义吉利兰Y值中含有非数字(或空)");
+
+    QTest::newRow("valid, fields empty") << valid << ""
+                                         << "" << false << QStringList() << QStringList();
+    // Every input field names itself, in the order of the form; a value that is not finite
+    // counts as no number.
+    QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""} << ""
+                               << "" << true
+                               << QStringList{"进料组成中含有非数字(或空)",
+                                              "塔顶组成中含有非数字(或空)",
+                                              "塔底组成中含有非数字(或空)",
+                                              "平均相对挥发度中含有非数字(或空)",
+                                              "进料热状态中含有非数字(或空)",
+                                              "R/Rmin中含有非数字(或空)",
+                                              ynot,
+                                              xnot}
+                               << QStringList{"进料组成中含有非数字(或空)",
+                                              "塔顶组成中含有非数字(或空)",
+                                              "塔底组成中含有非数字(或空)",
+                                              "平均相对挥发度中含有非数字(或空)",
+                                              "进料热状态中含有非数字(或空)",
+                                              "R/Rmin中含有非数字(或空)"};
+    QTest::newRow("alpha inf") << with(5, "inf") << "0.208"
+                               << "0.451" << false
+                               << QStringList{"平均相对挥发度中含有非数字(或空)"}
+                               << QStringList{"平均相对挥发度中含有非数字(或空)"};
+    // The order rules and the ranges hold in both modes (the fields then hold an earlier
+    // point in range).
+    QTest::newRow("xw = xd") << with(2, "0.95") << "0.208"
+                             << "0.451" << false
+                             << QStringList{"轻组分xf不能小于等于xw", "轻组分xw不能大于等于xd"}
+                             << QStringList{"轻组分xf不能小于等于xw", "轻组分xw不能大于等于xd"};
+    QTest::newRow("R/Rmin 1") << with(4, "1") << "0.208"
+                              << "0.451" << false << QStringList{"R/Rmin要大于1"}
+                              << QStringList{"R/Rmin要大于1"};
+    QTest::newRow("q 100") << with(3, "100") << "0.208"
+                           << "0.451" << false << QStringList{"进料热状态q过大"}
+                           << QStringList{"进料热状态q过大"};
+    // The Gilliland point is computed from holding inputs: a stale field does not count, and
+    // only the full check judges it.
+    QTest::newRow("stale X") << valid << "5"
+                             << "7" << false << QStringList() << QStringList();
+    QTest::newRow("computed X out of range") << with(4, "1.01") << ""
+                                             << "" << false << QStringList{xout} << QStringList();
+    QTest::newRow("Rmin not positive")
+        << with(1, "0.6") << ""
+        << "" << false
+        << QStringList{yout, xout,
+                       "计算出的最小回流比Rmin不大于0(Rmin=-0.533)，塔顶组成xd应大于q线与平衡线"
+                       "交点的yq，请检查参数设置"}
+        << QStringList();
+    // Without holding inputs the fields are judged as typed.
+    QTest::newRow("fields as typed")
+        << with(3, "") << "1.5"
+        << "1.5" << false << QStringList{"进料热状态中含有非数字(或空)", yout, xout}
+        << QStringList{"进料热状态中含有非数字(或空)"};
+    // An own ordinate: below 1, from 0.01 on.
+    QTest::newRow("own Y 0.01") << valid << ""
+                                << "0.01" << true << QStringList() << QStringList();
+    QTest::newRow("own Y 1") << valid << ""
+                             << "1" << true << QStringList{myout} << QStringList();
+    QTest::newRow("own Y empty") << valid << ""
+                                 << "" << true << QStringList{ynot} << QStringList();
+}
+
+void ShortcutCalculationTest::input_check() {
+    QFETCH(QStringList, six);
+    QFETCH(QString, x);
+    QFETCH(QString, y);
+    QFETCH(bool, manual);
+    QFETCH(QStringList, full);
+    QFETCH(QStringList, silent);
+    const shortcut::ShortcutCheckInput in = check_input(six, x, y, manual);
+    const qv::CheckReport f = shortcut::check_shortcut_input(in, shortcut::CheckMode::Full);
+    QCOMPARE(f.failures(), full);
+    QCOMPARE(f.passed(), full.isEmpty());
+    QCOMPARE(shortcut::check_shortcut_input(in, shortcut::CheckMode::Silent).failures(), silent);
 }
 
 QTEST_GUILESS_MAIN(ShortcutCalculationTest)

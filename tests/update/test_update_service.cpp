@@ -5,6 +5,7 @@
 #include "update/update_settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -18,7 +19,23 @@
 namespace {
 
 const QString kService = QStringLiteral(QV_BINARY_DIR "/tools/quenvard_update_service");
-const QString kProgram = QStringLiteral(QV_RUN_DIR "/quenvard");
+
+// A copy of the assembled run folder, program included, and an empty folder to start it from
+// (as a desktop entry or a shell elsewhere does): the program finds its data, and writes its
+// logs, in its own folder.
+struct RunCopy {
+    QTemporaryDir run;
+    QTemporaryDir start;
+    RunCopy() {
+        QProcess::execute(QStringLiteral("cp"),
+                          {QStringLiteral("-r"), QStringLiteral(QV_RUN_DIR "/."), run.path()});
+        QDir(run.filePath(QStringLiteral("Log"))).removeRecursively();
+    }
+    QString program() const { return run.filePath(QStringLiteral("quenvard")); }
+    bool start_folder_untouched() const {
+        return QDir(start.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+};
 
 // The port the program's own settings name, when they name the loopback address over http.
 int built_port() {
@@ -131,23 +148,24 @@ private slots:
         service.waitForFinished();
     }
 
-    // The program itself, with its built settings: against the local service it passes the
-    // gate and goes on to its windows.
+    // The program itself, with its built settings, started from another folder: against the
+    // local service it passes the gate and goes on to its windows, logging in its own folder.
     void program_passes_the_gate_against_the_service() {
         const int port = built_port();
         if (port < 0) {
             QSKIP("this build's settings do not name the local service");
         }
-        QTemporaryDir dir;
+        RunCopy copy;
+        QVERIFY(QFile::exists(copy.program()));
         QProcess service;
         if (!start_service(service, static_cast<quint16>(port))) {
             QSKIP("the service's port is in use");
         }
         QProcess program;
-        program.setWorkingDirectory(dir.path());
-        program.start(kProgram, {});
+        program.setWorkingDirectory(copy.start.path());
+        program.start(copy.program(), {});
         QVERIFY(program.waitForStarted(10000));
-        const QString log = dir.path() + QStringLiteral("/Log/update.log");
+        const QString log = copy.run.filePath(QStringLiteral("Log/update.log"));
         const bool passed = QTest::qWaitFor(
             [&]() {
                 return read_file(log).contains(QStringLiteral("更新检查完成，结果: no_update")) ||
@@ -157,6 +175,8 @@ private slots:
         QVERIFY2(passed, qPrintable(read_file(log)));
         QTest::qWait(500);
         QCOMPARE(program.state(), QProcess::Running); // past the gate: its windows are up
+        QVERIFY(QFile::exists(copy.run.filePath(QStringLiteral("Log/qvmain.log"))));
+        QVERIFY(copy.start_folder_untouched());
         program.terminate();
         if (!program.waitForFinished(10000)) {
             program.kill();
@@ -189,17 +209,18 @@ private slots:
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
-        QTemporaryDir dir;
+        RunCopy copy;
         QProcess program;
-        program.setWorkingDirectory(dir.path());
-        program.start(kProgram, {});
+        program.setWorkingDirectory(copy.start.path());
+        program.start(copy.program(), {});
         QVERIFY(program.waitForStarted(10000));
         QVERIFY(QTest::qWaitFor([&]() { return program.state() == QProcess::NotRunning; }, 60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        const QString log = read_file(dir.path() + QStringLiteral("/Log/update.log"));
+        const QString log = read_file(copy.run.filePath(QStringLiteral("Log/update.log")));
         QVERIFY2(log.contains(QStringLiteral("更新检查完成，结果: network_error")),
                  qPrintable(log));
+        QVERIFY(copy.start_folder_untouched());
     }
 
     void bad_options_are_refused() {

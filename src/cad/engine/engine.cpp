@@ -151,6 +151,20 @@ public:
         }
         return measurement(r);
     }
+    double LinearScaleFactor() const override {
+        const Record& r = rec();
+        if (!is_dim(r)) {
+            throw unsupported("LinearScaleFactor");
+        }
+        return style_of(r).linear_factor;
+    }
+    int PrimaryUnitsPrecision() const override {
+        const Record& r = rec();
+        if (!is_dim(r)) {
+            throw unsupported("PrimaryUnitsPrecision");
+        }
+        return style_of(r).decimals;
+    }
 
     QString Name() const override {
         const Record r = rec();

@@ -4,6 +4,7 @@
 #include "condition_diagram/drawing/title_block.h"
 
 #include "cad/cad.h"
+#include "cad/sketch.h"
 #include "common/logging.h"
 
 #include <QDir>
@@ -17,67 +18,30 @@ namespace {
 
 const QString kTemplate = QStringLiteral("kevra/c - COPY.dxf");
 
-cad::Point pv(const Pt& p) {
-    return cad::point_variant(p.x, p.y, p.z);
-}
-
-// Adds the entities to model space in their order, each with its properties set right after
-// it is added (its layer last).
-void add_to_model_space(const Sketch& sketch, cad::ModelSpace& ms) {
-    for (const Entity& e : sketch.entities()) {
-        cad::EntityPtr added;
-        switch (e.kind) {
-        case EntityKind::Line:
-            added = ms.AddLine(pv(e.a), pv(e.b));
-            break;
-        case EntityKind::Circle:
-            added = ms.AddCircle(pv(e.a), e.radius);
-            break;
-        case EntityKind::Arc:
-            added = ms.AddArc(pv(e.a), e.radius, e.start_angle, e.end_angle);
-            break;
-        case EntityKind::Ellipse:
-            added = ms.AddEllipse(pv(e.a), pv(e.b), e.ratio);
-            added->SetStartAngle(e.start_angle);
-            added->SetEndAngle(e.end_angle);
-            break;
-        case EntityKind::MText:
-            added = ms.AddMText(pv(e.a), 0, e.text);
-            added->SetHeight(e.height);
-            break;
-        case EntityKind::DimAligned:
-            added = ms.AddDimAligned(pv(e.a), pv(e.b), pv(e.c));
-            break;
-        case EntityKind::DimRotated:
-            added = ms.AddDimRotated(pv(e.a), pv(e.b), pv(e.c), e.rotation);
-            break;
-        case EntityKind::BlockRef:
-            added = ms.InsertBlock(pv(e.a), e.text, e.sx, e.sy, e.sz, e.rotation);
-            break;
-        }
-        if (!added)
-            throw cad::Error(QStringLiteral("CAD 引擎未返回新图元"));
-        if (!e.layer.isEmpty())
-            added->SetLayer(e.layer);
-    }
+// The sheet's frame at paper size for the scaled drawing, broken up after a regeneration.
+cad::Sketch frame_sketch(const QString& frame, const cad::Point& at) {
+    cad::Sketch sketch;
+    sketch.block(at, frame, 1.0, 1.0, 1.0, 0.0);
+    sketch.regen(true);
+    sketch.wait(0.5);
+    sketch.explode(frame);
+    return sketch;
 }
 
 // Inserts the sheet's frame at paper size into the scaled drawing, breaks it up, fills its
 // placeholders and breaks up the template's qvd references.
 void set_tukuang_rep(const cad::CadSession& s, const ConditionDiagramInput& in,
-                     const RunQuantities& q, const Pt& at) {
-    const QString frame = frame_block_name(in.sheet_size);
-    s.model_space->InsertBlock(pv(at), frame, 1.0, 1.0, 1.0, 0.0);
-    s.doc->Regen(true);
-    cad::cad_wait(s.app, 0.5);
-    cad::explode_and_delete(*s.doc, frame);
+                     const RunQuantities& q, const cad::Point& at) {
+    cad::play(frame_sketch(frame_block_name(in.sheet_size), at), s);
 
     for (const auto& [placeholder, text] : title_block_texts(in, q.SCfactor))
         cad::replace_text_in_cad(*s.doc, placeholder, text);
 
-    s.doc->Regen(true);
-    cad::cad_wait(s.app, 0.5);
-    cad::explode_and_delete(*s.doc, QStringLiteral("qvd"));
+    cad::Sketch markers;
+    markers.regen(true);
+    markers.wait(0.5);
+    markers.explode(QStringLiteral("qvd"));
+    cad::play(markers, s);
 }
 
 // A path as the file system resolves it: links and ".." followed as far as the path exists.
@@ -96,8 +60,8 @@ void refuse_template_folder(const QString& output_path) {
     const QString target = resolved(output_path);
     const QString folder = resolved(QStringLiteral("kevra"));
     if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
-        throw DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
-                           QDir::toNativeSeparators(target));
+        throw cad::DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
+                                QDir::toNativeSeparators(target));
 }
 
 void log_failure(const QString& cause) {
@@ -114,11 +78,11 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
         // a nozzle wider than its head, an unknown sheet) ends the run here.
         refuse_template_folder(output_path);
         const RunQuantities q = run_quantities(input);
-        const Sketch column = draw_column(input, q);
-        const Pt frame_at = frame_insertion_point(input.sheet_size, q.SCfactor, q.H_Cylinder,
-                                                  input.Ha, input.H1, q.H_TOTAL);
+        const cad::Sketch column = draw_column(input, q);
+        const cad::Point frame_at = frame_insertion_point(
+            input.sheet_size, q.SCfactor, q.H_Cylinder, input.Ha, input.H1, q.H_TOTAL);
         if (!std::isfinite(frame_at.x) || !std::isfinite(frame_at.y))
-            throw DrawingError(QStringLiteral("图框的插入点超出数值范围，不是有限数"));
+            throw cad::DrawingError(QStringLiteral("图框的插入点超出数值范围，不是有限数"));
 
         cad::TemplateOptions options;
         options.template_path = kTemplate;
@@ -126,12 +90,12 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
 
         session.doc->SetActiveDimStyle(
             session.doc->DimStyles().Item(QStringLiteral("qv1-%1").arg(q.SCfactor)));
-        add_to_model_space(column, *session.model_space);
+        cad::play(column, session);
         cad::cad_scaling(*session.model_space, q.SCfactor, cad::point_variant(0, 0, 0));
         set_tukuang_rep(session, input, q, frame_at);
         cad::finish_cad_drawing(session, output_path);
         return true;
-    } catch (const DrawingError& e) {
+    } catch (const cad::DrawingError& e) {
         log_failure(e.text());
     } catch (const cad::Error& e) {
         log_failure(e.message());

@@ -16,12 +16,12 @@ struct Frame {
     double A(int n) const { return d.a(n); }
 };
 
-void line(Sketch& ms, double x1, double y1, double x2, double y2,
+void line(cad::Sketch& ms, double x1, double y1, double x2, double y2,
           const QString& layer = kLayerOutline) {
     ms.line({x1, y1, 0}, {x2, y2, 0}, layer);
 }
 
-void upper_support(Sketch& ms, const Frame& f) {
+void upper_support(cad::Sketch& ms, const Frame& f) {
     const double x0 = f.x0, y0 = f.y0;
     const double e = f.d.e;
     const double A1 = f.A(1), A2 = f.A(2), A3 = f.A(3), A4 = f.A(4), A5 = f.A(5), A6 = f.A(6),
@@ -46,7 +46,7 @@ void upper_support(Sketch& ms, const Frame& f) {
     line(ms, xa + A5 / 2, ys, xa - A5 / 2, ys);                     // 13
 }
 
-void post_pipe(Sketch& ms, const Frame& f) {
+void post_pipe(cad::Sketch& ms, const Frame& f) {
     const double x0 = f.x0, y0 = f.y0;
     const double e = f.d.e, OD = f.d.OD, H = f.d.H;
     const double A3 = f.A(3), A4 = f.A(4), A6 = f.A(6), A7 = f.A(7), A8 = f.A(8), A9 = f.A(9),
@@ -75,7 +75,7 @@ void post_pipe(Sketch& ms, const Frame& f) {
     line(ms, xa + OD / 2 + A11, yt - A8, xa + OD / 2 + A11, yf);         // 30
 }
 
-void lower_support(Sketch& ms, const Frame& f) {
+void lower_support(cad::Sketch& ms, const Frame& f) {
     const double x0 = f.x0, y0 = f.y0;
     const double H = f.d.H;
     const double A3 = f.A(3), A13 = f.A(13), A14 = f.A(14), A15 = f.A(15), A16 = f.A(16),
@@ -96,7 +96,7 @@ void lower_support(Sketch& ms, const Frame& f) {
     line(ms, x0 - A17, yf - A16 - 50, x0 - A18, yf - h_xiadianban + A16);           // 41
 }
 
-void upper_post_and_arm(Sketch& ms, const Frame& f) {
+void upper_post_and_arm(cad::Sketch& ms, const Frame& f) {
     const double x0 = f.x0, y0 = f.y0;
     const double OD = f.d.OD, H = f.d.H, L = f.d.L, Rb = f.d.R, S = f.d.S, e = f.d.e, l = f.d.l;
     const double A3 = f.A(3), A6 = f.A(6), A20 = f.A(20), A21 = f.A(21), A22 = f.A(22);
@@ -106,7 +106,7 @@ void upper_post_and_arm(Sketch& ms, const Frame& f) {
     const double ym = y0 - A3 + A6 + (L - H - A6);
     const double xe = x0 - e + S + l;
     const double yp = ym - OD / 2 - A21;
-    const Pt centre{xb, yb, 0};
+    const cad::Point centre{xb, yb, 0};
 
     line(ms, xa + OD / 2, y0 - A3 + A6, xa + OD / 2, yb);       // 42
     line(ms, xa - OD / 2, y0 - A3 + A6, xa - OD / 2, yb);       // 43
@@ -122,14 +122,14 @@ void upper_post_and_arm(Sketch& ms, const Frame& f) {
     line(ms, xe, yp + A20, xe + A22, yp + A20);                 // 53
 }
 
-void lifting_eye(Sketch& ms, const Frame& f) {
+void lifting_eye(cad::Sketch& ms, const Frame& f) {
     const double x0 = f.x0, y0 = f.y0;
     const double S = f.d.S, e = f.d.e, OD = f.d.OD, L = f.d.L, H = f.d.H, Rb = f.d.R;
     const double A3 = f.A(3), A6 = f.A(6), A23 = f.A(23), A24 = f.A(24), A25 = f.A(25),
                  A26 = f.A(26);
     const double Cx = x0 - e + S;
     const double Cy = y0 - A3 + A6 + (L - H - A6 - OD / 2 - A26);
-    const Pt C{Cx, Cy, 0};
+    const cad::Point C{Cx, Cy, 0};
     const double xLo = Cx - A23 - A25 / 2;
     const double xLi = Cx - A23 + A25 / 2;
     const double xRo = Cx + A23 + A25 / 2;
@@ -138,7 +138,7 @@ void lifting_eye(Sketch& ms, const Frame& f) {
     const double yw2 = Cy + A26 + OD;
     const double yLeg = Cy + A24;
     const double yd = Cy + A26 + OD / 2;
-    const Pt M{Cx, yd, 0};
+    const cad::Point M{Cx, yd, 0};
 
     ms.arc(C, A23 + A25 / 2, M_PI, 2 * M_PI, kLayerOutline); // 54
     ms.arc(C, A23 - A25 / 2, M_PI, 2 * M_PI, kLayerOutline); // 55
@@ -163,13 +163,13 @@ void lifting_eye(Sketch& ms, const Frame& f) {
                               M_PI / 2); // 72
 }
 
-void post_loop(Sketch& ms, const Frame& f) {
+void post_loop(cad::Sketch& ms, const Frame& f) {
     const double x0 = f.x0, y0 = f.y0;
     const double OD = f.d.OD, e = f.d.e, H = f.d.H, L = f.d.L, Rb = f.d.R;
     const double A3 = f.A(3), A27 = f.A(27), A28 = f.A(28), A29 = f.A(29), A30 = f.A(30);
     const double xc = x0 - e + OD / 2 + A28;
     const double yc = y0 - A3 - H + L - Rb - A29;
-    const Pt C{xc, yc, 0};
+    const cad::Point C{xc, yc, 0};
 
     ms.arc(C, A27 + A30 / 2, 1.5 * M_PI, 0.5 * M_PI, kLayerOutline); // 73
     ms.arc(C, A27 - A30 / 2, 1.5 * M_PI, 0.5 * M_PI, kLayerOutline); // 74
@@ -179,7 +179,7 @@ void post_loop(Sketch& ms, const Frame& f) {
     line(ms, xc, yc - A27 - A30 / 2, xc - A28, yc - A27 - A30 / 2);  // 78
 }
 
-void handle(Sketch& ms, const Frame& f) {
+void handle(cad::Sketch& ms, const Frame& f) {
     const double OD = f.d.OD, e = f.d.e;
     const double A31 = f.A(31), A32 = f.A(32);
     const double h_shouba = 800;
@@ -201,7 +201,7 @@ void handle(Sketch& ms, const Frame& f) {
     }
 }
 
-void bent_pipe(Sketch& ms, const Frame& f) {
+void bent_pipe(cad::Sketch& ms, const Frame& f) {
     const double x0 = f.x0, y0 = f.y0;
     const double e = f.d.e, OD = f.d.OD;
     const double A3 = f.A(3), A4 = f.A(4), A5 = f.A(5), A33 = f.A(33), A34 = f.A(34), A35 = f.A(35);
@@ -252,7 +252,7 @@ void bent_pipe(Sketch& ms, const Frame& f) {
 
 } // namespace
 
-void draw_david(Sketch& ms, double R, const DavidSize& david) {
+void draw_david(cad::Sketch& ms, double R, const DavidSize& david) {
     const Frame f{david, -R, -david.l};
     upper_support(ms, f);
     post_pipe(ms, f);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cad/sketch.h"
 #include "condition_diagram/drawing/condition_diagram_input.h"
-#include "condition_diagram/drawing/sketch.h"
 
 namespace condition_diagram {
 
@@ -9,6 +9,6 @@ namespace condition_diagram {
 // row: 110 entities (96 lines, 10 arcs, 2 centre lines, 2 rotated dimensions), in the order
 // upper support, post pipe with collar and foot, lower support, upper post with bend and
 // arm, lifting eye with the davit's dimensions, post loop, handle, bent pipe with lug plates.
-void draw_david(Sketch& ms, double R, const DavidSize& david);
+void draw_david(cad::Sketch& ms, double R, const DavidSize& david);
 
 } // namespace condition_diagram

@@ -20,7 +20,7 @@ namespace {
 
 void require_finite(double v, const QString& name) {
     if (!std::isfinite(v))
-        throw DrawingError(QStringLiteral("%1 的值 %2 不是有限数").arg(name, qv::num_text(v)));
+        throw cad::DrawingError(QStringLiteral("%1 的值 %2 不是有限数").arg(name, qv::num_text(v)));
 }
 
 void check_finite(const ConditionDiagramInput& in) {
@@ -67,20 +67,20 @@ void check_finite(const ConditionDiagramInput& in) {
 
 // Every number of every entity: a coordinate can overflow though every input is finite
 // (a huge head depth puts the column axis's top at infinity), and the CAD engine gets none.
-void require_finite(const Sketch& ms) {
-    for (const Entity& e : ms.entities()) {
+void require_finite(const cad::Sketch& ms) {
+    for (const cad::SketchEntity& e : ms.entities()) {
         const double values[] = {e.a.x, e.a.y,      e.a.z,         e.b.x,    e.b.y,    e.b.z,
                                  e.c.x, e.c.y,      e.c.z,         e.radius, e.sx,     e.sy,
                                  e.sz,  e.rotation, e.start_angle, e.ratio,  e.height, e.end_angle};
         for (double v : values) {
             if (!std::isfinite(v))
-                throw DrawingError(QStringLiteral("图形的坐标或尺寸超出数值范围，不是有限数"));
+                throw cad::DrawingError(QStringLiteral("图形的坐标或尺寸超出数值范围，不是有限数"));
         }
     }
 }
 
 // The manhole mark: circle, centre line, diameter dimension and label "M<k>".
-void draw_manhole_mark(Sketch& ms, double y, int k, double r, bool reversed_centre_line) {
+void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed_centre_line) {
     ms.circle({0, y, 0}, r, kLayerOutline);
     if (reversed_centre_line)
         draw_centerline(ms, {300, y, 0}, {-300, y, 0});
@@ -144,12 +144,13 @@ std::optional<long long> parse_whole_number(const QString& text) {
     return negative ? -value : value;
 }
 
-void draw_tray_stack(Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder) {
+void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R,
+                     double H_Cylinder) {
     std::set<long long> manhole_above; // trays n whose spacing down to n + 1 has a manhole
     for (const QString& entry : in.N_RENKONG) {
         const auto n = parse_whole_number(entry);
         if (!n) {
-            throw DrawingError(QStringLiteral("人孔位置列表中的“%1”不是整数").arg(entry));
+            throw cad::DrawingError(QStringLiteral("人孔位置列表中的“%1”不是整数").arg(entry));
         }
         manhole_above.insert(*n - 1);
     }
@@ -193,14 +194,14 @@ void draw_tray_stack(Sketch& ms, const ConditionDiagramInput& in, double R, doub
     draw_manhole_mark(ms, -H_Cylinder - in.Ha / 2, rk_bianhao, in.R_RENKONG, false);
 }
 
-void draw_elevation(Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q) {
+void draw_elevation(cad::Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q) {
     const double R = q.R;
     const double Hc = q.H_Cylinder;
 
     draw_head(ms, R, in.h1, Hc);
     draw_skirt(ms, R, Hc, in.Ha);
 
-    const auto nozzle = [&](double d_o, double th, double dn, Pt p, const char* dir,
+    const auto nozzle = [&](double d_o, double th, double dn, cad::Point p, const char* dir,
                             const char* tag, bool centre_line) {
         draw_tube_fl(ms, d_o, th, dn, p, QString::fromLatin1(dir), QString::fromLatin1(tag));
         if (centre_line) {
@@ -241,8 +242,8 @@ void draw_elevation(Sketch& ms, const ConditionDiagramInput& in, const RunQuanti
         draw_david(ms, R, in.david_size);
 }
 
-Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q) {
-    Sketch ms;
+cad::Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q) {
+    cad::Sketch ms;
     draw_cylinder(ms, q.R, q.H_Cylinder);
     draw_tray_stack(ms, in, q.R, q.H_Cylinder);
     draw_elevation(ms, in, q);

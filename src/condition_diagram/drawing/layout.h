@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cad/sketch.h"
 #include "condition_diagram/drawing/condition_diagram_input.h"
-#include "condition_diagram/drawing/sketch.h"
 
 #include <optional>
 
@@ -18,7 +18,7 @@ struct RunQuantities {
 // Shell height: (NP − 1 − SR)·HT + HF + HR·(SR − 1) + HD + HW, summed left to right.
 double shell_height(const ConditionDiagramInput& in);
 
-// R, H_Cylinder, H_TOTAL and the scale. Throws DrawingError for a value that is not finite
+// R, H_Cylinder, H_TOTAL and the scale. Throws cad::DrawingError for a value that is not finite
 // (in the input or derived from it) and for a sheet size without a scale.
 RunQuantities run_quantities(const ConditionDiagramInput& in);
 
@@ -28,17 +28,17 @@ RunQuantities run_quantities(const ConditionDiagramInput& in);
 std::optional<long long> parse_whole_number(const QString& text);
 
 // The tray stack: top manhole, trays with numbers and spacing dimensions, the manholes,
-// the feed nozzle N2, the bottom manhole and the skirt opening. Throws DrawingError for a
+// the feed nozzle N2, the bottom manhole and the skirt opening. Throws cad::DrawingError for a
 // manhole-list entry that is not a whole number, before anything is added.
-void draw_tray_stack(Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder);
+void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder);
 
 // Everything outside the shell and the tray stack: heads, skirt, nozzles N3, N5, N4, T2,
 // T1, L1, N1 with its pipe, the column axis, the seven overall dimensions, the anchor bolts
 // and, unless the no-davit flag is set, the davit.
-void draw_elevation(Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q);
+void draw_elevation(cad::Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q);
 
 // The whole column at full size, in the run's order: shell, tray stack, elevation. Throws
-// DrawingError when a coordinate or size is not finite.
-Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q);
+// cad::DrawingError when a coordinate or size is not finite.
+cad::Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q);
 
 } // namespace condition_diagram

@@ -33,25 +33,26 @@ std::optional<std::pair<double, double>> falan_sheet(double dn) {
     return std::nullopt;
 }
 
-void draw_centerline(Sketch& ms, Pt start, Pt end) {
+void draw_centerline(cad::Sketch& ms, cad::Point start, cad::Point end) {
     ms.line(start, end, kLayerCentre);
 }
 
-void draw_annotation(Sketch& ms, Pt start, Pt end, Pt text_pos) {
+void draw_annotation(cad::Sketch& ms, cad::Point start, cad::Point end, cad::Point text_pos) {
     ms.dim_aligned(start, end, text_pos, kLayerDimension);
 }
 
-void draw_dimrotatedannotation(Sketch& ms, Pt start, Pt end, Pt text_pos, double deg) {
+void draw_dimrotatedannotation(cad::Sketch& ms, cad::Point start, cad::Point end,
+                               cad::Point text_pos, double deg) {
     ms.dim_rotated(start, end, text_pos, deg, kLayerDimension);
 }
 
-void draw_tube_fl(Sketch& ms, double do_t, double thickness_t, double dn_f, Pt pos,
+void draw_tube_fl(cad::Sketch& ms, double do_t, double thickness_t, double dn_f, cad::Point pos,
                   const QString& direction, const QString& tube_num) {
     const double di_t = do_t - 2 * thickness_t;
     const auto flange = falan_sheet(dn_f);
     if (!flange) {
-        throw DrawingError(QStringLiteral("接管 %1 的公称直径 DN%2 没有对应的法兰尺寸")
-                               .arg(tube_num, qv::compact_num_text(dn_f)));
+        throw cad::DrawingError(QStringLiteral("接管 %1 的公称直径 DN%2 没有对应的法兰尺寸")
+                                    .arg(tube_num, qv::compact_num_text(dn_f)));
     }
     const double do_f = flange->first;
     const double t_len = 150 - flange->second;
@@ -87,14 +88,14 @@ void draw_tube_fl(Sketch& ms, double do_t, double thickness_t, double dn_f, Pt p
     }
 }
 
-void draw_cylinder(Sketch& ms, double R, double H_Cylinder) {
+void draw_cylinder(cad::Sketch& ms, double R, double H_Cylinder) {
     ms.line({-R, 0, 0}, {R, 0, 0}, kLayerOutline);
     ms.line({-R, 0, 0}, {-R, -H_Cylinder, 0}, kLayerOutline);
     ms.line({R, 0, 0}, {R, -H_Cylinder, 0}, kLayerOutline);
     ms.line({-R, -H_Cylinder, 0}, {R, -H_Cylinder, 0}, kLayerOutline);
 }
 
-void draw_head(Sketch& ms, double R, double h1, double H_Cylinder) {
+void draw_head(cad::Sketch& ms, double R, double h1, double H_Cylinder) {
     ms.line({-R, 0, 0}, {-R, h1, 0}, kLayerOutline);
     ms.line({R, 0, 0}, {R, h1, 0}, kLayerOutline);
     ms.half_ellipse({0, h1, 0}, {R, 0, 0}, 0.5, 0, M_PI, kLayerOutline);
@@ -103,7 +104,7 @@ void draw_head(Sketch& ms, double R, double h1, double H_Cylinder) {
     ms.half_ellipse({0, -H_Cylinder - h1, 0}, {R, 0, 0}, 0.5, M_PI, 2 * M_PI, kLayerOutline);
 }
 
-void draw_skirt(Sketch& ms, double R, double H_Cylinder, double Ha) {
+void draw_skirt(cad::Sketch& ms, double R, double H_Cylinder, double Ha) {
     ms.line({-R, -H_Cylinder, 0}, {-R, -H_Cylinder - Ha, 0}, kLayerOutline);
     ms.line({R, -H_Cylinder, 0}, {R, -H_Cylinder - Ha, 0}, kLayerOutline);
     ms.line({R, -H_Cylinder - Ha, 0}, {-R, -H_Cylinder - Ha, 0}, kLayerOutline);
@@ -112,15 +113,15 @@ void draw_skirt(Sketch& ms, double R, double H_Cylinder, double Ha) {
 double head_rise(double R, double x, const QString& what) {
     const double under_root = R * R - x * x;
     if (!(under_root >= 0)) {
-        throw DrawingError(QStringLiteral("%1的外径大于塔径，无法落在封头上").arg(what));
+        throw cad::DrawingError(QStringLiteral("%1的外径大于塔径，无法落在封头上").arg(what));
     }
     return 0.5 * std::sqrt(under_root);
 }
 
-void draw_bottom_circ_pipe(double N1_DO, Sketch& ms, double R, double H_Cylinder, double h1) {
+void draw_bottom_circ_pipe(double N1_DO, cad::Sketch& ms, double R, double H_Cylinder, double h1) {
     const double down_len = R / 2;
     const double y0 = -H_Cylinder - h1 - head_rise(R, N1_DO / 2, QStringLiteral("接管 N1 "));
-    const Pt cc{R / 2, y0 - R / 2, 0};
+    const cad::Point cc{R / 2, y0 - R / 2, 0};
     ms.line({-N1_DO / 2, y0, 0}, {-N1_DO / 2, y0 - down_len, 0}, kLayerOutline);
     ms.line({N1_DO / 2, y0, 0}, {N1_DO / 2, y0 - down_len, 0}, kLayerOutline);
     ms.arc(cc, R / 2 - N1_DO / 2, M_PI, M_PI * 6 / 4, kLayerOutline);
@@ -130,7 +131,7 @@ void draw_bottom_circ_pipe(double N1_DO, Sketch& ms, double R, double H_Cylinder
             kLayerOutline);
 }
 
-void draw_anchor_bolt(Sketch& ms, double R, double H_Cylinder, double Ha) {
+void draw_anchor_bolt(cad::Sketch& ms, double R, double H_Cylinder, double Ha) {
     const double yb = (-H_Cylinder) - Ha;
     ms.line({R, yb + 300, 0}, {R + 80, yb + 300, 0}, kLayerOutline);
     ms.line({R, yb, 0}, {R + 50, yb, 0}, kLayerOutline);

@@ -16,7 +16,7 @@ double sheet_length(const QString& sheet_size) {
         return 580;
     if (sheet_size == QLatin1String("A3"))
         return 410;
-    throw DrawingError(QStringLiteral("图幅“%1”不是 A1、A2 或 A3").arg(sheet_size));
+    throw cad::DrawingError(QStringLiteral("图幅“%1”不是 A1、A2 或 A3").arg(sheet_size));
 }
 
 } // namespace
@@ -35,8 +35,8 @@ QString frame_block_name(const QString& sheet_size) {
     return QStringLiteral("c") + (sheet_size.isEmpty() ? QString() : sheet_size.right(1));
 }
 
-Pt frame_insertion_point(const QString& sheet_size, int SCfactor, double H_Cylinder, double Ha,
-                         double H1, double H_TOTAL) {
+cad::Point frame_insertion_point(const QString& sheet_size, int SCfactor, double H_Cylinder,
+                                 double Ha, double H1, double H_TOTAL) {
     const double sc = SCfactor;
     if (sheet_size == QLatin1String("A1"))
         return {675 / sc, (((-H_Cylinder - Ha) + H1 + 150 + 300) / 2) / sc, 0};
@@ -44,7 +44,7 @@ Pt frame_insertion_point(const QString& sheet_size, int SCfactor, double H_Cylin
         return {-104.0, (-H_Cylinder / sc - Ha / sc) - (290 - H_TOTAL / sc / 2), 0};
     if (sheet_size == QLatin1String("A3"))
         return {-73.0, (-H_Cylinder / sc - Ha / sc) - (205 - H_TOTAL / sc / 2), 0};
-    throw DrawingError(QStringLiteral("图幅“%1”没有图框").arg(sheet_size));
+    throw cad::DrawingError(QStringLiteral("图幅“%1”没有图框").arg(sheet_size));
 }
 
 QString whole_text(double v) {

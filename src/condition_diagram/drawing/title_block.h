@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cad/sketch.h"
 #include "condition_diagram/drawing/condition_diagram_input.h"
-#include "condition_diagram/drawing/sketch.h"
 
 #include <QList>
 #include <QPair>
@@ -9,17 +9,17 @@
 namespace condition_diagram {
 
 // The drawing scale 1:n for the sheet: the first of 20, 30, … 70 at which the overall
-// height fills 50 % to 80 % of the sheet length, else 50. Throws DrawingError for a sheet
+// height fills 50 % to 80 % of the sheet length, else 50. Throws cad::DrawingError for a sheet
 // other than "A1", "A2" and "A3".
 int choose_scfactor(const QString& sheet_size, double H_TOTAL);
 
 // The frame block of the sheet: "c" followed by the sheet's last character.
 QString frame_block_name(const QString& sheet_size);
 
-// Where the frame goes in the scaled drawing (paper millimetres). Throws DrawingError for an
+// Where the frame goes in the scaled drawing (paper millimetres). Throws cad::DrawingError for an
 // unknown sheet.
-Pt frame_insertion_point(const QString& sheet_size, int SCfactor, double H_Cylinder, double Ha,
-                         double H1, double H_TOTAL);
+cad::Point frame_insertion_point(const QString& sheet_size, int SCfactor, double H_Cylinder,
+                                 double Ha, double H1, double H_TOTAL);
 
 // The 18 title-block placeholders with their new texts, in the order they are filled.
 QList<QPair<QString, QString>> title_block_texts(const ConditionDiagramInput& in, int SCfactor);

@@ -15,7 +15,7 @@ bool in_range(double v, double lo, double hi) {
 // A fitted count as an int, refused when it is not finite or beyond the layout's bound.
 int count_of(double value) {
     if (!std::isfinite(value) || value > static_cast<double>(kMaxHoleCandidates))
-        throw DrawingError(QStringLiteral("孔数或排数过多，孔间距相对塔板过小"));
+        throw cad::DrawingError(QStringLiteral("孔数或排数过多，孔间距相对塔板过小"));
     if (value < 0)
         return 0;
     return static_cast<int>(value);
@@ -42,7 +42,7 @@ struct RowGeometry {
     std::function<double(double y0, int i)> lower;
 };
 
-int draw_rows(const HoleContext& ctx, int rows, int columns, const Pt& start,
+int draw_rows(const HoleContext& ctx, int rows, int columns, const cad::Point& start,
               const QString& hole_cat, const RowGeometry& g, const HoleSink& sink, int fir_ord) {
     int holes_num = 0;
     const int seed = seed_for(fir_ord, hole_cat, columns);
@@ -65,12 +65,12 @@ int draw_rows(const HoleContext& ctx, int rows, int columns, const Pt& start,
 
 void require_finite(double v, const QString& what) {
     if (!std::isfinite(v))
-        throw DrawingError(what + QStringLiteral("不是有限数"));
+        throw cad::DrawingError(what + QStringLiteral("不是有限数"));
 }
 
 } // namespace
 
-double calculate_distance(const Pt& point1, const Pt& point2) {
+double calculate_distance(const cad::Point& point1, const cad::Point& point2) {
     const double dx = point1.x - point2.x;
     const double dy = point1.y - point2.y;
     const double dz = point1.z - point2.z;
@@ -78,7 +78,7 @@ double calculate_distance(const Pt& point1, const Pt& point2) {
 }
 
 bool is_circle_invalid(int taban_kuaishu, double, double r_hole, double R_small, double y,
-                       int jiange, const Pt& center, const Pt& target_point) {
+                       int jiange, const cad::Point& center, const cad::Point& target_point) {
     const double r = r_hole;
     const double j = jiange;
     const bool outside = calculate_distance(center, target_point) + r >= R_small;
@@ -102,7 +102,7 @@ bool is_circle_invalid(int taban_kuaishu, double, double r_hole, double R_small,
     }
 }
 
-bool is_circle_invalid(const HoleContext& ctx, const Pt& center) {
+bool is_circle_invalid(const HoleContext& ctx, const cad::Point& center) {
     return is_circle_invalid(ctx.taban_kuaishu, ctx.D, ctx.r_hole, ctx.R_small, ctx.yy, ctx.jiange,
                              center);
 }
@@ -112,7 +112,7 @@ FitCount max_circle_count(double rect_length, double circle_diameter, double spa
     if (L < d)
         return {0, L};
     if (s == 0)
-        throw DrawingError(QStringLiteral("孔间距为0，无法计算每排孔数"));
+        throw cad::DrawingError(QStringLiteral("孔间距为0，无法计算每排孔数"));
     const int columns = count_of(std::floor((L - d) / s + 1));
     return {columns, L - (columns - 1) * s - d};
 }
@@ -138,18 +138,18 @@ FitCount max_circle_rows(double rect_height, double circle_diameter, double row_
     if (L < t / 2 + d / 2)
         return {0, L};
     if (t == 0)
-        throw DrawingError(QStringLiteral("排间距为0，无法计算排数"));
+        throw cad::DrawingError(QStringLiteral("排间距为0，无法计算排数"));
     const double q = floor_divide((L - t / 2) - d / 2, t);
     const int n_max = count_of(std::trunc(q + 1));
     return {n_max, L - (n_max - 1) * t - d};
 }
 
-int generate_single_column_holes(const HoleContext& ctx, const Pt& start_point,
+int generate_single_column_holes(const HoleContext& ctx, const cad::Point& start_point,
                                  double hole_diameter, double hole_spacing, int hole_count,
                                  const HoleSink& sink) {
     int drawn = 0;
     for (int j = 0; j < hole_count; ++j) {
-        const Pt c{start_point.x + j * hole_spacing, start_point.y, start_point.z};
+        const cad::Point c{start_point.x + j * hole_spacing, start_point.y, start_point.z};
         if (is_circle_invalid(ctx, c))
             continue;
         sink(c, hole_diameter);
@@ -159,7 +159,7 @@ int generate_single_column_holes(const HoleContext& ctx, const Pt& start_point,
 }
 
 int draw_holes_regular_triangle(const HoleContext& ctx, int rows, int columns, double hole_space,
-                                const Pt& start_point, const QString& hole_cat, int mode,
+                                const cad::Point& start_point, const QString& hole_cat, int mode,
                                 const HoleSink& sink, int fir_ord) {
     const double t = hole_space;
     RowGeometry g;
@@ -176,14 +176,14 @@ int draw_holes_regular_triangle(const HoleContext& ctx, int rows, int columns, d
             return (y0 - (t * kSqrt3) / 2) - ((i - 1) * t * kSqrt3) / 2;
         };
     } else {
-        throw DrawingError(QStringLiteral("未知的正三角排列方式: %1").arg(mode));
+        throw cad::DrawingError(QStringLiteral("未知的正三角排列方式: %1").arg(mode));
     }
     return draw_rows(ctx, rows, columns, start_point, hole_cat, g, sink, fir_ord);
 }
 
 int draw_holes_isosceles_triangle(const HoleContext& ctx, int rows, int columns, double row_space,
-                                  double col_space, const Pt& start_point, const QString& hole_cat,
-                                  const HoleSink& sink, int fir_ord) {
+                                  double col_space, const cad::Point& start_point,
+                                  const QString& hole_cat, const HoleSink& sink, int fir_ord) {
     const double tp = row_space, hp = col_space;
     RowGeometry g;
     g.pitch_x = 2 * hp;
@@ -211,7 +211,7 @@ HolePlan plan_holes(const Taban& taban, const Holes& holes) {
         require_finite(data->hole_space, QStringLiteral("孔心距t"));
     }
     if (!(data->hole_diameter > 0))
-        throw DrawingError(QStringLiteral("孔径d0必须为正数"));
+        throw cad::DrawingError(QStringLiteral("孔径d0必须为正数"));
 
     const double t = data->hole_space;
     if (holes.arrangement == kRegularStaggered) {
@@ -235,9 +235,9 @@ HolePlan plan_holes(const Taban& taban, const Holes& holes) {
     plan.remaining_len = cols.leftover;
     plan.rows = max_circle_rows(R - taban.Wc, plan.hole_diameter, plan.pitch_y).count;
     if (2LL * plan.rows * plan.columns > kMaxHoleCandidates)
-        throw DrawingError(QStringLiteral("孔位过多(%1排×%2列)，孔间距相对塔板过小")
-                               .arg(2 * plan.rows)
-                               .arg(plan.columns));
+        throw cad::DrawingError(QStringLiteral("孔位过多(%1排×%2列)，孔间距相对塔板过小")
+                                    .arg(2 * plan.rows)
+                                    .arg(plan.columns));
     plan.start_point = {-R + taban.Wd + taban.Ws1 + plan.remaining_len / 2 + plan.r_hole, 0, 0};
     require_finite(plan.start_point.x, QStringLiteral("首孔位置"));
     return plan;

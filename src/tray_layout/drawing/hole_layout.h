@@ -20,14 +20,14 @@ struct HoleContext {
 };
 
 // The Euclidean distance of two points.
-double calculate_distance(const Pt& point1, const Pt& point2);
+double calculate_distance(const cad::Point& point1, const cad::Point& point2);
 
 // True when the hole at center must be left out: it touches or leaves the perforated circle,
 // or, on a tray of 3, 4 or 5 panels, its centre lies within a seam strip widened by the hole
 // radius on both sides (bounds included). y is yy of the outline.
 bool is_circle_invalid(int taban_kuaishu, double D, double r_hole, double R_small, double y,
-                       int jiange, const Pt& center, const Pt& target_point = {});
-bool is_circle_invalid(const HoleContext& ctx, const Pt& center);
+                       int jiange, const cad::Point& center, const cad::Point& target_point = {});
+bool is_circle_invalid(const HoleContext& ctx, const cad::Point& center);
 
 // A count of holes or rows with the length left over.
 struct FitCount {
@@ -36,7 +36,7 @@ struct FitCount {
 };
 
 // The most holes of a diameter that fit along a length at a pitch, and the length left over
-// (the whole length when not one fits). Throws DrawingError for a pitch of 0 once one hole
+// (the whole length when not one fits). Throws cad::DrawingError for a pitch of 0 once one hole
 // fits, and for a count beyond the bound of the layout. A negative pitch gives 0.
 FitCount max_circle_count(double rect_length, double circle_diameter, double spacing);
 
@@ -49,25 +49,25 @@ double floor_divide(double a, double b);
 
 // Called for every valid hole, centre and diameter at full size, in drawing order; it draws
 // the hole (or records it). An exception it throws ends the layout.
-using HoleSink = std::function<void(const Pt& centre, double diameter)>;
+using HoleSink = std::function<void(const cad::Point& centre, double diameter)>;
 
 // One row: hole_count candidates from start_point in the +x direction, hole_spacing apart;
 // each valid one goes to the sink. Returns the number drawn.
-int generate_single_column_holes(const HoleContext& ctx, const Pt& start_point,
+int generate_single_column_holes(const HoleContext& ctx, const cad::Point& start_point,
                                  double hole_diameter, double hole_spacing, int hole_count,
                                  const HoleSink& sink);
 
 // The equilateral arrangements of pitch t: mode 1 "正三角叉排", mode 2 "正三角顺排". rows
 // rows in each half, columns holes in a full row, start_point the first hole of the full row
-// through the centre. Returns the number of holes drawn. Throws DrawingError for another mode.
+// through the centre. Returns the number of holes drawn. Throws cad::DrawingError for another mode.
 int draw_holes_regular_triangle(const HoleContext& ctx, int rows, int columns, double hole_space,
-                                const Pt& start_point, const QString& hole_cat, int mode,
+                                const cad::Point& start_point, const QString& hole_cat, int mode,
                                 const HoleSink& sink, int fir_ord = 1);
 
 // "等腰三角叉排": the isosceles triangles of base t' (row_space) and height h' (col_space).
 int draw_holes_isosceles_triangle(const HoleContext& ctx, int rows, int columns, double row_space,
-                                  double col_space, const Pt& start_point, const QString& hole_cat,
-                                  const HoleSink& sink, int fir_ord = 1);
+                                  double col_space, const cad::Point& start_point,
+                                  const QString& hole_cat, const HoleSink& sink, int fir_ord = 1);
 
 // The most hole positions one layout may try (both halves together); a larger layout is
 // refused before anything is drawn, so that no run can exhaust the machine.
@@ -85,13 +85,13 @@ struct HolePlan {
     int columns = 0;
     double remaining_len = 0;
     int rows = 0;
-    Pt start_point;
+    cad::Point start_point;
     HoleData data; // the sub-record of the arrangement
 };
 
 // Fits the columns and rows of the chosen arrangement into the tray: the perforated length
 // D - 2 Wd - Ws1 - Ws2 along a row, the height R - Wc for the rows, the first hole centred
-// between the calming zones. Throws DrawingError for a hole value that is not finite, a hole
+// between the calming zones. Throws cad::DrawingError for a hole value that is not finite, a hole
 // diameter that is not positive, a pitch of 0, or more candidates than kMaxHoleCandidates.
 HolePlan plan_holes(const Taban& taban, const Holes& holes);
 

@@ -5,6 +5,7 @@
 #include "tray_layout/drawing/tray_sheet.h"
 
 #include "cad/cad.h"
+#include "cad/sketch.h"
 #include "common/logging.h"
 
 #include <QDir>
@@ -16,58 +17,32 @@ namespace {
 const QString kTemplate = QStringLiteral("kevra/c-tb.dxf");
 const QString kLogger = QStringLiteral("module_tb");
 
-cad::Point pv(const Pt& p) {
-    return cad::point_variant(p.x, p.y, p.z);
-}
-
-cad::EntityPtr checked(cad::EntityPtr e) {
-    if (!e)
-        throw cad::Error(QStringLiteral("CAD 引擎未返回新图元"));
-    return e;
-}
-
-// The outline at full size, in its order, then the sheet's text height on every aligned
-// dimension of model space (the template's own too).
-void add_outline(const cad::CadSession& s, const TrayOutline& outline, int text_height) {
-    cad::ModelSpace& ms = *s.model_space;
-    for (const OutlineStep& st : outline.steps) {
-        switch (st.kind) {
-        case OutlineKind::Circle:
-            checked(ms.AddCircle(pv(st.a), st.radius));
-            break;
-        case OutlineKind::Line: {
-            const cad::EntityPtr line = checked(ms.AddLine(pv(st.a), pv(st.b)));
-            if (!st.layer.isEmpty())
-                line->SetLayer(st.layer);
-            break;
-        }
-        case OutlineKind::DimAligned:
-            checked(ms.AddDimAligned(pv(st.a), pv(st.b), pv(st.c)));
-            break;
-        case OutlineKind::Arc:
-            checked(ms.AddArc(pv(st.a), st.radius, st.start_angle, st.end_angle));
-            break;
-        case OutlineKind::Regen:
-            s.doc->Regen(false);
-            break;
-        }
-    }
-    cad::cad_wait(s.app, 0.02);
+// The sheet's text height on every aligned dimension of model space (the outline's and the
+// template's own).
+void set_dim_text_height(cad::ModelSpace& ms, int text_height) {
     for (const cad::EntityPtr& e : ms.Entities()) {
         if (e->EntityName() == QLatin1String("AcDbAlignedDimension"))
             e->SetTextHeight(text_height);
     }
 }
 
-// Inserts the sheet's title frame at sheet size into the shrunk drawing, breaks it up and
-// writes the scale into its "factor" text.
-void tb_set_tukuang_rep(const cad::CadSession& s, const QString& sheetsize, int SCfactor) {
+// The sheet's title frame at sheet size for the shrunk drawing, broken up after a
+// regeneration.
+cad::Sketch tb_frame(const QString& sheetsize, int SCfactor) {
     const QString frame = tb_frame_block_name(sheetsize);
-    checked(s.model_space->InsertBlock(cad::point_variant(tb_frame_insertion_x(SCfactor), 0.0, 0.0),
-                                       frame, 1.0, 1.0, 1.0, 0.0));
-    s.doc->Regen(true);
-    cad::cad_wait(s.app, 0.5);
-    cad::explode_and_delete(*s.doc, frame);
+    cad::Sketch sketch;
+    sketch.block(cad::point_variant(tb_frame_insertion_x(SCfactor), 0.0, 0.0), frame, 1.0, 1.0, 1.0,
+                 0.0);
+    sketch.regen(true);
+    sketch.wait(0.5);
+    sketch.explode(frame);
+    return sketch;
+}
+
+// Inserts the sheet's title frame into the shrunk drawing, breaks it up and writes the scale
+// into its "factor" text.
+void tb_set_tukuang_rep(const cad::CadSession& s, const QString& sheetsize, int SCfactor) {
+    cad::play(tb_frame(sheetsize, SCfactor), s);
     cad::replace_text_in_cad(*s.doc, QStringLiteral("factor"), QStringLiteral("1:%1").arg(SCfactor),
                              kLogger);
     s.doc->Regen(true);
@@ -77,13 +52,13 @@ void tb_set_tukuang_rep(const cad::CadSession& s, const QString& sheetsize, int 
 // The templates live in kevra/ of the working folder; a run never writes there.
 void refuse_template_folder(const QString& output_path) {
     if (output_path.trimmed().isEmpty())
-        throw DrawingError(QStringLiteral("没有选择保存路径"));
+        throw cad::DrawingError(QStringLiteral("没有选择保存路径"));
     const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(output_path));
     const QString folder =
         QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral("kevra")));
     if (target.startsWith(folder + QLatin1Char('/')) || target == folder)
-        throw DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
-                           QDir::toNativeSeparators(target));
+        throw cad::DrawingError(QStringLiteral("不能保存到模板文件夹: ") +
+                                QDir::toNativeSeparators(target));
 }
 
 void log_failure(const QString& cause) {
@@ -113,6 +88,17 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
         ctx.R_small = taban.D / 2 - taban.Wc;
         ctx.yy = outline.yy;
         ctx.jiange = outline.jiange;
+        // Each hole is drawn at full size and shrunk on its own, after the outline's shrink.
+        cad::Sketch hole_sketch;
+        if (plan.any)
+            hole_sketch.wait(1.0);
+        const cad::Point origin = cad::point_variant(0.0, 0.0, 0.0);
+        const double factor = 1.0 / SCfactor;
+        const int drawn = draw_holes(plan, ctx, [&](const cad::Point& c, double diameter) {
+            cad::SketchEntity& hole = hole_sketch.circle(c, diameter / 2);
+            hole.scale = factor;
+            hole.scale_base = origin;
+        });
 
         cad::TemplateOptions options;
         options.template_path = kTemplate;
@@ -122,19 +108,12 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
         cad::open_cad_template(session, options);
 
         session.doc->SetActiveDimStyle(session.doc->DimStyles().Item(tb_dim_style_name(SCfactor)));
-        add_outline(session, outline, text_height);
+        cad::play(outline.sketch, session);
+        cad::cad_wait(session.app, 0.02);
+        set_dim_text_height(*session.model_space, text_height);
         cad::cad_scaling(*session.model_space, SCfactor, cad::point_variant(0, 0, 0));
         tb_set_tukuang_rep(session, sheetsize, SCfactor);
-
-        // Each hole is drawn at full size and shrunk on its own, after the outline's shrink.
-        if (plan.any)
-            cad::cad_wait(session.app, 1.0);
-        cad::ModelSpace& ms = *session.model_space;
-        const cad::Point origin = cad::point_variant(0.0, 0.0, 0.0);
-        const double factor = 1.0 / SCfactor;
-        const int drawn = draw_holes(plan, ctx, [&](const Pt& c, double diameter) {
-            checked(ms.AddCircle(pv(c), diameter / 2))->ScaleEntity(origin, factor);
-        });
+        cad::play(hole_sketch, session);
         hole_count = drawn;
 
         cad::FinishOptions finish;
@@ -142,7 +121,7 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
         finish.wait_after_save = 0.5;
         cad::finish_cad_drawing(session, output_path, finish);
         return {true, hole_count};
-    } catch (const DrawingError& e) {
+    } catch (const cad::DrawingError& e) {
         log_failure(e.text());
     } catch (const cad::Error& e) {
         log_failure(e.message());

@@ -10,53 +10,8 @@ namespace {
 
 void require_finite(double v, const char* what) {
     if (!std::isfinite(v))
-        throw DrawingError(QString::fromUtf8(what) + QStringLiteral("不是有限数"));
+        throw cad::DrawingError(QString::fromUtf8(what) + QStringLiteral("不是有限数"));
 }
-
-class Steps {
-public:
-    void circle(Pt c, double r) {
-        OutlineStep s;
-        s.kind = OutlineKind::Circle;
-        s.a = c;
-        s.radius = r;
-        steps_.push_back(s);
-    }
-    void line(Pt a, Pt b, const QString& layer = {}) {
-        OutlineStep s;
-        s.kind = OutlineKind::Line;
-        s.a = a;
-        s.b = b;
-        s.layer = layer;
-        steps_.push_back(s);
-    }
-    void dim(Pt a, Pt b, Pt text) {
-        OutlineStep s;
-        s.kind = OutlineKind::DimAligned;
-        s.a = a;
-        s.b = b;
-        s.c = text;
-        steps_.push_back(s);
-    }
-    void arc(Pt c, double r, double start, double end) {
-        OutlineStep s;
-        s.kind = OutlineKind::Arc;
-        s.a = c;
-        s.radius = r;
-        s.start_angle = start;
-        s.end_angle = end;
-        steps_.push_back(s);
-    }
-    void regen() {
-        OutlineStep s;
-        s.kind = OutlineKind::Regen;
-        steps_.push_back(s);
-    }
-    std::vector<OutlineStep> take() { return std::move(steps_); }
-
-private:
-    std::vector<OutlineStep> steps_;
-};
 
 // The angle of the point seen from the origin, -pi to pi.
 double get_angle(double x, double y) {
@@ -86,7 +41,7 @@ std::vector<double> seam_line_ys(int taban_kuaishu, double yy, int jiange) {
         return {0.8 * yy, 0.8 * yy - j, -0.8 * yy, -0.8 * yy + j,
                 0.4 * yy, 0.4 * yy - j, -0.4 * yy, -0.4 * yy + j};
     default:
-        throw DrawingError(QStringLiteral("塔板分块数无效: %1").arg(taban_kuaishu));
+        throw cad::DrawingError(QStringLiteral("塔板分块数无效: %1").arg(taban_kuaishu));
     }
 }
 
@@ -104,38 +59,39 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     const double R = D / 2;
     const double Rs = R - Wc;
     if (!(R > 0))
-        throw DrawingError(QStringLiteral("塔径必须为正数"));
+        throw cad::DrawingError(QStringLiteral("塔径必须为正数"));
     if (!(Rs > 0))
-        throw DrawingError(QStringLiteral("无效区宽度Wc不小于塔半径，开孔区半径不为正"));
-    const Pt c0{center.x, center.y, center.z};
-    Steps st;
+        throw cad::DrawingError(QStringLiteral("无效区宽度Wc不小于塔半径，开孔区半径不为正"));
+    const cad::Point c0{center.x, center.y, center.z};
+    cad::Sketch st;
 
     // Tray circle.
     st.circle(c0, R);
-    st.regen();
+    st.regen(false);
 
     // Weir chords, right then left, and their dimensions.
     const double under_weir = R * R - (R - Wd) * (R - Wd);
     if (under_weir < 0)
-        throw DrawingError(QStringLiteral("降液管宽度Wd超出塔板，堰弦无解"));
+        throw cad::DrawingError(QStringLiteral("降液管宽度Wd超出塔板，堰弦无解"));
     const double c = std::sqrt(under_weir);
     for (double x : {R - Wd, Wd - R})
         st.line({x, -c, 0}, {x, c, 0});
-    st.dim({Wd - R, c, 0}, {Wd - R, -c, 0}, {-1.22 * R, 0, 0});
-    st.dim({0, R, 0}, {0, -R, 0}, {-1.5 * R, 0, 0});
-    st.dim({-R, 0, 0}, {Wd - R, 0, 0}, {((Wd - R) - R) / 2, -0.5 * R, 0});
+    st.dim_aligned({Wd - R, c, 0}, {Wd - R, -c, 0}, {-1.22 * R, 0, 0});
+    st.dim_aligned({0, R, 0}, {0, -R, 0}, {-1.5 * R, 0, 0});
+    st.dim_aligned({-R, 0, 0}, {Wd - R, 0, 0}, {((Wd - R) - R) / 2, -0.5 * R, 0});
 
     // Calming-zone chords; both take the half length of the right-hand one.
     const double xr = R - Wd - Ws2;
     const double xl = Wd - R + Ws1;
     const double under_zone = Rs * Rs - xr * xr;
     if (under_zone < 0)
-        throw DrawingError(QStringLiteral("安定区弦在开孔区之外，安定区弦无解"));
+        throw cad::DrawingError(QStringLiteral("安定区弦在开孔区之外，安定区弦无解"));
     const double h = std::sqrt(under_zone);
     for (double x : {xr, xl})
         st.line({x, -h, 0}, {x, h, 0});
-    st.dim({Wd - R, 0, 0}, {Wd - R + Ws1, 0, 0}, {((Wd - R) + (Wd - R + Ws1)) / 2, -0.5 * R, 0});
-    st.dim({0, -Rs, 0}, {0, -R, 0}, {-50, -(R + 100), 0});
+    st.dim_aligned({Wd - R, 0, 0}, {Wd - R + Ws1, 0, 0},
+                   {((Wd - R) + (Wd - R + Ws1)) / 2, -0.5 * R, 0});
+    st.dim_aligned({0, -Rs, 0}, {0, -R, 0}, {-50, -(R + 100), 0});
 
     // The arcs that close the perforated area at the top and at the bottom.
     const double a1 = get_angle(xr, h);
@@ -144,7 +100,7 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     const double a4 = get_angle(xl, -h);
     st.arc(c0, Rs, a1, a2);
     st.arc(c0, Rs, a4, a3);
-    st.regen();
+    st.regen(false);
 
     // Panel seams between the calming-zone chords.
     const int jiange = seam_strip_width(R);
@@ -155,19 +111,19 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     // Centre lines.
     st.line({-1.1 * R, 0, 0}, {1.1 * R, 0, 0}, kLayerCentre);
     st.line({0, -1.1 * R, 0}, {0, 1.1 * R, 0}, kLayerCentre);
-    st.regen();
+    st.regen(false);
 
     TrayOutline out;
-    out.steps = st.take();
     out.yy = yy;
     out.jiange = jiange;
-    for (const OutlineStep& s : out.steps) {
+    for (const cad::SketchEntity& s : st.entities()) {
         for (double v :
              {s.a.x, s.a.y, s.b.x, s.b.y, s.c.x, s.c.y, s.radius, s.start_angle, s.end_angle}) {
             if (!std::isfinite(v))
-                throw DrawingError(QStringLiteral("塔板轮廓的坐标不是有限数"));
+                throw cad::DrawingError(QStringLiteral("塔板轮廓的坐标不是有限数"));
         }
     }
+    out.sketch = std::move(st);
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include "tray_layout/drawing/tray_records.h"
 
+#include "cad/sketch.h"
+
 #include <QString>
 #include <vector>
 
@@ -10,35 +12,12 @@ namespace tray_layout {
 // The template layer of the two centre lines (dash-dot).
 inline const QString kLayerCentre = QStringLiteral("点划线");
 
-// A point of the tray drawing: model-space millimetres at full size, origin at the tray
-// centre, x along the liquid flow, y across it.
-struct Pt {
-    double x = 0;
-    double y = 0;
-    double z = 0;
-};
-
-enum class OutlineKind { Circle, Line, DimAligned, Arc, Regen };
-
-// One step of the outline drawing, in the order it reaches model space:
-//   Circle:     centre a, radius
-//   Line:       a -> b; layer set right after (empty: the drawing's current layer)
-//   DimAligned: extension-line origins a and b, text position c
-//   Arc:        centre a, radius, start_angle -> end_angle (radians, counter-clockwise)
-//   Regen:      a regeneration of the active viewport
-struct OutlineStep {
-    OutlineKind kind = OutlineKind::Line;
-    Pt a, b, c;
-    double radius = 0;
-    double start_angle = 0;
-    double end_angle = 0;
-    QString layer;
-};
-
-// The outline at full size and what the hole rows need of it: yy, the negated half length
-// of the calming-zone chords, and jiange, the width of a panel-seam strip.
+// The outline at full size (model-space millimetres, origin at the tray centre, x along the
+// liquid flow, y across it) with the active-viewport regenerations where the drawing makes
+// them, and what the hole rows need of it: yy, the negated half length of the calming-zone
+// chords, and jiange, the width of a panel-seam strip.
 struct TrayOutline {
-    std::vector<OutlineStep> steps;
+    cad::Sketch sketch;
     double yy = 0;
     int jiange = 0;
 };
@@ -53,7 +32,7 @@ std::vector<double> seam_line_ys(int taban_kuaishu, double yy, int jiange);
 // calming-zone chords, two dimensions, the two arcs of the perforated circle, the panel
 // seams, the two centre lines; regenerations where the drawing makes them. The dimensions'
 // text height is set afterwards, over all aligned dimensions of model space.
-// Throws DrawingError for a value that is not finite, a diameter or perforated circle that is
+// Throws cad::DrawingError for a value that is not finite, a diameter or perforated circle that is
 // not positive, a weir or calming-zone chord outside its circle, or an unknown panel count.
 TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, int taban_kuaishu,
                          double Ws1, double Ws2);

@@ -20,7 +20,7 @@ const SheetRow& sheet_row(const QString& sheetsize) {
         if (sheetsize == QLatin1String(row.name))
             return row;
     }
-    throw DrawingError(QStringLiteral("未知的图幅: ") + sheetsize);
+    throw cad::DrawingError(QStringLiteral("未知的图幅: ") + sheetsize);
 }
 
 } // namespace
@@ -32,7 +32,7 @@ double tb_sheet_length(const QString& sheetsize) {
 int tb_choose_scfactor(const QString& sheetsize, double l_total) {
     const double sheet = tb_sheet_length(sheetsize);
     if (!std::isfinite(l_total))
-        throw DrawingError(QStringLiteral("塔径不是有限数"));
+        throw cad::DrawingError(QStringLiteral("塔径不是有限数"));
     for (int n : kScaleCandidates) {
         const double ratio = l_total / n / sheet;
         if (ratio >= 0.15 && ratio <= 0.6)

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "cad/sketch.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace tray_layout {
-
-// A tray drawing step that cannot go on: its text says why (it goes to the log).
-class DrawingError : public std::runtime_error {
-public:
-    explicit DrawingError(const QString& what) : std::runtime_error(what.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
-};
 
 // The double the tray layout uses for the square root of 3.
 constexpr double kSqrt3 = 1.7320508075688772;
@@ -20,14 +14,14 @@ inline constexpr int kScaleCandidates[] = {2, 4, 5, 6, 8, 10, 15, 20, 30, 40, 50
 constexpr int kScaleFallback = 50;
 
 // The sheet's length the scale choice measures against: 821 (A1), 580, 410, 280 (A4).
-// Throws DrawingError for any other sheet text.
+// Throws cad::DrawingError for any other sheet text.
 double tb_sheet_length(const QString& sheetsize);
 
 // The scale denominator: the first candidate N with 0.15 <= l_total / N / sheet length <= 0.6,
-// else 50. Throws DrawingError for an unknown sheet or a length that is not finite.
+// else 50. Throws cad::DrawingError for an unknown sheet or a length that is not finite.
 int tb_choose_scfactor(const QString& sheetsize, double l_total);
 
-// The dimension text height of the sheet: 6 (A1), 4, 3, 2 (A4). Throws DrawingError otherwise.
+// The dimension text height of the sheet: 6 (A1), 4, 3, 2 (A4). Throws cad::DrawingError otherwise.
 int tb_choose_text_height(const QString& sheetsize);
 
 // The dimension style of the scale: "tb1-" followed by the denominator.

@@ -1,6 +1,7 @@
 // Whole drawing runs on the embedded CAD engine: the saved DXF read back with ezdxf, the
 // failure paths, and the worker's signals.
 #include "../../drawing_run_harness.h"
+#include "../../working_folder.h"
 #include "fixtures.h"
 
 #include "condition_diagram/drawing/cad_thread.h"
@@ -82,8 +83,7 @@ private slots:
     void failures();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString previous_dir_;
+    std::unique_ptr<qv_test::WorkingFolder> dir_;
 };
 
 void TestDrawingRun::initTestCase() {
@@ -95,17 +95,11 @@ void TestDrawingRun::initTestCase() {
 }
 
 void TestDrawingRun::init() {
-    previous_dir_ = QDir::currentPath();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(copy_dir(QStringLiteral(QV_RUN_DIR "/kevra"), dir_->filePath("kevra")));
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    qv::log::setup_logging();
+    dir_ = std::make_unique<qv_test::WorkingFolder>();
+    QVERIFY(dir_->ok());
 }
 
 void TestDrawingRun::cleanup() {
-    qv::log::reset();
-    QDir::setCurrent(previous_dir_);
     dir_.reset();
 }
 
@@ -232,7 +226,7 @@ void TestDrawingRun::full_run() {
     const QJsonArray frame = s["frame_extents"].toArray();
     QCOMPARE(ext.size(), 4);
     QCOMPARE(frame.size(), 4);
-    const Pt at = frame_insertion_point(sheet, q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
+    const cad::Point at = frame_insertion_point(sheet, q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
     const double tol = 0.01;
     QVERIFY(ext[0].toDouble() >= frame[0].toDouble() + at.x - tol);
     QVERIFY(ext[1].toDouble() >= frame[1].toDouble() + at.y - tol);

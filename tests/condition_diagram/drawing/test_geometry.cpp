@@ -19,11 +19,11 @@ namespace {
 bool near(double a, double b, double tol = 1e-9) {
     return std::fabs(a - b) <= tol;
 }
-bool near(const Pt& p, double x, double y, double tol = 1e-9) {
+bool near(const cad::Point& p, double x, double y, double tol = 1e-9) {
     return near(p.x, x, tol) && near(p.y, y, tol) && p.z == 0;
 }
 
-QString describe(const Entity& e) {
+QString describe(const cad::SketchEntity& e) {
     return QStringLiteral("kind %1 a(%2,%3) b(%4,%5) c(%6,%7) r %8 text %9 layer %10")
         .arg(int(e.kind))
         .arg(e.a.x)
@@ -37,43 +37,43 @@ QString describe(const Entity& e) {
 }
 
 // Checks that entity i is the line a → b on the layer.
-void expect_line(const Sketch& s, std::size_t i, double x1, double y1, double x2, double y2,
+void expect_line(const cad::Sketch& s, std::size_t i, double x1, double y1, double x2, double y2,
                  const QString& layer = kLayerOutline) {
     QVERIFY2(i < s.size(), qPrintable(QString::number(i)));
-    const Entity& e = s.entities()[i];
-    QVERIFY2(e.kind == EntityKind::Line && near(e.a, x1, y1) && near(e.b, x2, y2) &&
+    const cad::SketchEntity& e = s.entities()[i];
+    QVERIFY2(e.kind == cad::SketchKind::Line && near(e.a, x1, y1) && near(e.b, x2, y2) &&
                  e.layer == layer,
              qPrintable(QStringLiteral("#%1: ").arg(i) + describe(e)));
 }
 
-void expect_arc(const Sketch& s, std::size_t i, double cx, double cy, double r, double a0,
+void expect_arc(const cad::Sketch& s, std::size_t i, double cx, double cy, double r, double a0,
                 double a1, const QString& layer = kLayerOutline) {
     QVERIFY2(i < s.size(), qPrintable(QString::number(i)));
-    const Entity& e = s.entities()[i];
-    QVERIFY2(e.kind == EntityKind::Arc && near(e.a, cx, cy) && near(e.radius, r) &&
+    const cad::SketchEntity& e = s.entities()[i];
+    QVERIFY2(e.kind == cad::SketchKind::Arc && near(e.a, cx, cy) && near(e.radius, r) &&
                  near(e.start_angle, a0) && near(e.end_angle, a1) && e.layer == layer,
              qPrintable(QStringLiteral("#%1: ").arg(i) + describe(e)));
 }
 
-std::vector<Entity> of_kind(const Sketch& s, EntityKind k) {
-    std::vector<Entity> out;
-    for (const Entity& e : s.entities()) {
+std::vector<cad::SketchEntity> of_kind(const cad::Sketch& s, cad::SketchKind k) {
+    std::vector<cad::SketchEntity> out;
+    for (const cad::SketchEntity& e : s.entities()) {
         if (e.kind == k)
             out.push_back(e);
     }
     return out;
 }
 
-QStringList texts(const Sketch& s) {
+QStringList texts(const cad::Sketch& s) {
     QStringList out;
-    for (const Entity& e : of_kind(s, EntityKind::MText))
+    for (const cad::SketchEntity& e : of_kind(s, cad::SketchKind::MText))
         out << e.text;
     return out;
 }
 
-const Entity* find_text(const Sketch& s, const QString& text) {
-    for (const Entity& e : s.entities()) {
-        if (e.kind == EntityKind::MText && e.text == text)
+const cad::SketchEntity* find_text(const cad::Sketch& s, const QString& text) {
+    for (const cad::SketchEntity& e : s.entities()) {
+        if (e.kind == cad::SketchKind::MText && e.text == text)
             return &e;
     }
     return nullptr;
@@ -168,8 +168,8 @@ void TestGeometry::scale_choice() {
 
 void TestGeometry::scale_choice_refuses_unknown_sheet() {
     for (const QString sheet : {"A4", "", "a1"})
-        QVERIFY_THROWS_EXCEPTION(DrawingError, choose_scfactor(sheet, 15000));
-    QVERIFY_THROWS_EXCEPTION(DrawingError, frame_insertion_point("A4", 30, 1, 1, 1, 3));
+        QVERIFY_THROWS_EXCEPTION(cad::DrawingError, choose_scfactor(sheet, 15000));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, frame_insertion_point("A4", 30, 1, 1, 1, 3));
 }
 
 void TestGeometry::refuses_values_that_are_not_finite() {
@@ -177,21 +177,21 @@ void TestGeometry::refuses_values_that_are_not_finite() {
     const double inf = std::numeric_limits<double>::infinity();
     auto in = fixtures::default_input();
     in.HT = nan;
-    QVERIFY_THROWS_EXCEPTION(DrawingError, run_quantities(in));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, run_quantities(in));
     in = fixtures::default_input();
     in.N3_Th = -inf;
-    QVERIFY_THROWS_EXCEPTION(DrawingError, run_quantities(in));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, run_quantities(in));
     in = fixtures::default_input();
     in.HT = 1e308; // finite, but the shell height overflows
-    QVERIFY_THROWS_EXCEPTION(DrawingError, run_quantities(in));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, run_quantities(in));
     // Finite quantities, but the column axis starts 1.4 · (H1 + 150) above the origin.
     in = fixtures::default_input();
     in.H1 = 1.5e308;
-    QVERIFY_THROWS_EXCEPTION(DrawingError, draw_column(in, run_quantities(in)));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, draw_column(in, run_quantities(in)));
     // The davit row counts only when a davit is drawn.
     in = fixtures::default_input();
     in.david_size.A[33] = inf;
-    QVERIFY_THROWS_EXCEPTION(DrawingError, run_quantities(in));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, run_quantities(in));
     in.checkBox_IF_noDZ_isChecked = true;
     QCOMPARE(run_quantities(in).SCfactor, 30);
 }
@@ -237,7 +237,7 @@ void TestGeometry::nozzle_with_flange() {
     QFETCH(double, dn);
     QFETCH(QList<double>, lines);
     QFETCH(QList<double>, tag);
-    Sketch s;
+    cad::Sketch s;
     draw_tube_fl(s, do_t, th, dn, {x, y, 0}, direction, "N3");
     if (lines.isEmpty()) {
         QCOMPARE(s.size(), std::size_t(0));
@@ -246,8 +246,8 @@ void TestGeometry::nozzle_with_flange() {
     QCOMPARE(s.size(), std::size_t(9));
     for (int i = 0; i < 8; ++i)
         expect_line(s, i, lines[4 * i], lines[4 * i + 1], lines[4 * i + 2], lines[4 * i + 3]);
-    const Entity& t = s.entities()[8];
-    QCOMPARE(int(t.kind), int(EntityKind::MText));
+    const cad::SketchEntity& t = s.entities()[8];
+    QCOMPARE(int(t.kind), int(cad::SketchKind::MText));
     QVERIFY(near(t.a, tag[0], tag[1]));
     QCOMPARE(t.text, QString("N3"));
     QCOMPARE(t.height, 130.0);
@@ -259,24 +259,24 @@ void TestGeometry::nozzle_flange_rows() {
     QCOMPARE(falan_sheet(1000), std::make_optional(std::make_pair(1175.0, 42.0)));
     QCOMPARE(falan_sheet(65), std::make_optional(std::make_pair(160.0, 16.0)));
     // DN 10: the stub is 150 − 12 long.
-    Sketch s;
+    cad::Sketch s;
     draw_tube_fl(s, 17, 2.5, 10, {0, 0, 0}, "right", "T2");
     expect_line(s, 0, 0, 8.5, 138, 8.5);
 }
 
 void TestGeometry::nozzle_without_flange_row_fails_before_drawing() {
     for (double dn : {1200.0, 2000.0, 12.5, 0.0}) {
-        Sketch s;
-        QVERIFY_THROWS_EXCEPTION(DrawingError,
+        cad::Sketch s;
+        QVERIFY_THROWS_EXCEPTION(cad::DrawingError,
                                  draw_tube_fl(s, 57, 3.5, dn, {0, 0, 0}, "right", "N1"));
-        QVERIFY_THROWS_EXCEPTION(DrawingError,
+        QVERIFY_THROWS_EXCEPTION(cad::DrawingError,
                                  draw_tube_fl(s, 57, 3.5, dn, {0, 0, 0}, "down", "N1"));
         QCOMPARE(s.size(), std::size_t(0));
     }
 }
 
 void TestGeometry::shell_heads_skirt() {
-    Sketch s;
+    cad::Sketch s;
     draw_cylinder(s, 500, 10000);
     draw_head(s, 500, 25, 10000);
     draw_skirt(s, 500, 10000, 3000);
@@ -287,14 +287,14 @@ void TestGeometry::shell_heads_skirt() {
     expect_line(s, 3, -500, -10000, 500, -10000);
     expect_line(s, 4, -500, 0, -500, 25);
     expect_line(s, 5, 500, 0, 500, 25);
-    const Entity& top = s.entities()[6];
-    QVERIFY(top.kind == EntityKind::Ellipse && near(top.a, 0, 25) && near(top.b, 500, 0) &&
+    const cad::SketchEntity& top = s.entities()[6];
+    QVERIFY(top.kind == cad::SketchKind::Ellipse && near(top.a, 0, 25) && near(top.b, 500, 0) &&
             top.ratio == 0.5 && top.start_angle == 0 && near(top.end_angle, M_PI) &&
             top.layer == kLayerOutline);
     expect_line(s, 7, -500, -10000, -500, -10025);
     expect_line(s, 8, 500, -10000, 500, -10025);
-    const Entity& bottom = s.entities()[9];
-    QVERIFY(bottom.kind == EntityKind::Ellipse && near(bottom.a, 0, -10025) &&
+    const cad::SketchEntity& bottom = s.entities()[9];
+    QVERIFY(bottom.kind == cad::SketchKind::Ellipse && near(bottom.a, 0, -10025) &&
             near(bottom.start_angle, M_PI) && near(bottom.end_angle, 2 * M_PI));
     expect_line(s, 10, -500, -10000, -500, -13000);
     expect_line(s, 11, 500, -10000, 500, -13000);
@@ -302,7 +302,7 @@ void TestGeometry::shell_heads_skirt() {
 }
 
 void TestGeometry::bottom_pipe() {
-    Sketch s;
+    cad::Sketch s;
     draw_bottom_circ_pipe(280, s, 500, 10000, 25);
     QCOMPARE(s.size(), std::size_t(6));
     expect_line(s, 0, -140, -10265, -140, -10515);
@@ -312,17 +312,17 @@ void TestGeometry::bottom_pipe() {
     expect_line(s, 4, 250, -10625, 500, -10625);
     expect_line(s, 5, 250, -10905, 500, -10905);
     // As wide as the head: the pipe starts on the ellipse's centre line.
-    Sketch full;
+    cad::Sketch full;
     draw_bottom_circ_pipe(1000, full, 500, 10000, 25);
     expect_line(full, 0, -500, -10025, -500, -10275);
     // Wider than the head: no point on it, nothing drawn.
-    Sketch wide;
-    QVERIFY_THROWS_EXCEPTION(DrawingError, draw_bottom_circ_pipe(1001, wide, 500, 10000, 25));
+    cad::Sketch wide;
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, draw_bottom_circ_pipe(1001, wide, 500, 10000, 25));
     QCOMPARE(wide.size(), std::size_t(0));
 }
 
 void TestGeometry::anchor_bolts() {
-    Sketch s;
+    cad::Sketch s;
     draw_anchor_bolt(s, 300, 10000, 200); // a skirt lower than the figure: nothing clipped
     QCOMPARE(s.size(), std::size_t(6));
     expect_line(s, 0, 300, -9900, 380, -9900);
@@ -368,10 +368,10 @@ void TestGeometry::whole_number_entries() {
 
 void TestGeometry::tray_stack_default_column() {
     const auto in = fixtures::default_input();
-    Sketch s;
+    cad::Sketch s;
     draw_tray_stack(s, in, 500, 11800);
 
-    const auto blocks = of_kind(s, EntityKind::BlockRef);
+    const auto blocks = of_kind(s, cad::SketchKind::BlockRef);
     QCOMPARE(blocks.size(), std::size_t(20));
     // Tray 1 (odd, plain spacing): right wall, scaled by D and HT.
     QCOMPARE(blocks[0].text, QStringLiteral("奇数板"));
@@ -390,9 +390,9 @@ void TestGeometry::tray_stack_default_column() {
     QVERIFY(near(blocks[19].a, -500, -11800 + 1500));
 
     // Tray numbers 150 above an even plain tray, 165 above every other.
-    const Entity* t2 = find_text(s, "2");
-    const Entity* t3 = find_text(s, "3");
-    const Entity* t4 = find_text(s, "4");
+    const cad::SketchEntity* t2 = find_text(s, "2");
+    const cad::SketchEntity* t3 = find_text(s, "3");
+    const cad::SketchEntity* t4 = find_text(s, "4");
     QVERIFY(t2 && t3 && t4);
     QVERIFY(near(t2->a, 20, -1450 + 165));
     QVERIFY(near(t3->a, 20, -2100 + 165));
@@ -411,19 +411,19 @@ void TestGeometry::tray_stack_default_column() {
     QVERIFY(near(find_text(s, "M2")->a, 50, -1450 - 325));
     QVERIFY(near(find_text(s, "M5")->a, 50, -11800 + 750));
     QVERIFY(near(find_text(s, "M6")->a, 50, -11800 - 1500));
-    QCOMPARE(of_kind(s, EntityKind::Circle).size(), std::size_t(6));
+    QCOMPARE(of_kind(s, cad::SketchKind::Circle).size(), std::size_t(6));
     // 19 spacing dimensions and one diameter dimension per mark.
-    QCOMPARE(of_kind(s, EntityKind::DimAligned).size(), std::size_t(19 + 6));
+    QCOMPARE(of_kind(s, cad::SketchKind::DimAligned).size(), std::size_t(19 + 6));
     // The top manhole's centre line alone runs right to left.
     expect_line(s, 1, 300, -500, -300, -500, kLayerCentre);
 
     // The feed nozzle N2 halfway down the feed spacing, with its centre line.
     const double y9 = blocks[8].a.y;
-    const Entity* n2 = find_text(s, "N2");
+    const cad::SketchEntity* n2 = find_text(s, "N2");
     QVERIFY(n2);
     QVERIFY(near(n2->a, 800, y9 - 400));
     bool centre_line = false;
-    for (const Entity& e : of_kind(s, EntityKind::Line)) {
+    for (const cad::SketchEntity& e : of_kind(s, cad::SketchKind::Line)) {
         centre_line = centre_line || (near(e.a, 350, y9 - 400) && near(e.b, 800, y9 - 400) &&
                                       e.layer == kLayerCentre);
     }
@@ -435,9 +435,9 @@ void TestGeometry::tray_stack_edges() {
         // No tray: only the top, bottom and skirt marks.
         auto in = fixtures::default_input();
         in.NP = 0;
-        Sketch s;
+        cad::Sketch s;
         draw_tray_stack(s, in, 500, 11800);
-        QCOMPARE(of_kind(s, EntityKind::BlockRef).size(), std::size_t(0));
+        QCOMPARE(of_kind(s, cad::SketchKind::BlockRef).size(), std::size_t(0));
         QCOMPARE(texts(s), QStringList({"M1", "M2", "M3"}));
     }
     {
@@ -447,22 +447,22 @@ void TestGeometry::tray_stack_edges() {
         in.NP = 3;
         in.N_FEED = 4;
         in.N_RENKONG = {"3", "3", "1", "0", "9", "-4"};
-        Sketch s;
+        cad::Sketch s;
         draw_tray_stack(s, in, 500, 5000);
-        const auto blocks = of_kind(s, EntityKind::BlockRef);
+        const auto blocks = of_kind(s, cad::SketchKind::BlockRef);
         QCOMPARE(blocks.size(), std::size_t(3));
         QCOMPARE(blocks[1].sy, 65.0);
         QCOMPARE(blocks[2].sy, 80.0);
         QCOMPARE(texts(s), QStringList({"M1", "1", "2", "M2", "3", "M3", "N2", "M4", "M5"}));
         QVERIFY(near(find_text(s, "M3")->a, 50, -1000 - 450 - 650 - 400));
-        QCOMPARE(of_kind(s, EntityKind::DimAligned).size(), std::size_t(2 + 5));
+        QCOMPARE(of_kind(s, cad::SketchKind::DimAligned).size(), std::size_t(2 + 5));
     }
     {
         // Feed on tray 1: no feed spacing, no N2.
         auto in = fixtures::default_input();
         in.N_FEED = 1;
         in.N_RENKONG = {};
-        Sketch s;
+        cad::Sketch s;
         draw_tray_stack(s, in, 500, 11800);
         QVERIFY(!find_text(s, "N2"));
         QCOMPARE(texts(s).filter(QRegularExpression("^M")).size(), 3);
@@ -472,9 +472,9 @@ void TestGeometry::tray_stack_edges() {
         auto in = fixtures::default_input();
         in.D = 1234;
         in.HT = 455;
-        Sketch s;
+        cad::Sketch s;
         draw_tray_stack(s, in, 617, 11800);
-        const auto blocks = of_kind(s, EntityKind::BlockRef);
+        const auto blocks = of_kind(s, cad::SketchKind::BlockRef);
         QCOMPARE(blocks[0].sx, 123.0);
         QCOMPARE(blocks[0].sy, 45.0);
     }
@@ -485,8 +485,8 @@ void TestGeometry::tray_stack_bad_entry_fails_before_drawing() {
          {QStringList{"3", "10.0"}, QStringList{"3", ""}, QStringList{"1e1"}}) {
         auto in = fixtures::default_input();
         in.N_RENKONG = list;
-        Sketch s;
-        QVERIFY_THROWS_EXCEPTION(DrawingError, draw_tray_stack(s, in, 500, 11800));
+        cad::Sketch s;
+        QVERIFY_THROWS_EXCEPTION(cad::DrawingError, draw_tray_stack(s, in, 500, 11800));
         QCOMPARE(s.size(), std::size_t(0));
     }
 }
@@ -496,7 +496,7 @@ void TestGeometry::elevation() {
     in.N4_DO = 108;
     in.N1_DO = 57;
     const RunQuantities q = run_quantities(in);
-    Sketch s;
+    cad::Sketch s;
     draw_elevation(s, in, q);
 
     // N4 on the top head's curve at its outer radius, N1 at the bottom pipe's open end.
@@ -511,21 +511,21 @@ void TestGeometry::elevation() {
     QVERIFY(near(find_text(s, "L1")->a, 800, -11800 + 750));
 
     // The column axis and the seven overall dimensions, in order.
-    const auto dims = of_kind(s, EntityKind::DimAligned);
+    const auto dims = of_kind(s, cad::SketchKind::DimAligned);
     QCOMPARE(dims.size(), std::size_t(7));
     QVERIFY(near(dims[0].a, 0, 275) && near(dims[0].b, 0, 0) && near(dims[0].c, 1500, 137.5));
     QVERIFY(near(dims[5].a, -500, -14800) && near(dims[5].b, 500, -14800) &&
             near(dims[5].c, 0, -15000));
     QVERIFY(near(dims[6].a, 0, 275) && near(dims[6].b, 0, -14800) && near(dims[6].c, 1850, 137.5));
-    for (const Entity& d : dims)
+    for (const cad::SketchEntity& d : dims)
         QCOMPARE(d.layer, kLayerDimension);
     bool axis = false;
-    for (const Entity& e : of_kind(s, EntityKind::Line))
+    for (const cad::SketchEntity& e : of_kind(s, cad::SketchKind::Line))
         axis = axis || (near(e.a, 0, 595) && near(e.b, 0, -15075) && e.layer == kLayerCentre);
     QVERIFY(axis);
 
     // The davit comes last; without it the drawing is the same, 110 entities fewer.
-    Sketch without;
+    cad::Sketch without;
     in.checkBox_IF_noDZ_isChecked = true;
     draw_elevation(without, in, q);
     QCOMPARE(without.size() + 110, s.size());
@@ -534,8 +534,8 @@ void TestGeometry::elevation() {
     for (int which = 0; which < 2; ++which) {
         auto wide = in;
         (which == 0 ? wide.N4_DO : wide.N1_DO) = 1016;
-        Sketch w;
-        QVERIFY_THROWS_EXCEPTION(DrawingError, draw_elevation(w, wide, q));
+        cad::Sketch w;
+        QVERIFY_THROWS_EXCEPTION(cad::DrawingError, draw_elevation(w, wide, q));
     }
 }
 
@@ -578,28 +578,28 @@ void TestGeometry::frame_points() {
     QCOMPARE(frame_block_name("A3"), QString("c3"));
     QCOMPARE(whole_text(50.9), QString("50"));
     QCOMPARE(whole_text(-0.3), QString("0"));
-    const Pt a1 = frame_insertion_point("A1", 30, 11800, 3000, 275, 15075);
+    const cad::Point a1 = frame_insertion_point("A1", 30, 11800, 3000, 275, 15075);
     QVERIFY(near(a1, 22.5, (((-11800.0 - 3000) + 275 + 150 + 300) / 2) / 30));
-    const Pt a2 = frame_insertion_point("A2", 30, 11800, 3000, 275, 15075);
+    const cad::Point a2 = frame_insertion_point("A2", 30, 11800, 3000, 275, 15075);
     QVERIFY(near(a2, -104, (-11800.0 / 30 - 3000.0 / 30) - (290 - 15075.0 / 30 / 2)));
-    const Pt a3 = frame_insertion_point("A3", 40, 11800, 3000, 275, 15075);
+    const cad::Point a3 = frame_insertion_point("A3", 40, 11800, 3000, 275, 15075);
     QVERIFY(near(a3, -73, (-11800.0 / 40 - 3000.0 / 40) - (205 - 15075.0 / 40 / 2)));
 }
 
 void TestGeometry::davit_kinds_and_layers() {
-    Sketch s;
+    cad::Sketch s;
     draw_david(s, 500, fixtures::row_500_900());
     QCOMPARE(s.size(), std::size_t(110));
     int lines = 0, arcs = 0, dims = 0, outline = 0, hidden = 0, centre = 0, other = 0;
-    for (const Entity& e : s.entities()) {
-        lines += e.kind == EntityKind::Line;
-        arcs += e.kind == EntityKind::Arc;
-        dims += e.kind == EntityKind::DimRotated;
+    for (const cad::SketchEntity& e : s.entities()) {
+        lines += e.kind == cad::SketchKind::Line;
+        arcs += e.kind == cad::SketchKind::Arc;
+        dims += e.kind == cad::SketchKind::DimRotated;
         outline += e.layer == kLayerOutline;
         hidden += e.layer == kLayerHidden;
         centre += e.layer == kLayerCentre;
-        other += e.kind != EntityKind::Line && e.kind != EntityKind::Arc &&
-                 e.kind != EntityKind::DimRotated;
+        other += e.kind != cad::SketchKind::Line && e.kind != cad::SketchKind::Arc &&
+                 e.kind != cad::SketchKind::DimRotated;
     }
     // 96 lines + 2 centre lines, 10 arcs (one on the centre-line layer), 2 dimensions.
     QCOMPARE(lines, 98);
@@ -680,7 +680,7 @@ void TestGeometry::davit_points() {
         d.A[3] = 20;  // A4
         d.A[4] = 240; // A5
     }
-    Sketch s;
+    cad::Sketch s;
     draw_david(s, R, d);
     const std::size_t i = std::size_t(entity - 1);
     const QString layer = s.entities()[i].layer;

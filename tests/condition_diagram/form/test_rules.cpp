@@ -195,7 +195,7 @@ private slots:
             expected << msg(r);
         }
         const CheckResult result = check_inputs(in);
-        QCOMPARE(result.failures, expected);
+        QCOMPARE(result.failures(), expected);
         QCOMPARE(result.passed(), expected.isEmpty());
     }
 
@@ -219,7 +219,8 @@ private slots:
                  stamp + "\nℹ️数据检查完成,结果如下：\n       ✅数据合理\n" +
                      ok.prompt);
         CheckResult bad;
-        bad.failures << msg("3") << msg("26");
+        bad.fail(msg("3"));
+        bad.fail(msg("26"));
         QCOMPARE(check_report_text(bad, stamp),
                  stamp + "\nℹ️数据检查完成,结果如下：\n    ❌1." + msg("3") +
                      "\n    ❌2." + msg("26") + "\n");

@@ -1,6 +1,7 @@
 // Tab 0 driven as the engineer drives it: start-up state, coupled entries, the help link,
 // the check button, the draw button with its save dialog, and the open-result button.
 #include "../../tab_harness.h"
+#include "../../working_folder.h"
 #include "common/desktop.h"
 #include "common/logging.h"
 #include "common/shell.h"
@@ -21,7 +22,7 @@ using qv_test::stamp;
 class TabTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    std::unique_ptr<qv_test::WorkingFolder> dir_;
     Host* host_ = nullptr;
     QMainWindow* form_window_ = nullptr;
     Ui_MainWindow* ui_ = nullptr;
@@ -60,11 +61,9 @@ class TabTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        QDir::setCurrent(dir_.path());
-        qv::log::setup_logging(); // the drawing run logs the cause of a failure
-        // The drawing templates of the run folder, where the build has made them.
-        qv_test::copy_templates_here();
+        // The drawing run logs the cause of a failure into the folder's Log/.
+        dir_ = std::make_unique<qv_test::WorkingFolder>();
+        QVERIFY(dir_->ok());
         qv::desktop::set_save_path_asker(
             [this](QWidget*, const QString& title, const QString& name, const QString& filter) {
                 ++save_asks_;

@@ -1,6 +1,7 @@
 // Whole tray drawing runs on the embedded CAD engine with the generated template: the saved
 // DXF read back with ezdxf, the worker's signals and hole count, and the failure paths.
 #include "../../drawing_run_harness.h"
+#include "../../working_folder.h"
 #include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 #include "tray_layout/drawing/tray_outline.h"
@@ -67,12 +68,12 @@ Holes make_holes(const QString& arrangement, const QString& cat) {
 }
 
 // The hole centres the layout draws at full size, computed without the engine.
-std::vector<Pt> expected_holes(const Taban& t, const Holes& h) {
+std::vector<cad::Point> expected_holes(const Taban& t, const Holes& h) {
     const TrayOutline o = draw_tb_base(t.D, t.Wc, t.Wd, {}, t.taban_kuaishu, t.Ws1, t.Ws2);
     const HolePlan plan = plan_holes(t, h);
     const HoleContext ctx{t.taban_kuaishu, t.D, plan.r_hole, t.D / 2 - t.Wc, o.yy, o.jiange};
-    std::vector<Pt> out;
-    draw_holes(plan, ctx, [&out](const Pt& c, double) { out.push_back(c); });
+    std::vector<cad::Point> out;
+    draw_holes(plan, ctx, [&out](const cad::Point& c, double) { out.push_back(c); });
     return out;
 }
 
@@ -139,8 +140,7 @@ private slots:
     void failures();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString previous_dir_;
+    std::unique_ptr<qv_test::WorkingFolder> dir_;
 };
 
 void TestTbDrawingRun::initTestCase() {
@@ -152,17 +152,11 @@ void TestTbDrawingRun::initTestCase() {
 }
 
 void TestTbDrawingRun::init() {
-    previous_dir_ = QDir::currentPath();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(copy_dir(QStringLiteral(QV_RUN_DIR "/kevra"), dir_->filePath("kevra")));
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    qv::log::setup_logging();
+    dir_ = std::make_unique<qv_test::WorkingFolder>();
+    QVERIFY(dir_->ok());
 }
 
 void TestTbDrawingRun::cleanup() {
-    qv::log::reset();
-    QDir::setCurrent(previous_dir_);
     dir_.reset();
 }
 
@@ -225,7 +219,7 @@ void TestTbDrawingRun::full_run() {
 
     const Taban t = make_taban(D, panels);
     const Holes h = make_holes(arrangement, cat);
-    const std::vector<Pt> holes = expected_holes(t, h);
+    const std::vector<cad::Point> holes = expected_holes(t, h);
     QCOMPARE(static_cast<int>(holes.size()), hole_count);
 
     const RunResult r = run_worker(t, h, "out/../塔板布置图.dxf", sheet);
@@ -283,7 +277,7 @@ void TestTbDrawingRun::full_run() {
     QVERIFY(qAbs(circles[0].toArray()[2].toDouble() - D / 2 / sc) < 1e-9);
     for (int i = 0; i < static_cast<int>(holes.size()); ++i) {
         const QJsonArray c = circles[i + 1].toArray();
-        const Pt& e = holes[static_cast<size_t>(i)];
+        const cad::Point& e = holes[static_cast<size_t>(i)];
         QVERIFY2(qAbs(c[0].toDouble() - e.x / sc) < 1e-9 && qAbs(c[1].toDouble() - e.y / sc) < 1e-9,
                  qPrintable(QString::number(i)));
         QVERIFY(qAbs(c[2].toDouble() - 2.5 / sc) < 1e-12);

@@ -37,10 +37,10 @@ HoleContext open_tray(int panels = 1) {
 }
 
 struct Collected {
-    std::vector<Pt> centres;
+    std::vector<cad::Point> centres;
     std::vector<double> diameters;
     HoleSink sink() {
-        return [this](const Pt& c, double d) {
+        return [this](const cad::Point& c, double d) {
             centres.push_back(c);
             diameters.push_back(d);
         };
@@ -53,9 +53,9 @@ struct Row {
     double first_x;
     int count;
 };
-std::vector<Row> rows_of(const std::vector<Pt>& centres) {
+std::vector<Row> rows_of(const std::vector<cad::Point>& centres) {
     std::vector<Row> out;
-    for (const Pt& c : centres) {
+    for (const cad::Point& c : centres) {
         if (out.empty() || out.back().y != c.y)
             out.push_back({c.y, c.x, 0});
         ++out.back().count;
@@ -179,10 +179,10 @@ void TestTbGeometry::sheet_table() {
     QCOMPARE(tb_dim_style_name(4), QStringLiteral("tb1-4"));
     EXACT(tb_frame_insertion_x(4), -25.0);
     for (const char* bad : {"A0", "", "a1", "A5"}) {
-        QVERIFY_THROWS_EXCEPTION(DrawingError, tb_choose_scfactor(bad, 1250));
-        QVERIFY_THROWS_EXCEPTION(DrawingError, tb_choose_text_height(bad));
+        QVERIFY_THROWS_EXCEPTION(cad::DrawingError, tb_choose_scfactor(bad, 1250));
+        QVERIFY_THROWS_EXCEPTION(cad::DrawingError, tb_choose_text_height(bad));
     }
-    QVERIFY_THROWS_EXCEPTION(DrawingError, tb_choose_scfactor("A1", kNaN));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, tb_choose_scfactor("A1", kNaN));
 }
 
 void TestTbGeometry::outline_three_panels() {
@@ -191,18 +191,18 @@ void TestTbGeometry::outline_three_panels() {
     QCOMPARE(o.jiange, 10);
     const double c = 357.0714214271425, h = 352.27829907617075;
 
-    std::vector<OutlineKind> kinds;
-    for (const OutlineStep& s : o.steps)
+    std::vector<cad::SketchKind> kinds;
+    for (const cad::SketchEntity& s : o.sketch.entities())
         kinds.push_back(s.kind);
-    using K = OutlineKind;
-    const std::vector<OutlineKind> expected{
+    using K = cad::SketchKind;
+    const std::vector<cad::SketchKind> expected{
         K::Circle,     K::Regen, K::Line, K::Line,       K::DimAligned, K::DimAligned,
         K::DimAligned, K::Line,  K::Line, K::DimAligned, K::DimAligned, K::Arc,
         K::Arc,        K::Regen, K::Line, K::Line,       K::Line,       K::Line,
         K::Line,       K::Line,  K::Regen};
     QVERIFY(kinds == expected);
 
-    const auto& s = o.steps;
+    const auto& s = o.sketch.entities();
     EXACT(s[0].radius, 500.0);
     // Weir chords at +-350, calming-zone chords at +-280.
     EXACT(s[2].a.x, 350.0);
@@ -234,7 +234,7 @@ void TestTbGeometry::outline_three_panels() {
     const double seams[] = {-176.13914953808538, -186.13914953808538, 176.13914953808538,
                             186.13914953808538};
     for (int i = 0; i < 4; ++i) {
-        const OutlineStep& seam = s[static_cast<size_t>(14 + i)];
+        const cad::SketchEntity& seam = s[static_cast<size_t>(14 + i)];
         EXACT(seam.a.y, seams[i]);
         EXACT(seam.b.y, seams[i]);
         EXACT(seam.a.x, -280.0);
@@ -246,7 +246,7 @@ void TestTbGeometry::outline_three_panels() {
     EXACT(s[19].a.y, -550.0);
     QCOMPARE(s[18].layer, kLayerCentre);
     QCOMPARE(s[19].layer, kLayerCentre);
-    for (const OutlineStep& st : s) {
+    for (const cad::SketchEntity& st : s) {
         if (st.kind == K::Line && &st != &s[18] && &st != &s[19])
             QVERIFY(st.layer.isEmpty());
     }
@@ -257,11 +257,11 @@ void TestTbGeometry::outline_centre_moves_circles_only() {
     // about the origin.
     const TrayOutline at0 = draw_tb_base(1000, 50, 150, {}, 3, 70, 70);
     const TrayOutline moved = draw_tb_base(1000, 50, 150, {10, -20, 0}, 3, 70, 70);
-    QCOMPARE(moved.steps.size(), at0.steps.size());
-    for (size_t i = 0; i < moved.steps.size(); ++i) {
-        const OutlineStep& a = at0.steps[i];
-        const OutlineStep& b = moved.steps[i];
-        const bool round = a.kind == OutlineKind::Circle || a.kind == OutlineKind::Arc;
+    QCOMPARE(moved.sketch.entities().size(), at0.sketch.entities().size());
+    for (size_t i = 0; i < moved.sketch.entities().size(); ++i) {
+        const cad::SketchEntity& a = at0.sketch.entities()[i];
+        const cad::SketchEntity& b = moved.sketch.entities()[i];
+        const bool round = a.kind == cad::SketchKind::Circle || a.kind == cad::SketchKind::Arc;
         EXACT(b.a.x, a.a.x + (round ? 10 : 0));
         EXACT(b.a.y, a.a.y + (round ? -20 : 0));
         EXACT(b.b.x, a.b.x);
@@ -293,8 +293,8 @@ void TestTbGeometry::seams() {
     EXACT(o.yy, -352.27829907617075);
     QCOMPARE(o.jiange, 10);
     QList<double> got;
-    for (const OutlineStep& s : o.steps) {
-        if (s.kind == OutlineKind::Line && s.a.x == -280 && s.b.x == 280)
+    for (const cad::SketchEntity& s : o.sketch.entities()) {
+        if (s.kind == cad::SketchKind::Line && s.a.x == -280 && s.b.x == 280)
             got << s.a.y;
     }
     QCOMPARE(got.size(), ys.size());
@@ -334,7 +334,7 @@ void TestTbGeometry::outline_refusals() {
     QFETCH(double, Wd);
     QFETCH(double, Ws);
     QFETCH(int, panels);
-    QVERIFY_THROWS_EXCEPTION(DrawingError, draw_tb_base(D, Wc, Wd, {}, panels, Ws, Ws));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, draw_tb_base(D, Wc, Wd, {}, panels, Ws, Ws));
 }
 
 void TestTbGeometry::validity_data() {
@@ -421,15 +421,15 @@ void TestTbGeometry::floor_division() {
 
 void TestTbGeometry::fit_refusals() {
     // A zero pitch divides by zero once a hole fits; before that there is nothing to divide.
-    QVERIFY_THROWS_EXCEPTION(DrawingError, max_circle_count(660, 4, 0));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, max_circle_count(660, 4, 0));
     QCOMPARE(max_circle_count(3, 4, 0).count, 0);
-    QVERIFY_THROWS_EXCEPTION(DrawingError, max_circle_rows(450, 4, 0));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, max_circle_rows(450, 4, 0));
     // Counts beyond the layout's bound, or not finite, are refused instead of overflowing.
-    QVERIFY_THROWS_EXCEPTION(DrawingError, max_circle_count(660, 4, 1e-300));
-    QVERIFY_THROWS_EXCEPTION(DrawingError, max_circle_rows(450, 4, 1e-300));
-    QVERIFY_THROWS_EXCEPTION(DrawingError, max_circle_count(kInf, 4, 10));
-    QVERIFY_THROWS_EXCEPTION(DrawingError, max_circle_count(kNaN, 4, 10));
-    QVERIFY_THROWS_EXCEPTION(DrawingError, max_circle_rows(kNaN, 4, 10));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, max_circle_count(660, 4, 1e-300));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, max_circle_rows(450, 4, 1e-300));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, max_circle_count(kInf, 4, 10));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, max_circle_count(kNaN, 4, 10));
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError, max_circle_rows(kNaN, 4, 10));
 }
 
 void TestTbGeometry::rows_regular_staggered() {
@@ -536,7 +536,7 @@ void TestTbGeometry::rows_edge_counts() {
         draw_holes_regular_triangle(open_tray(), rows, columns, 10, {0, 0, 0}, "A", 2, got.sink());
     QTEST(n, "holes");
     QCOMPARE(static_cast<int>(got.centres.size()), n);
-    for (const Pt& c : got.centres)
+    for (const cad::Point& c : got.centres)
         EXACT(c.x, 0.0);
     if (rows == 3 && columns == 1) {
         // The topmost row drawn lies at (rows - 1) p_y, the lowest at -rows p_y.
@@ -558,7 +558,7 @@ void TestTbGeometry::rows_four_panels_skip_centre_line() {
         const int n = draw_holes_regular_triangle(ctx, 3, 5, 10, {-20, 0, 0}, cat, 2, got.sink());
         QCOMPARE(static_cast<int>(got.centres.size()), n);
         QVERIFY(n > 0);
-        for (const Pt& c : got.centres) {
+        for (const cad::Point& c : got.centres) {
             QVERIFY(qAbs(c.y) > 5 + 2);
             QVERIFY(!is_circle_invalid(ctx, c));
         }
@@ -567,7 +567,7 @@ void TestTbGeometry::rows_four_panels_skip_centre_line() {
 
 void TestTbGeometry::rows_sink_failure_ends_layout() {
     int calls = 0;
-    const HoleSink failing = [&calls](const Pt&, double) {
+    const HoleSink failing = [&calls](const cad::Point&, double) {
         if (++calls == 3)
             throw std::runtime_error("refused");
     };
@@ -646,7 +646,7 @@ void TestTbGeometry::plan_centre_pattern() {
     const int n = draw_holes(p, ctx, got.sink());
     QCOMPARE(static_cast<int>(got.centres.size()), n);
     bool centre = false, at_plus_6 = false;
-    for (const Pt& c : got.centres) {
+    for (const cad::Point& c : got.centres) {
         centre = centre || (c.x == 0 && c.y == 0);
         at_plus_6 = at_plus_6 || (c.x == 6 && c.y == 0);
         QVERIFY(!is_circle_invalid(ctx, c));
@@ -676,7 +676,7 @@ void TestTbGeometry::plan_refusals() {
     QFETCH(double, d0);
     QFETCH(double, tp);
     QFETCH(double, hp);
-    QVERIFY_THROWS_EXCEPTION(DrawingError,
+    QVERIFY_THROWS_EXCEPTION(cad::DrawingError,
                              plan_holes(tray_1000(), holes_of(arrangement, t, d0, "A", tp, hp)));
 }
 

@@ -346,7 +346,7 @@ private slots:
         const QStringList f = fields.split(QLatin1Char('|'));
         QCOMPARE(f.size(), 9);
         TrayCheckInput in{arrangement, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]};
-        QCOMPARE(check_tray_input(in), failures);
+        QCOMPARE(check_tray_input(in).failures(), failures);
     }
 
     void check_reports() {

@@ -1,6 +1,7 @@
 // Tab 1 driven as the engineer drives it: the start-up state, the pattern pictures, the help
 // labels, the check button, the draw button with its save dialog, and the open-result button.
 #include "../../tab_harness.h"
+#include "../../working_folder.h"
 #include "common/desktop.h"
 #include "common/logging.h"
 #include "common/shell.h"
@@ -59,7 +60,7 @@ Holes sample_holes() {
 class TabTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    std::unique_ptr<qv_test::WorkingFolder> dir_;
     Host* host_ = nullptr;
     tbMainWindow* window_ = nullptr;
     Ui_MainWindow* ui_ = nullptr;
@@ -104,10 +105,9 @@ class TabTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        QDir::setCurrent(dir_.path());
-        qv::log::setup_logging(); // the drawing run logs the cause of a failure
-        qv_test::copy_templates_here();
+        // The drawing run logs the cause of a failure into the folder's Log/.
+        dir_ = std::make_unique<qv_test::WorkingFolder>();
+        QVERIFY(dir_->ok());
         qv::desktop::set_save_path_asker([this](QWidget* parent, const QString& title,
                                                 const QString& name, const QString& filter) {
             ++save_asks_;

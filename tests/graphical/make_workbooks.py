@@ -1,7 +1,29 @@
-# Writes a minimal BIFF8 workbook (.xls) in a compound file: argv[1] the path, argv[2] the
-# first sheet's rows as JSON (null for an empty cell; numbers as NUMBER records, texts through
-# the shared-string table). A second sheet holds other values.
+# Writes the workbook fixtures of the VLE import test, all in one run: each line on standard
+# input is a JSON object {"path": ..., "rows": [...]} (the first sheet's rows, null for an
+# empty cell); the workbook is written in the format the path's extension names, and one line
+# "ok" (or "error: ..." ) answers it on standard output. A second sheet with other values
+# follows the first in both formats, so a reader that took anything but the first sheet would
+# show.
+#   .xlsx: written with openpyxl.
+#   .xls:  a minimal BIFF8 workbook in a compound file, numbers as NUMBER records, texts
+#          through the shared-string table.
 import json, struct, sys
+import openpyxl
+
+
+def write_xlsx(path, rows):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "VLE"
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.cell(row=r + 1, column=c + 1, value=v)
+    other = wb.create_sheet("other")
+    other["A1"] = 99
+    other["B1"] = 98
+    wb.save(path)
+
 
 def rec(kind, data=b""):
     return struct.pack("<HH", kind, len(data)) + data
@@ -68,5 +90,21 @@ def compound(stream):
     body = struct.pack("<128I", *fat) + directory + stream.ljust(n * 512, b"\0")
     return header + body
 
-with open(sys.argv[1], "wb") as f:
-    f.write(compound(workbook(json.loads(sys.argv[2]))))
+
+def write_xls(path, rows):
+    with open(path, "wb") as f:
+        f.write(compound(workbook(rows)))
+
+
+for line in sys.stdin:
+    if not line.strip():
+        continue
+    try:
+        job = json.loads(line)
+        if job["path"].lower().endswith(".xls"):
+            write_xls(job["path"], job["rows"])
+        else:
+            write_xlsx(job["path"], job["rows"])
+        print("ok", flush=True)
+    except Exception as e:  # the test reports the failed fixture and goes on
+        print("error: %s" % e, flush=True)

@@ -64,10 +64,10 @@ class EntityImpl : public cad::Entity {
 public:
     EntityImpl(DocStatePtr doc, Ref ref) : doc_(std::move(doc)), ref_(ref) {}
 
-    QString EntityName() const override { return entity_name(rec().kind); }
-    long long ObjectID() const override { return rec().id; }
+    QString EntityName() const override { return entity_name(head().kind); }
+    long long ObjectID() const override { return head().id; }
 
-    QString Layer() const override { return rec().layer; }
+    QString Layer() const override { return doc_->dwg.model_space.names().name(head().layer); }
     void SetLayer(const QString& layer) override {
         Record r = rec();
         const LayerDef* def = doc_->dwg.layer(layer);
@@ -77,7 +77,7 @@ public:
         r.layer = def->name;
         put(r);
     }
-    int Color() const override { return rec().color; }
+    int Color() const override { return head().color; }
     void SetColor(int color_index) override {
         Record r = rec();
         if (color_index < 0 || color_index > 256) {
@@ -239,15 +239,20 @@ private:
         const DimStyleDef* st = doc_->dwg.dim_style(r.style);
         return st ? *st : DimStyleDef{};
     }
-    Record rec() const {
+    // What every entity has, without filling a whole record.
+    const EntityHead& head() const {
         if (!doc_->open) {
             throw Error(QStringLiteral("图元所在的文档已关闭"), Error::Code::Erased);
         }
-        const EntityList& ms = doc_->dwg.model_space;
-        if (ms.head(ref_).flags & EntityHead::kErased) {
+        const EntityHead& h = doc_->dwg.model_space.head(ref_);
+        if (h.flags & EntityHead::kErased) {
             throw Error(QStringLiteral("图元已删除"), Error::Code::Erased);
         }
-        return ms.record(ref_);
+        return h;
+    }
+    Record rec() const {
+        head();
+        return doc_->dwg.model_space.record(ref_);
     }
     void put(const Record& r) { doc_->dwg.model_space.store(ref_, r); }
     double angle(const Record& r, bool start) const {

@@ -82,10 +82,17 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     tabs_->addTab(jjl_window_->central_widget, QStringLiteral("简洁计算理论板"));
 
     tabs_->setCurrentIndex(0);
-    resize(page_sizes[0]);
-    setMinimumSize(page_min_sizes[0]);
-    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
     update_tab_font(0);
+    resize(page_sizes[0].expandedTo(QSize(tab_row_width(), 0)));
+    setMinimumSize(page_min_sizes[0].expandedTo(QSize(tab_row_width(), 0)));
+    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
+}
+
+int MainWindow::tab_row_width() const {
+    QTabBar* bar = tabs_->tabBar();
+    bar->ensurePolished();
+    const QWidget* corner = tabs_->cornerWidget(Qt::TopRightCorner);
+    return bar->sizeHint().width() + (corner ? corner->sizeHint().width() : 0);
 }
 
 MainWindow::~MainWindow() {
@@ -117,16 +124,19 @@ void MainWindow::on_tab_changed(int idx) {
     if (idx < 0 || idx >= page_sizes.size()) {
         return;
     }
-    const QSize size = page_sizes[idx];
-    const QSize min_size = page_min_sizes[idx];
+    update_tab_font(idx);
+    // Each tab's size, widened where the tab row would not show every title whole beside
+    // the help button (the selected title is drawn larger, so the row's width follows it).
+    const QSize row(tab_row_width(), 0);
+    const QSize size = page_sizes[idx].expandedTo(row);
+    const QSize min_size = page_min_sizes[idx].expandedTo(row);
     setMinimumSize(min_size);
     if (idx == 4) {
-        setFixedSize(1050, 500);
+        setFixedSize(size);
     } else {
         setMaximumSize(16777215, 16777215);
         resize(size);
     }
-    update_tab_font(idx);
 }
 
 void MainWindow::update_tab_font(int) {

@@ -65,6 +65,9 @@ public:
 
 private:
     void create_help_button();
+    // The width the tab row needs: every title whole, with no scroll buttons, and the help
+    // button in its corner.
+    int tab_row_width() const;
     void _navigate_to_help_page(int tab_index);
     void _find_and_load_help_page(const QString& target_title);
     void _navigate_to_specific_section(const QString& section_name, const QString& anchor_id);

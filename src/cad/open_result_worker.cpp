@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace cad {
 
@@ -34,9 +35,12 @@ void OpenResultWorker::run() {
         emit open_drawpic_nofile();
         return;
     }
+    const QString native = QDir::toNativeSeparators(info.absoluteFilePath());
     bool ok = false;
     try {
-        ok = open_saved_drawing(QDir::toNativeSeparators(info.absoluteFilePath()));
+        ok = open_saved_drawing(native);
+        if (!ok)
+            no_program_path_ = native;
     } catch (...) {
         // Whatever stopped the opening, the run reports it: nothing may leave run().
         ok = false;
@@ -55,8 +59,12 @@ void start_open_result(OpenResultWorker* worker, QObject* context, OpenResultHan
                      std::move(handlers.nofile));
     QObject::connect(worker, &OpenResultWorker::open_drawpic_sucessed, context,
                      std::move(handlers.succeeded));
+    // Queued before the thread's finished signal, so the worker is still there when it runs.
+    const QPointer<OpenResultWorker> held(worker);
     QObject::connect(worker, &OpenResultWorker::open_drawpic_failed, context,
-                     std::move(handlers.failed));
+                     [held, failed = std::move(handlers.failed)]() {
+                         failed(held ? held->no_program_path() : QString());
+                     });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 }

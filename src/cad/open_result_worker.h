@@ -21,6 +21,10 @@ public:
 
     OpenResultWorker(QString path, Missing missing);
 
+    // After open_drawpic_failed: the file's full native path when the drawing was read but the
+    // desktop has no program that opens it; empty for every other failure.
+    QString no_program_path() const { return no_program_path_; }
+
 signals:
     void open_drawpic_start();
     void open_drawpic_nofile();
@@ -33,15 +37,16 @@ protected:
 private:
     const QString path_;
     const Missing missing_;
+    QString no_program_path_; // written by run() before the failure signal, read after it
 };
 
 // What a tab does on each of the worker's four reports; each runs on the thread of the context
-// object given to start_open_result.
+// object given to start_open_result. failed gets the worker's no_program_path().
 struct OpenResultHandlers {
     std::function<void()> start;
     std::function<void()> nofile;
     std::function<void()> succeeded;
-    std::function<void()> failed;
+    std::function<void(const QString& no_program_path)> failed;
 };
 
 // Connects the worker's reports to the handlers, lets the worker delete itself once its thread

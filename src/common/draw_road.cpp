@@ -39,7 +39,7 @@ QString choose_save_path(QPlainTextEdit* board, QWidget* parent, const QString& 
 }
 
 void run_started(QPlainTextEdit* board) {
-    note(board, framed(kWorking, QStringLiteral("正在打开AutoCAD绘制")) + nl(), false);
+    note(board, framed(kWorking, QStringLiteral("绘图引擎正在绘制并写入DXF文件")) + nl(), false);
 }
 
 void run_failed(QPlainTextEdit* board) {
@@ -61,11 +61,12 @@ void open_succeeded(QPlainTextEdit* board) {
     note(board, framed(kDone, QStringLiteral("打开成功")), true);
 }
 
-void open_failed(QPlainTextEdit* board) {
-    note(board,
-         framed(kFailed,
-                QStringLiteral("打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制")),
-         true);
+void open_failed(QPlainTextEdit* board, const QString& no_program_path) {
+    const QString cause =
+        no_program_path.isEmpty()
+            ? QStringLiteral("打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制")
+            : QStringLiteral("打开失败:没有可以打开DXF文件的程序 ") + no_program_path;
+    note(board, framed(kFailed, cause), true);
 }
 
 } // namespace qv::draw_road

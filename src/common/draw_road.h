@@ -26,10 +26,11 @@ QString choose_save_path(QPlainTextEdit* board, QWidget* parent, const QString& 
 void run_started(QPlainTextEdit* board);
 void run_failed(QPlainTextEdit* board);
 
-// The open-result worker's four reports.
+// The open-result worker's four reports. A failure names the file when the drawing was
+// read but no program of the desktop opens DXF files (no_program_path not empty).
 void open_started(QPlainTextEdit* board);
 void open_nofile(QPlainTextEdit* board);
 void open_succeeded(QPlainTextEdit* board);
-void open_failed(QPlainTextEdit* board);
+void open_failed(QPlainTextEdit* board, const QString& no_program_path = QString());
 
 } // namespace qv::draw_road

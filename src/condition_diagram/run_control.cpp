@@ -71,11 +71,10 @@ bool check_before_draw(Ui_MainWindow* ui) {
         append(ui, qv::framed(qv::kInfo, QStringLiteral("取消绘制")), false);
         return false;
     }
-    append(
-        ui,
-        qv::framed(qv::kDone,
-                   QStringLiteral("数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）")),
-        true);
+    append(ui,
+           qv::framed(qv::kDone,
+                      QStringLiteral("数据检查通过，正在绘制工艺条件图（请勿进行其他操作）")),
+           true);
     return true;
 }
 
@@ -131,7 +130,8 @@ void start_opendrawpic(Ui_MainWindow* ui) {
     cad::start_open_result(
         worker, &state,
         {[ui]() { on_open_drawpic_start(ui); }, [ui]() { on_open_drawpic_open_drawpic_nofile(ui); },
-         [ui]() { on_open_drawpic_sucessed(ui); }, [ui]() { on_open_drawpic_failed(ui); }});
+         [ui]() { on_open_drawpic_sucessed(ui); },
+         [ui](const QString& no_program) { on_open_drawpic_failed(ui, no_program); }});
 }
 
 void on_open_drawpic_start(Ui_MainWindow* ui) {
@@ -149,8 +149,8 @@ void on_open_drawpic_sucessed(Ui_MainWindow* ui) {
     set_control_ifdisabled(ui, 0);
 }
 
-void on_open_drawpic_failed(Ui_MainWindow* ui) {
-    qv::draw_road::open_failed(ui->plainTextEdit_messageboard);
+void on_open_drawpic_failed(Ui_MainWindow* ui, const QString& no_program_path) {
+    qv::draw_road::open_failed(ui->plainTextEdit_messageboard, no_program_path);
     set_control_ifdisabled(ui, 0);
 }
 

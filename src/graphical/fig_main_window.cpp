@@ -250,12 +250,12 @@ void FigMainWindow::choose_fig_save_path() {
 
 void FigMainWindow::on_fig_start() {
     append(qv::time_stamp() + QLatin1Char('\n') +
-           qv::framed(qv::kInfo, QStringLiteral("开始图解（约30s），请勿进行其他操作")));
+           qv::framed(qv::kInfo, QStringLiteral("开始图解，请勿进行其他操作")));
 }
 
 void FigMainWindow::on_pdf_start() {
     append(QLatin1Char('\n') +
-           qv::framed(qv::kInfo, QStringLiteral("开始输出PDF（约30s），请勿进行其他操作")));
+           qv::framed(qv::kInfo, QStringLiteral("开始输出PDF，请勿进行其他操作")));
 }
 
 void FigMainWindow::on_pdf_timeout() {

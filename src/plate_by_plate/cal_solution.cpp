@@ -6,7 +6,6 @@
 #include "plate_by_plate/stair_chart.h"
 
 #include <QFileInfo>
-#include <QImage>
 #include <cmath>
 
 namespace plate_by_plate {
@@ -219,15 +218,17 @@ int CalSolution::cal() {
     return distill_stages + strip_stages;
 }
 
-QString CalSolution::plot_curve(const QString& file_path) const {
+StairChartWriter* CalSolution::plot_curve(const QString& file_path, QObject* parent) const {
     const QString path = QFileInfo(file_path).absoluteFilePath();
-    write_stair_chart(stair_chart_series(*this), path);
-    const QImage saved(path);
-    if (saved.isNull()) {
-        return QStringLiteral("打开图片时出错: 无法读回保存的图片 ") + path;
+    return new StairChartWriter(render_stair_chart(stair_chart_series(*this)), path, parent);
+}
+
+QString CalSolution::show_chart(const StairChartWriter& writer) {
+    if (!writer.read_back()) {
+        return QStringLiteral("打开图片时出错: 无法读回保存的图片 ") + writer.path();
     }
-    if (!qv::desktop::open_file(path)) {
-        return QStringLiteral("打开图片时出错: 没有可以打开图片的程序 ") + path;
+    if (!qv::desktop::open_file(writer.path())) {
+        return QStringLiteral("打开图片时出错: 没有可以打开图片的程序 ") + writer.path();
     }
     return QStringLiteral("打开成功");
 }

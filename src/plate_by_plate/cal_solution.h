@@ -5,7 +5,11 @@
 #include <utility>
 #include <vector>
 
+class QObject;
+
 namespace plate_by_plate {
+
+class StairChartWriter;
 
 // Stage numbers are written with these subscript numerals; entry i is i in subscript
 // digits ("₀" … "₆₁"), so 61 is the highest stage number a text can carry.
@@ -26,10 +30,13 @@ public:
     // before reaching xw (stop_reason then says why and the result must not be used).
     // Runs once per solution.
     int cal();
-    // Draws the stair-step chart into file_path (PNG) and shows it in the image viewer.
-    // Returns "打开成功" or "打开图片时出错: …" when the written picture cannot be shown;
-    // throws std::runtime_error when the chart cannot be drawn or written.
-    QString plot_curve(const QString& file_path) const;
+    // Draws the stair-step chart (UI thread) and returns the worker, a child of parent and
+    // not yet started, that writes it to file_path (made absolute) as PNG off the UI thread.
+    // Throws std::runtime_error when the chart cannot be drawn.
+    StairChartWriter* plot_curve(const QString& file_path, QObject* parent) const;
+    // Once a writer has written its picture: hands it to the image viewer and returns
+    // "打开成功", or "打开图片时出错: …" when it cannot be read back or shown. UI thread.
+    static QString show_chart(const StairChartWriter& writer);
     // Writes cal_text as a DOCX report and opens it; returns the writer's result text.
     QString write_to_docx(const QString& file_path) const;
     double cal_y_from_distill_eq(double current_x) const;

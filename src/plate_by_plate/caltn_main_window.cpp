@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "common/scope_guard.h"
 #include "plate_by_plate/input_check.h"
+#include "plate_by_plate/stair_chart.h"
 
 #include <QCoreApplication>
 #include <exception>
@@ -26,6 +27,10 @@ caltnMainWindow::caltnMainWindow() : QMainWindow(nullptr), ui(new Ui_MainWindow)
 }
 
 caltnMainWindow::~caltnMainWindow() {
+    // A chart still being written is finished first: its thread must not outlive it.
+    for (StairChartWriter* writer : findChildren<StairChartWriter*>()) {
+        writer->wait();
+    }
     delete ui;
 }
 
@@ -165,20 +170,42 @@ void caltnMainWindow::on_plot() {
         }
         const QString path = *jieti_path;
         jieti_path.reset();
-        QString result;
+        // The chart is drawn here; encoding and writing the picture run on a worker, so the
+        // window answers at once and the board reports when the picture is saved.
+        StairChartWriter* writer = nullptr;
         try {
-            result = calsloution->plot_curve(path);
+            writer = calsloution->plot_curve(path, this);
         } catch (const std::exception& e) {
             append(qv::time_stamp() + QLatin1Char('\n') +
                    qv::framed(qv::kFailed, QStringLiteral("阶梯图无法绘制或保存（") + path +
                                                QStringLiteral("）: ") + error_text(e)));
             return;
         }
+        connect(writer, &QThread::finished, this,
+                [this, writer, path]() { on_chart_written(writer, path); });
+        writer->start();
+    } catch (const std::exception& e) {
+        jieti_path.reset();
+        append(qv::time_stamp() + QLatin1Char('\n') +
+               qv::framed(qv::kFailed, QStringLiteral("绘制阶梯图时出错: ") + error_text(e)));
+    }
+}
+
+void caltnMainWindow::on_chart_written(StairChartWriter* writer, const QString& path) {
+    writer->wait();
+    const auto release = qv::on_scope_exit([writer]() { writer->deleteLater(); });
+    try {
+        if (!writer->error().isEmpty()) {
+            append(qv::time_stamp() + QLatin1Char('\n') +
+                   qv::framed(qv::kFailed, QStringLiteral("阶梯图无法绘制或保存（") + path +
+                                               QStringLiteral("）: ") + writer->error()));
+            return;
+        }
+        const QString result = CalSolution::show_chart(*writer);
         append(qv::time_stamp() + QLatin1Char('\n') +
                qv::framed(qv::kDone, QStringLiteral("绘制完成")));
         append(QLatin1Char('\n') + qv::framed(qv::kInfo, result));
     } catch (const std::exception& e) {
-        jieti_path.reset();
         append(qv::time_stamp() + QLatin1Char('\n') +
                qv::framed(qv::kFailed, QStringLiteral("绘制阶梯图时出错: ") + error_text(e)));
     }

@@ -10,6 +10,8 @@
 
 namespace plate_by_plate {
 
+class StairChartWriter;
+
 // The plate-by-plate tab window; its form's centralwidget is the page of tab 2, the window
 // itself is never shown.
 class caltnMainWindow : public QMainWindow {
@@ -40,6 +42,9 @@ public:
     Ui_MainWindow* ui;
 
 private:
+    // End handler of a chart writer for the chosen path: reports on the board whether the
+    // picture was saved and hands it to the image viewer.
+    void on_chart_written(StairChartWriter* writer, const QString& path);
     void append(const QString& text);
     QWidget* dialog_parent() const;
 };

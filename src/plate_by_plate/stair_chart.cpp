@@ -9,6 +9,7 @@
 #include <functional>
 #include <qcustomplot.h>
 #include <stdexcept>
+#include <utility>
 
 namespace plate_by_plate {
 
@@ -59,6 +60,36 @@ void style_axis(QCPAxis* axis, const QFont& font, const QString& label) {
     axis->ticker()->setTickCount(5);
     axis->grid()->setVisible(true);
     axis->grid()->setPen(QPen(QColor(176, 176, 176), 0.8, Qt::SolidLine));
+}
+
+// An 8-bit grey copy of image when every pixel is an opaque grey, which keeps each pixel's
+// value exactly; a null image as soon as one pixel has colour or transparency.
+QImage grey_copy(const QImage& image) {
+    const QImage rgb = image.format() == QImage::Format_RGB32 ||
+                               image.format() == QImage::Format_ARGB32 ||
+                               image.format() == QImage::Format_ARGB32_Premultiplied
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32);
+    QImage grey(rgb.size(), QImage::Format_Grayscale8);
+    if (rgb.isNull() || grey.isNull()) {
+        return QImage();
+    }
+    const bool opaque = rgb.format() == QImage::Format_RGB32;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = in[x];
+            const int v = qRed(p);
+            if ((!opaque && qAlpha(p) != 255) || qGreen(p) != v || qBlue(p) != v) {
+                return QImage();
+            }
+            out[x] = static_cast<uchar>(v);
+        }
+    }
+    grey.setDotsPerMeterX(image.dotsPerMeterX());
+    grey.setDotsPerMeterY(image.dotsPerMeterY());
+    return grey;
 }
 
 } // namespace
@@ -122,7 +153,7 @@ QStringList chart_font_families() {
             QStringLiteral("Arial"), QStringLiteral("SimHei")};
 }
 
-QByteArray render_stair_chart_png(const StairChart& chart) {
+QImage render_stair_chart(const StairChart& chart) {
     // A fresh plot for every chart: nothing of an earlier chart carries over.
     QCustomPlot plot;
     plot.setAttribute(Qt::WA_DontShowOnScreen);
@@ -169,28 +200,45 @@ QByteArray render_stair_chart_png(const StairChart& chart) {
     const int dots_per_metre = qRound(kDpi / 0.0254);
     image.setDotsPerMeterX(dots_per_metre);
     image.setDotsPerMeterY(dots_per_metre);
+    return image;
+}
+
+QByteArray encode_png(const QImage& image) {
+    const QImage grey = grey_copy(image);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    if (!(grey.isNull() ? image : grey).save(&buffer, "PNG")) {
         throw std::runtime_error("无法生成PNG图片");
     }
     return png;
 }
 
-void write_stair_chart(const StairChart& chart, const QString& path) {
-    const QByteArray png = render_stair_chart_png(chart);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error(file.errorString().toStdString());
-    }
-    if (file.write(png) != png.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        throw std::runtime_error(error.toStdString());
-    }
-    if (!file.commit()) {
-        throw std::runtime_error(file.errorString().toStdString());
+StairChartWriter::StairChartWriter(QImage image, QString path, QObject* parent)
+    : QThread(parent), image_(std::move(image)), path_(std::move(path)) {}
+
+void StairChartWriter::run() {
+    try {
+        const QByteArray png = encode_png(image_);
+        QSaveFile file(path_);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error_ = file.errorString();
+            return;
+        }
+        if (file.write(png) != png.size()) {
+            error_ = file.errorString();
+            file.cancelWriting();
+            return;
+        }
+        if (!file.commit()) {
+            error_ = file.errorString();
+            return;
+        }
+        read_back_ = !QImage(path_).isNull();
+    } catch (const std::exception& e) {
+        error_ = QString::fromUtf8(e.what());
+    } catch (...) {
+        error_ = QStringLiteral("未知错误");
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QVector>
 
 namespace plate_by_plate {
@@ -36,12 +38,38 @@ StairChart stair_chart_series(const CalSolution& solution);
 // Font families tried for the chart's text, in order.
 QStringList chart_font_families();
 
-// Renders the chart as a PNG picture of a 10 × 8 inch figure at 300 dots per inch.
-// Throws std::runtime_error when it cannot be drawn.
-QByteArray render_stair_chart_png(const StairChart& chart);
+// Draws the chart as a 10 × 8 inch figure at 300 dots per inch. The chart library draws
+// with widgets, so this runs on the UI thread only. Throws std::runtime_error when it cannot
+// be drawn.
+QImage render_stair_chart(const StairChart& chart);
 
-// Renders the chart and writes it to path whole or not at all (an earlier file stays as it
-// was on failure). Throws std::runtime_error when it cannot be drawn or written.
-void write_stair_chart(const StairChart& chart, const QString& path);
+// The picture as PNG bytes: 8-bit grey where every pixel is an opaque grey (black, white or
+// a shade between), the picture's own format otherwise; its resolution goes with it. Any
+// thread. Throws std::runtime_error when it cannot be encoded.
+QByteArray encode_png(const QImage& image);
+
+// Writes a drawn chart off the UI thread: encodes it (encode_png), writes it to its path
+// whole or not at all (an earlier file stays as it was on failure) and reads the written
+// file back. Reports through QThread::finished; its results are read after that.
+class StairChartWriter : public QThread {
+    Q_OBJECT
+public:
+    StairChartWriter(QImage image, QString path, QObject* parent = nullptr);
+
+    const QString& path() const { return path_; }
+    // Empty when the picture was written; otherwise why it was not.
+    const QString& error() const { return error_; }
+    // Whether the written file reads back as a picture.
+    bool read_back() const { return read_back_; }
+
+protected:
+    void run() override;
+
+private:
+    const QImage image_;
+    const QString path_;
+    QString error_;
+    bool read_back_ = false;
+};
 
 } // namespace plate_by_plate

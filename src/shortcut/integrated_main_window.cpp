@@ -186,6 +186,9 @@ void IntegratedMainWindow::flush_live_update() {
 }
 
 void IntegratedMainWindow::update_jll_cood() {
+    // Writing the two coordinate fields marks the chart each time, and the update marks once
+    // more at its end: the chart is redrawn once, when the update is done.
+    const JililanPlotWidget::RedrawBatch batch(*jililan_widget);
     if (!check_data(0)) {
         jililan_widget->clear_marked_point();
         return;

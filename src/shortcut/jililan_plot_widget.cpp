@@ -1,12 +1,12 @@
 #include "shortcut/jililan_plot_widget.h"
 
 #include "common/desktop.h"
+#include "common/fonts.h"
 #include "common/numbers.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QLabel>
@@ -243,14 +243,7 @@ void setup_chinese_font() {
                                QStringLiteral("sans-serif")};
     ChartDefaults& d = chart_defaults();
     d.bold_only = false;
-    const QString file = chart_font_file();
-    if (!QFileInfo::exists(file)) {
-        d.font_families = fallback;
-        return;
-    }
-    const int id = QFontDatabase::addApplicationFont(file);
-    const QStringList families =
-        id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    const QStringList families = qv::font_families(chart_font_file());
     if (families.isEmpty()) {
         d.font_families = fallback;
         return;
@@ -412,7 +405,13 @@ std::vector<double> JililanPlotWidget::polynomial_function(const std::vector<dou
 void JililanPlotWidget::init_ui() {
     setup_chart_config();
     canvas = new QCustomPlot(this);
+    // The chart library queues a first drawing of the new, empty plot for the next turn of
+    // the event loop, which would draw the chart while the tabs are still hidden. It is
+    // dropped: the canvas draws itself when it is first shown and laid out, and the first
+    // drawing of any kind clears the library's note of the queued one.
+    QCoreApplication::removePostedEvents(canvas, QEvent::MetaCall);
     canvas->setObjectName(QStringLiteral("canvas"));
+    connect(canvas, &QCustomPlot::afterReplot, this, [this]() { ++redraws_; });
     // The figure's own size; the layout gives the canvas the rest of the widget.
     canvas->resize(qRound(figsize.width() * 100), qRound(figsize.height() * 100));
     ax = canvas->axisRect();
@@ -504,7 +503,8 @@ void JililanPlotWidget::plot_jililan() {
         axis->setTicks(false);
         axis->setTickLabels(false);
     }
-    canvas->replot();
+    // Not drawn here: the canvas draws itself when it is first shown and laid out (its
+    // resize then redraws it), so building the tabs at start-up draws no chart.
 }
 
 QString JililanPlotWidget::format_tick(double value, int) {
@@ -525,7 +525,27 @@ QString JililanPlotWidget::format_coord(double x, double y) {
     return QStringLiteral("x=") + fixed3(x) + QStringLiteral(", y=") + fixed3(y);
 }
 
+JililanPlotWidget::RedrawBatch::RedrawBatch(JililanPlotWidget& widget) : widget_(widget) {
+    ++widget_.batch_depth_;
+}
+
+JililanPlotWidget::RedrawBatch::~RedrawBatch() {
+    if (--widget_.batch_depth_ == 0 && widget_.redraw_wanted_) {
+        widget_.redraw_wanted_ = false;
+        widget_.canvas->replot();
+    }
+}
+
+void JililanPlotWidget::redraw() {
+    if (batch_depth_ > 0) {
+        redraw_wanted_ = true;
+        return;
+    }
+    canvas->replot();
+}
+
 bool JililanPlotWidget::mark_point(double x, double y) {
+    const RedrawBatch batch(*this);
     clear_marked_point();
     if (!(kMarkLow <= x && x <= kMarkHigh && kMarkLow <= y && y <= kMarkHigh)) {
         return false;
@@ -567,7 +587,7 @@ bool JililanPlotWidget::mark_point(double x, double y) {
     coord_text->setPen(QPen(QColor(0, 0, 0, qRound(0.7 * 255)), 1));
     coord_text->setBrush(QBrush(QColor(0xFF, 0xFF, 0x00, qRound(0.7 * 255))));
 
-    canvas->replot();
+    redraw();
     return true;
 }
 
@@ -588,7 +608,7 @@ void JililanPlotWidget::clear_marked_point() {
         canvas->removeItem(coord_text);
         coord_text = nullptr;
     }
-    canvas->replot();
+    redraw();
 }
 
 } // namespace shortcut

@@ -86,11 +86,28 @@ public:
     static double polynomial_function(double x);
     static std::vector<double> polynomial_function(const std::vector<double>& x);
 
-    // Marks (x, y); false, with no mark left, when the point lies outside 0.001 … 1 on
-    // either axis or is not a number.
+    // Marks (x, y) and redraws once; false, with no mark left, when the point lies outside
+    // 0.001 … 1 on either axis or is not a number.
     bool mark_point(double x, double y);
     // Removes the mark, if any, and redraws.
     void clear_marked_point();
+
+    // How many times the canvas has been redrawn since the widget was built.
+    int redraws() const { return redraws_; }
+
+    // While a batch is open the chart's redraws wait; when the outermost batch closes, the
+    // chart is redrawn once if any redraw was asked for. A live update opens one, so it
+    // redraws once however many times it marks or clears.
+    class RedrawBatch {
+    public:
+        explicit RedrawBatch(JililanPlotWidget& widget);
+        ~RedrawBatch();
+        RedrawBatch(const RedrawBatch&) = delete;
+        RedrawBatch& operator=(const RedrawBatch&) = delete;
+
+    private:
+        JililanPlotWidget& widget_;
+    };
 
     // Label of a major tick: "0.01", "0.02", "0.04", "0.1" … "1".
     static QString format_tick(double value, int pos);
@@ -111,6 +128,12 @@ public:
 private:
     void init_ui();
     void plot_jililan();
+    // Redraws now, or when the open batch closes.
+    void redraw();
+
+    int redraws_ = 0;
+    int batch_depth_ = 0;
+    bool redraw_wanted_ = false;
 };
 
 } // namespace shortcut

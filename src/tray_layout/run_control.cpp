@@ -6,6 +6,7 @@
 #include "common/logging.h"
 #include "common/numbers.h"
 #include "common/scope_guard.h"
+#include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 #include "tray_layout/input_check.h"
 #include "tray_layout/open_result_worker.h"
@@ -34,6 +35,16 @@ void report_error(Ui_MainWindow* ui, const QString& prefix, const QString& what)
 // A length the check has passed; a field left empty gives 0.
 double length_or_zero(const QString& text) {
     return qv::to_finite(text).value_or(0.0);
+}
+
+// Why the tray the form describes holds no hole, or the empty text. A tray the layout cannot
+// even be computed for is left to the drawing run, which reports its failure.
+QString empty_perforated_area_of(Ui_MainWindow* ui) {
+    try {
+        return empty_perforated_area(read_taban(ui), read_holes(ui));
+    } catch (const std::exception&) {
+        return QString();
+    }
 }
 
 } // namespace
@@ -116,14 +127,18 @@ bool tb_check_before_draw(Ui_MainWindow* ui) {
         append(ui, qv::framed(qv::kFailed, QStringLiteral("数据检查不通过，不可以绘制")), true);
         return false;
     }
+    if (const QString empty = empty_perforated_area_of(ui); !empty.isEmpty()) {
+        append(ui, qv::framed(qv::kFailed, empty + QStringLiteral("，不可以绘制")), true);
+        return false;
+    }
     tb_choose_savepath(ui);
     if (state.taban_path.isEmpty()) {
         append(ui, qv::framed(qv::kInfo, QStringLiteral("取消绘制")), false);
         return false;
     }
     append(ui,
-           qv::framed(qv::kDone, QStringLiteral("数据检查通过，正在绘制塔板布置图（约75s，"
-                                                "请勿进行其他操作）")),
+           qv::framed(qv::kDone,
+                      QStringLiteral("数据检查通过，正在绘制塔板布置图（请勿进行其他操作）")),
            true);
     return true;
 }
@@ -191,11 +206,12 @@ void tb_start_opendrawpic(Ui_MainWindow* ui) {
     }
     auto* worker = new tbOPENDRAWPIC(state.taban_path);
     state.opendrawpic = worker;
-    cad::start_open_result(worker, &state,
-                           {[ui]() { tb_on_open_drawpic_start(ui); },
-                            [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); },
-                            [ui]() { tb_on_open_drawpic_sucessed(ui); },
-                            [ui]() { tb_on_open_drawpic_failed(ui); }});
+    cad::start_open_result(
+        worker, &state,
+        {[ui]() { tb_on_open_drawpic_start(ui); },
+         [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); },
+         [ui]() { tb_on_open_drawpic_sucessed(ui); },
+         [ui](const QString& no_program) { tb_on_open_drawpic_failed(ui, no_program); }});
 }
 
 void tb_on_open_drawpic_start(Ui_MainWindow* ui) {
@@ -213,8 +229,8 @@ void tb_on_open_drawpic_sucessed(Ui_MainWindow* ui) {
     tb_set_control_ifdisabled(ui, 0);
 }
 
-void tb_on_open_drawpic_failed(Ui_MainWindow* ui) {
-    qv::draw_road::open_failed(ui->tb_plainTextEdit_messageboard);
+void tb_on_open_drawpic_failed(Ui_MainWindow* ui, const QString& no_program_path) {
+    qv::draw_road::open_failed(ui->tb_plainTextEdit_messageboard, no_program_path);
     tb_set_control_ifdisabled(ui, 0);
 }
 

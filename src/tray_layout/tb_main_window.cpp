@@ -4,6 +4,7 @@
 #include "common/logging.h"
 #include "common/shell.h"
 #include "common/svg_delegate.h"
+#include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/hole_pictures.h"
 #include "tray_layout/rules.h"
 #include "tray_layout/run_control.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <exception>
 
 namespace tray_layout {
@@ -57,6 +60,27 @@ void fill_pattern_box(QComboBox* box, const QStringList& patterns, int text_offs
     box->setItemDelegate(delegate);
 }
 
+// Keeps a read-only field at least as wide as the longest text it shows, so that a layout
+// short of room never cuts that text; the margins are the ones QLineEdit adds to its text.
+void show_whole(QLineEdit* field, const QString& longest) {
+    constexpr int kHorizontalMargin = 2; // QLineEdit's own margin on each side of the text
+    constexpr int kCursor = 1;
+    const QMargins text = field->textMargins();
+    const QMargins contents = field->contentsMargins();
+    const int width = field->fontMetrics().horizontalAdvance(longest) + 2 * kHorizontalMargin +
+                      kCursor + text.left() + text.right() + contents.left() + contents.right();
+    QStyleOptionFrame opt;
+    opt.initFrom(field);
+    opt.lineWidth = field->hasFrame()
+                        ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, field)
+                        : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QSize need = field->style()->sizeFromContents(
+        QStyle::CT_LineEdit, &opt, QSize(width, field->fontMetrics().height()), field);
+    field->setMinimumWidth(need.width());
+}
+
 } // namespace
 
 tbMainWindow::tbMainWindow(QWidget* main_window)
@@ -88,6 +112,10 @@ void tbMainWindow::tb_init_main_ui(Ui_MainWindow* ui) {
     ui->checkBox_IF_auto_ws_same->setDisabled(true);
     ui->tb_lineEdit_real_holes->setDisabled(true);
     ui->tb_lineEdit_real_kong_area->setDisabled(true);
+    // The largest tray (D 4000) has an area of 12.5664 m²; no run draws more holes than
+    // the layout's bound.
+    show_whole(ui->tb_lineEdit_real_kong_area, QStringLiteral("12.5664"));
+    show_whole(ui->tb_lineEdit_real_holes, QString::number(kMaxHoleCandidates));
     init_shape_combo();
     ui->label_yiliuqu->setStyleSheet(kLinkStyle);
     ui->label_else->setStyleSheet(kLinkStyle);

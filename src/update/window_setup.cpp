@@ -4,7 +4,6 @@
 #include "update/update_log.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
@@ -17,8 +16,7 @@ namespace update {
 namespace {
 
 QString first_family_of(const QString& file) {
-    const int id = QFontDatabase::addApplicationFont(file);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    const QStringList families = qv::font_families(file);
     return families.isEmpty() ? qv::kFallbackFamily : families.first();
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -41,6 +42,33 @@ private slots:
         QVERIFY(qv::set_font(*qobject_cast<QApplication*>(QCoreApplication::instance())));
         QCOMPARE(QApplication::font().family(), b);
         QCOMPARE(QApplication::font().pointSize(), 9);
+    }
+
+    // Every file is registered once per process: later calls, whatever the letter, add no
+    // font to the database. Font ids are handed out in order, so a probe registered before
+    // and after the calls gets neighbouring ids only when nothing was registered between.
+    void registers_each_file_once() {
+        const QString src = QStringLiteral(QV_RUN_DIR "/fonts");
+        if (!QFile::exists(src + "/SourceHanSansSC-Bold.otf")) {
+            QSKIP("the run folder has no fonts (scripts/setup.sh fetches them)");
+        }
+        QDir::setCurrent(QStringLiteral(QV_RUN_DIR));
+        const QString r = qv::load_fonts("r");
+        const QString b = qv::load_fonts("b");
+        const QString probe = src + "/SourceHanSansSC-Regular.otf";
+        const int before = QFontDatabase::addApplicationFont(probe);
+        QVERIFY(before >= 0);
+        for (const char* mode : {"r", "b", "R", "B", "x"}) {
+            qv::load_fonts(mode);
+        }
+        QVERIFY(qv::set_font(*qobject_cast<QApplication*>(QCoreApplication::instance())));
+        QCOMPARE(qv::font_families(qv::kBoldFontFile).value(0), b);
+        QCOMPARE(qv::font_families(src + "/SourceHanSansSC-Regular.otf").value(0), r);
+        const int after = QFontDatabase::addApplicationFont(probe);
+        QCOMPARE(after, before + 1);
+        QFontDatabase::removeApplicationFont(after);
+        QFontDatabase::removeApplicationFont(before);
+        QCOMPARE(qv::load_fonts("r"), r);
     }
 
     void geometry_data() {

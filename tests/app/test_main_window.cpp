@@ -1,15 +1,87 @@
 // The main window: tabs, per-tab sizes, the help button in the corner.
 #include "app/main_window.h"
+#include "common/fonts.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Every title of the tab row shows whole: no scroll buttons, every tab left of the help
+// button's corner.
+bool tab_row_shows_every_title(app::MainWindow& w) {
+    QApplication::processEvents();
+    QTabBar* bar = w.tabs()->tabBar();
+    for (const QToolButton* b : bar->findChildren<QToolButton*>()) {
+        if (b->isVisible())
+            return false;
+    }
+    const QWidget* corner = w.tabs()->cornerWidget(Qt::TopRightCorner);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        if (tab.left() < 0 || bar->mapTo(&w, tab.topRight()).x() >= corner->mapTo(&w, QPoint()).x())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // The program's own application font (the bold family at 9 points), as it starts with
+        // it: the titles' widths depend on it. Registered by its full path, since the font
+        // file is read when it is first drawn.
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(QV_RUN_DIR "/") + qv::kBoldFontFile);
+        QVERIFY(id >= 0);
+        QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+        font.setPointSize(9);
+        QApplication::setFont(font);
+    }
+
+    void tray_results_show_whole_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("open area") << "tb_lineEdit_real_kong_area"
+                                   << "0.1334";
+        QTest::newRow("open area of the largest tray") << "tb_lineEdit_real_kong_area"
+                                                       << "12.5664";
+        QTest::newRow("hole count") << "tb_lineEdit_real_holes"
+                                    << "1000000";
+    }
+    void tray_results_show_whole() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        app::MainWindow w;
+        w.show();
+        w.tabs()->setCurrentIndex(1);
+        auto* e = w.tabs()->widget(1)->findChild<QLineEdit*>(field);
+        QVERIFY(e);
+        e->setText(text);
+        QApplication::processEvents();
+        // The text area inside the frame (QLineEdit keeps 2 px beside the text) holds it all.
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+        const QRect area = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+        QVERIFY2(area.width() - 4 >= e->fontMetrics().horizontalAdvance(text),
+                 qPrintable(QStringLiteral("%1 px for %2 px")
+                                .arg(area.width() - 4)
+                                .arg(e->fontMetrics().horizontalAdvance(text))));
+    }
+
     void tabs_in_order() {
         app::MainWindow w;
         const QStringList expected = {
@@ -32,17 +104,19 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("minimum");
         QTest::addColumn<bool>("fixed");
-        QTest::newRow("tab 1") << 1 << QSize(730, 684) << QSize(720, 660) << false;
-        QTest::newRow("tab 2") << 2 << QSize(631, 400) << QSize(631, 400) << false;
-        QTest::newRow("tab 3") << 3 << QSize(631, 542) << QSize(610, 520) << false;
-        QTest::newRow("tab 4") << 4 << QSize(1050, 500) << QSize(1050, 500) << true;
-        QTest::newRow("tab 0") << 0 << QSize(766, 720) << QSize(750, 700) << false;
+        QTest::addColumn<bool>("widened"); // the tab row needs more than the given width
+        QTest::newRow("tab 1") << 1 << QSize(730, 684) << QSize(720, 660) << false << false;
+        QTest::newRow("tab 2") << 2 << QSize(631, 400) << QSize(631, 400) << false << true;
+        QTest::newRow("tab 3") << 3 << QSize(631, 542) << QSize(610, 520) << false << true;
+        QTest::newRow("tab 4") << 4 << QSize(1050, 500) << QSize(1050, 500) << true << false;
+        QTest::newRow("tab 0") << 0 << QSize(766, 720) << QSize(750, 700) << false << false;
     }
     void sizes_follow_tabs() {
         QFETCH(int, tab);
         QFETCH(QSize, size);
         QFETCH(QSize, minimum);
         QFETCH(bool, fixed);
+        QFETCH(bool, widened);
         app::MainWindow w;
         w.show();
         // Start from the fixed tab so that every switch must lift or set the limits.
@@ -50,6 +124,15 @@ private slots:
         w.resize(2000, 2000);
         w.tabs()->setCurrentIndex(tab == 4 ? 2 : tab);
         w.tabs()->setCurrentIndex(tab);
+        QVERIFY(tab_row_shows_every_title(w));
+        if (widened) {
+            // Just as wide as the titles and the help button need; the height as given.
+            QVERIFY(w.width() > size.width());
+            const int row = w.tabs()->tabBar()->sizeHint().width() +
+                            w.tabs()->cornerWidget(Qt::TopRightCorner)->sizeHint().width();
+            size.setWidth(row);
+            minimum.setWidth(row);
+        }
         QCOMPARE(w.size(), size);
         QCOMPARE(w.minimumSize(), minimum);
         if (fixed) {

@@ -196,6 +196,13 @@ private slots:
             factor += t.contains(QLatin1String("factor")) ? 1 : 0;
         }
         QCOMPARE(factor, 1);
+        // Every sheet carries the whole title block: title, unit, scale, drawing number, the
+        // four signature rows and the sheet count, each once.
+        const QStringList texts = texts_of(*ms);
+        for (const char* row : {"塔板布置图", "（设计单位）", "比例", "图号", "QV-TB-01", "设计",
+                                "校核", "审核", "批准", "共 1 张    第 1 张"}) {
+            QVERIFY2(texts.count(QString::fromUtf8(row)) == 1, row);
+        }
         replace_text_in_cad(o.doc, QStringLiteral("factor"), QStringLiteral("1:4"));
         QVERIFY(texts_of(*ms).contains(QStringLiteral("1:4")));
         const engine::Extents e = engine::model_extents(engine::drawing_of(o.doc));

@@ -421,8 +421,8 @@ void TestGraphicalTab::whole_run_with_pdf() {
 
     const QString board = win_->ui->fig_plainTextEdit_display->toPlainText();
     QVERIFY2(board.contains(
-                 "......ℹ️开始图解（约30s），请勿进行其他操作......\n\n"
-                 "......ℹ️开始输出PDF（约30s），请勿进行其他操作......\n"),
+                 "......ℹ️开始图解，请勿进行其他操作......\n\n"
+                 "......ℹ️开始输出PDF，请勿进行其他操作......\n"),
              qPrintable(board));
     QVERIFY(!board.contains("PDF输出超时"));
     QVERIFY(
@@ -446,6 +446,14 @@ void TestGraphicalTab::whole_run_with_pdf() {
              QByteArray(R"({"2":20,"3":1,"4":1})"));
     QCOMPARE(QJsonDocument(s["first_line"].toArray()).toJson(QJsonDocument::Compact),
              QByteArray("[0.9,0.9,0.7836,0.9]"));
+    // Everything within the drawing's limits (the plotted area), and no text over another.
+    const QByteArray sheet =
+        run("/usr/bin/python3",
+            {QV_SOURCE_DIR "/tests/check_drawing_sheet.py", save_answer_, "limits"}, &ok);
+    QVERIFY(ok);
+    const QJsonObject layout = QJsonDocument::fromJson(sheet).object();
+    QVERIFY2(layout["outside"].toArray().isEmpty(), sheet.constData());
+    QVERIFY2(layout["overlaps"].toArray().isEmpty(), sheet.constData());
 
     const QString info = QString::fromUtf8(run("pdfinfo", {pdf}, &ok));
     QVERIFY2(ok && info.contains(QRegularExpression("Pages:\\s+1\n")), qPrintable(info));

@@ -41,6 +41,8 @@ private slots:
     void chart_series_data();
     void chart_series();
     void chart_lines();
+    void chart_png_data();
+    void chart_png();
 };
 
 void TestCalc::subscripts() {
@@ -325,6 +327,35 @@ void TestCalc::chart_lines() {
     QCOMPARE(c.markers.x.size(), 13);
     QCOMPARE(c.stairs.x.last(), 0.0381);
     QCOMPARE(c.stairs.y.last(), 0.0381);
+}
+
+void TestCalc::chart_png_data() {
+    QTest::addColumn<QRgb>("odd");       // one pixel on a white picture with grey shades
+    QTest::addColumn<bool>("grey_file"); // whether the file may be 8-bit grey
+    QTest::newRow("black and grey") << qRgb(0, 0, 0) << true;
+    QTest::newRow("one coloured pixel") << qRgb(200, 30, 30) << false;
+    QTest::newRow("one almost grey pixel") << qRgb(128, 128, 129) << false;
+    QTest::newRow("one translucent pixel") << qRgba(90, 90, 90, 120) << false;
+}
+
+void TestCalc::chart_png() {
+    QFETCH(QRgb, odd);
+    QFETCH(bool, grey_file);
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    for (int x = 0; x < 40; ++x) {
+        picture.setPixel(x, 10, qRgb(x * 6, x * 6, x * 6));
+    }
+    picture.setPixel(7, 20, odd);
+    picture.setDotsPerMeterX(11811);
+    picture.setDotsPerMeterY(11811);
+    const QImage read = QImage::fromData(plate_by_plate::encode_png(picture), "PNG");
+    QCOMPARE(read.size(), picture.size());
+    QCOMPARE(read.format() == QImage::Format_Grayscale8, grey_file);
+    QCOMPARE(read.dotsPerMeterX(), 11811);
+    QCOMPARE(read.dotsPerMeterY(), 11811);
+    // Nothing of the picture is lost, whichever form the file takes.
+    QCOMPARE(read.convertToFormat(QImage::Format_ARGB32), picture);
 }
 
 QTEST_APPLESS_MAIN(TestCalc)

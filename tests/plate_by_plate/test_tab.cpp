@@ -2,6 +2,7 @@
 // dialog through its seam, read the board and the files written.
 #include "common/desktop.h"
 #include "plate_by_plate/caltn_main_window.h"
+#include "plate_by_plate/stair_chart.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -53,11 +54,17 @@ private slots:
     void chart_written();
     void chart_cannot_be_written();
     void chart_cannot_be_shown();
+    void closing_while_chart_is_written();
     void report_written();
 
 private:
     void fill(caltnMainWindow& w, const QStringList& fields);
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // The chart is written by a worker: wait until it has reported and is gone.
+    void wait_for_chart(caltnMainWindow& w) {
+        QTRY_VERIFY_WITH_TIMEOUT(w.findChildren<plate_by_plate::StairChartWriter*>().isEmpty(),
+                                 30000);
+    }
 
     QTemporaryDir dir_;
     QStringList answers_; // what the save dialog answers, in turn
@@ -282,13 +289,17 @@ void TestTab::chart_written() {
     click(w.ui->pushButton_cal);
     const QString before = masked(w);
     const QString path = dir_.filePath(QStringLiteral("阶梯图.png"));
+    const QString chosen = QStringLiteral("\n\n......ℹ️选择完成......");
+    const QString once =
+        chosen +
+        QStringLiteral("\n<stamp>\n......✅绘制完成......\n\n......ℹ️打开成功......");
     for (int round = 0; round < 2; ++round) {
         answers_ << path;
         click(w.ui->pushButton_savecurve);
+        // The window answers at once; the board reports the saved picture later.
+        QCOMPARE(masked(w), before + once.repeated(round) + chosen);
+        wait_for_chart(w);
     }
-    const QString once =
-        QStringLiteral("\n\n......ℹ️选择完成......\n<stamp>\n......✅绘制完成...."
-                       "..\n\n......ℹ️打开成功......");
     QCOMPARE(masked(w), before + once + once);
     QCOMPARE(opened_, (QStringList{path, path}));
     QVERIFY(!w.jieti_path);
@@ -309,6 +320,19 @@ void TestTab::chart_written() {
     }
     QVERIFY2(dark > 50000, qPrintable(QString::number(dark)));
     QCOMPARE(qGray(image.pixel(5, 5)), 255);
+    // Black and grey only, so the file is an 8-bit grey PNG of the same size and resolution.
+    QCOMPARE(image.format(), QImage::Format_Grayscale8);
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1])\n"
+                             "print(im.mode, im.size[0], im.size[1], round(im.info['dpi'][0]),"
+                             " round(im.info['dpi'][1]))"),
+              path});
+    QVERIFY(py.waitForFinished(30000));
+    QCOMPARE(py.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+             QStringLiteral("L %1 %2 300 300").arg(image.width()).arg(image.height()));
     if (qEnvironmentVariableIsSet("QV_KEEP_CHART")) {
         QFile::copy(path, qEnvironmentVariable("QV_KEEP_CHART"));
     }
@@ -322,6 +346,7 @@ void TestTab::chart_cannot_be_written() {
     const QString path = dir_.filePath(QStringLiteral("missing/阶梯图.png"));
     answers_ << path;
     click(w.ui->pushButton_savecurve);
+    wait_for_chart(w);
     const QString tail = masked(w).mid(before.size());
     QVERIFY2(tail.startsWith(QStringLiteral("\n\n......ℹ️选择完成......\n<stamp>\n......"
                                             "❌阶梯图无法绘制或保存（") +
@@ -343,11 +368,26 @@ void TestTab::chart_cannot_be_shown() {
     const QString path = dir_.filePath(QStringLiteral("c.png"));
     answers_ << path;
     click(w.ui->pushButton_savecurve);
+    wait_for_chart(w);
     const QString board = masked(w);
     QVERIFY(board.contains(QStringLiteral(
         "<stamp>\n......✅绘制完成......\n\n......ℹ️打开图片时出错: ")));
     QVERIFY(board.endsWith(QStringLiteral("......")));
     QVERIFY(QFile::exists(path));
+}
+
+void TestTab::closing_while_chart_is_written() {
+    const QString path = dir_.filePath(QStringLiteral("c.png"));
+    {
+        caltnMainWindow w;
+        fill(w, kWorked);
+        click(w.ui->pushButton_cal);
+        answers_ << path;
+        click(w.ui->pushButton_savecurve);
+    }
+    // The window waited for its worker: the picture is there, whole.
+    QVERIFY(!QImage(path).isNull());
+    QVERIFY(opened_.isEmpty());
 }
 
 void TestTab::report_written() {

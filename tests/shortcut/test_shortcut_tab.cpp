@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "common/fonts.h"
 #include "shortcut/integrated_main_window.h"
+#include "shortcut/jililan_plot_widget.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,8 +22,14 @@ void ShortcutTabTest::worked_example_in_tab_4() {
     // The run folder holds the fonts the program registers at start.
     QVERIFY(qv::set_font(*qApp));
     app::MainWindow mw;
+    // The tabs are built without drawing the chart; it is drawn when its tab is first shown.
+    const shortcut::JililanPlotWidget* chart = mw.jjl_window()->jililan_widget;
+    QCOMPARE(chart->redraws(), 0);
     mw.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mw));
+    QCOMPARE(chart->redraws(), 0);
     mw.tabs()->setCurrentIndex(4);
+    QTRY_VERIFY(chart->redraws() >= 1);
     QCOMPARE(mw.tabs()->tabText(4), QStringLiteral("简洁计算理论板"));
     QWidget* page = mw.tabs()->widget(4);
     QCOMPARE(page, mw.jjl_window()->central_widget);
@@ -38,8 +45,11 @@ void ShortcutTabTest::worked_example_in_tab_4() {
         QVERIFY2(e, name);
         QTest::keyClicks(e, text);
     }
+    const int drawn = chart->redraws();
     auto* x = page->findChild<QLineEdit*>("idc_lineEdit_jllx");
     QTRY_COMPARE(x->text(), QStringLiteral("0.208"));
+    // One live update, one redraw.
+    QCOMPARE(chart->redraws(), drawn + 1);
     QTest::mouseClick(page->findChild<QPushButton*>("idc_pushButton_cal"), Qt::LeftButton);
     const QStringList lines =
         page->findChild<QPlainTextEdit*>("idc_plainTextEdit_display")->toPlainText().split('\n');

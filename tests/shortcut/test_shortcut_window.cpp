@@ -108,6 +108,9 @@ private slots:
     void chart_mark_data();
     void chart_mark();
     void chart_mark_twice_and_clear();
+    void chart_redraws_data();
+    void chart_redraws();
+    void chart_drawn_when_first_shown();
     void chart_texts();
     void chart_axes_and_curve();
     void chart_font_fallback();
@@ -322,29 +325,39 @@ void ShortcutWindowTest::check_report() {
 
 void ShortcutWindowTest::live_update_after_debounce() {
     IntegratedMainWindow& w = *w_;
+    QVERIFY(QTest::qWaitForWindowExposed(&w)); // shown and laid out: its own redraws are done
     fill(w, kValid.mid(0, 5));
     QTest::keyClicks(w.ui->idc_lineEdit_alpha, "2.5");
+    const int redraws = w.jililan_widget->redraws();
     // Not before the pause in typing ends…
     QVERIFY(w.debounce_timer->isActive());
     QVERIFY(!w.jililan_widget->marked_point);
     QVERIFY(w.ui->idc_lineEdit_jllx->text().isEmpty());
-    // …and then once, with the point of the current inputs.
+    // …and then once, with the point of the current inputs, redrawing the chart once.
     QTRY_VERIFY(w.jililan_widget->marked_point);
+    QCOMPARE(w.jililan_widget->redraws(), redraws + 1);
     QCOMPARE(w.ui->idc_lineEdit_jllx->text(), QStringLiteral("0.208"));
     QCOMPARE(w.ui->idc_lineEdit_jlly->text(), QStringLiteral("0.451"));
     QCOMPARE(marker(w), QPointF(0.208, 0.451));
     QVERIFY(w.ui->idc_plainTextEdit_display->toPlainText().isEmpty());
     // The live update makes no calculation text.
     QVERIFY(w.jllsol.cal_text.isEmpty());
+    // A later update that moves the point redraws once more.
+    w.ui->idc_lineEdit_alpha->setText("3");
+    QTRY_VERIFY(w.ui->idc_lineEdit_jllx->text() != QStringLiteral("0.208"));
+    QCOMPARE(w.jililan_widget->redraws(), redraws + 2);
 }
 
 void ShortcutWindowTest::invalid_input_clears_marker_only() {
     IntegratedMainWindow& w = *w_;
+    QVERIFY(QTest::qWaitForWindowExposed(&w)); // shown and laid out: its own redraws are done
     fill(w, kValid);
     QTRY_VERIFY(w.jililan_widget->marked_point);
     w.ui->idc_lineEdit_XF_LK->setText("abc");
     QVERIFY(w.jililan_widget->marked_point);
+    const int redraws = w.jililan_widget->redraws();
     QTRY_VERIFY(!w.jililan_widget->marked_point);
+    QCOMPARE(w.jililan_widget->redraws(), redraws + 1);
     QCOMPARE(w.ui->idc_lineEdit_jllx->text(), QStringLiteral("0.208"));
     QCOMPARE(w.ui->idc_lineEdit_jlly->text(), QStringLiteral("0.451"));
     QVERIFY(w.ui->idc_plainTextEdit_display->toPlainText().isEmpty());
@@ -570,6 +583,71 @@ void ShortcutWindowTest::chart_mark_twice_and_clear() {
     QCOMPARE(c->canvas->graphCount(), 1);
     QCOMPARE(c->canvas->itemCount(), 0);
     QVERIFY(!c->marked_point && !c->coord_text);
+}
+
+void ShortcutWindowTest::chart_redraws_data() {
+    QTest::addColumn<QString>("step");
+    QTest::newRow("mark") << "mark";
+    QTest::newRow("mark outside the range") << "outside";
+    QTest::newRow("mark over a mark") << "again";
+    QTest::newRow("clear") << "clear";
+    QTest::newRow("clear without a mark") << "clear nothing";
+}
+
+// Marking, clearing and every mix of them inside a batch redraw the chart exactly once.
+void ShortcutWindowTest::chart_redraws() {
+    QFETCH(QString, step);
+    JililanPlotWidget* c = w_->jililan_widget;
+    QVERIFY(c->mark_point(0.25, 0.5));
+    if (step == "clear nothing") {
+        c->clear_marked_point();
+    }
+    const int before = c->redraws();
+    if (step == "mark") {
+        c->clear_marked_point();
+        const int cleared = c->redraws();
+        QVERIFY(c->mark_point(0.3, 0.4));
+        QCOMPARE(c->redraws(), cleared + 1);
+        return;
+    }
+    if (step == "outside") {
+        QVERIFY(!c->mark_point(0.0009, 0.5));
+    } else if (step == "again") {
+        QVERIFY(c->mark_point(0.3, 0.4));
+    } else {
+        c->clear_marked_point();
+    }
+    QCOMPARE(c->redraws(), before + 1);
+    {
+        const JililanPlotWidget::RedrawBatch batch(*c);
+        c->mark_point(0.2, 0.3);
+        c->clear_marked_point();
+        c->mark_point(0.25, 0.35);
+        QCOMPARE(c->redraws(), before + 1);
+    }
+    QCOMPARE(c->redraws(), before + 2);
+    QCOMPARE(c->coord_text->text(), QStringLiteral("(0.250, 0.350)"));
+    { const JililanPlotWidget::RedrawBatch nothing_asked(*c); }
+    QCOMPARE(c->redraws(), before + 2);
+}
+
+// Building the chart draws nothing; it is drawn, axes and ticks laid out, when first shown.
+void ShortcutWindowTest::chart_drawn_when_first_shown() {
+    JililanPlotWidget c;
+    QCoreApplication::processEvents();
+    QCOMPARE(c.redraws(), 0);
+    QVERIFY(c.mark_point(0.25, 0.5));
+    QCoreApplication::processEvents();
+    QCOMPARE(c.redraws(), 1);
+    JililanPlotWidget fresh;
+    fresh.resize(420, 420);
+    QCoreApplication::processEvents();
+    QCOMPARE(fresh.redraws(), 0);
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QVERIFY(fresh.redraws() >= 1);
+    QCOMPARE(fresh.ax->axis(QCPAxis::atBottom)->tickVector().size(), 8);
+    QVERIFY(!fresh.ax->rect().isEmpty());
 }
 
 void ShortcutWindowTest::chart_texts() {

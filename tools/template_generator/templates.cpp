@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 using cad::Point;
@@ -21,31 +22,40 @@ public:
         return *this;
     }
 
+    // From here on every point is shrunk by k towards the fixed point, and every text height
+    // by k as well, but to no less than min_text_height.
+    Pen& shrunk(const Point& fixed, double k, double min_text_height) {
+        fixed_ = fixed;
+        k_ = k;
+        min_text_ = min_text_height;
+        return *this;
+    }
+
     void line(double x1, double y1, double x2, double y2) {
         Record r = make(Kind::Line);
-        r.p1 = Point{x1, y1, 0};
-        r.p2 = Point{x2, y2, 0};
+        r.p1 = at(x1, y1);
+        r.p2 = at(x2, y2);
         put(r);
     }
     void rect(double x1, double y1, double x2, double y2) {
         Record r = make(Kind::Polyline);
-        r.vertices = {Point{x1, y1, 0}, Point{x2, y1, 0}, Point{x2, y2, 0}, Point{x1, y2, 0}};
+        r.vertices = {at(x1, y1), at(x2, y1), at(x2, y2), at(x1, y2)};
         r.closed = true;
         put(r);
     }
     void circle(double x, double y, double radius) {
         Record r = make(Kind::Circle);
-        r.p1 = Point{x, y, 0};
-        r.radius = radius;
+        r.p1 = at(x, y);
+        r.radius = radius * k_;
         put(r);
     }
     // A text centred in the cell (x1, y1)-(x2, y2), turned by rotation (radians).
     void cell(double x1, double y1, double x2, double y2, const QString& text, double height,
               double rotation = 0.0) {
         Record r = make(Kind::MText);
-        r.p1 = Point{(x1 + x2) / 2, (y1 + y2) / 2, 0};
+        r.p1 = at((x1 + x2) / 2, (y1 + y2) / 2);
         r.attachment = 5;
-        r.height = height;
+        r.height = text_height(height);
         r.text = text;
         r.style = QStringLiteral("Standard");
         r.rotation = rotation;
@@ -53,8 +63,8 @@ public:
     }
     void text(double x, double y, const QString& content, double height) {
         Record r = make(Kind::Text);
-        r.p1 = Point{x, y, 0};
-        r.height = height;
+        r.p1 = at(x, y);
+        r.height = text_height(height);
         r.text = content;
         r.style = QStringLiteral("Standard");
         put(r);
@@ -62,7 +72,7 @@ public:
     void insert(const QString& name, double x, double y) {
         Record r = make(Kind::Insert);
         r.name = name;
-        r.p1 = Point{x, y, 0};
+        r.p1 = at(x, y);
         put(r);
     }
 
@@ -79,10 +89,19 @@ private:
             dwg_.model_space.push_back(r);
         }
     }
+    Point at(double x, double y) const {
+        return Point{fixed_.x + (x - fixed_.x) * k_, fixed_.y + (y - fixed_.y) * k_, 0};
+    }
+    double text_height(double height) const {
+        return k_ == 1.0 ? height : std::max(height * k_, min_text_);
+    }
 
     Drawing& dwg_;
     BlockDef* block_;
     QString layer_ = QStringLiteral("0");
+    Point fixed_{0, 0, 0};
+    double k_ = 1.0;
+    double min_text_ = 0.0;
 };
 
 void common_tables(Drawing& dwg) {
@@ -316,39 +335,23 @@ Drawing tray_template() {
     struct Sheet {
         const char* name;
         double w, h, margin;
-        bool full_title_block;
+        double k; // the title block's size against the full 180 x 56 block
     };
-    // Landscape sheets with the base point at the sheet's centre.
-    const Sheet sheets[] = {{"TBC1", 841, 594, 10, true},
-                            {"TBC2", 594, 420, 10, true},
-                            {"TBC3", 420, 297, 5, false},
-                            {"TBC4", 297, 210, 5, false}};
+    // Landscape sheets with the base point at the sheet's centre. On A3 and A4 a tray the
+    // scale allows may come down to about 60 and 40 mm above the border's bottom edge where
+    // the title block stands, so there the block, with all its rows, is smaller (150 x 47 and
+    // 100 x 31); none of its texts is lower than 2.5 mm.
+    const Sheet sheets[] = {{"TBC1", 841, 594, 10, 1.0},
+                            {"TBC2", 594, 420, 10, 1.0},
+                            {"TBC3", 420, 297, 5, 150.0 / 180.0},
+                            {"TBC4", 297, 210, 5, 100.0 / 180.0}};
     for (const Sheet& s : sheets) {
         BlockDef& b = dwg.add_block(QString::fromLatin1(s.name));
         Pen pen(dwg, &b);
         const Point c = sheet(pen, -s.w / 2, -s.h / 2, s.w, s.h, s.margin);
-        if (s.full_title_block) {
-            title_block(pen, c.x, c.y, QStringLiteral("塔板布置图"), QStringLiteral("factor"),
-                        QStringLiteral("QV-TB-01"));
-            continue;
-        }
-        // A3 and A4: a compact block, which the largest tray the scale allows stays clear of.
-        // On A4 it is narrower still (k < 1): at full width it reaches under the tray's centre,
-        // where the rim dimension's text and the vertical centre line end.
-        const double k = s.w < 300 ? 100.0 / 140.0 : 1.0;
-        const double l = c.x - 140 * k, bottom = c.y, row = 14 * k;
-        pen.on(QStringLiteral("设备轮廓线")).rect(l, bottom, c.x, bottom + 2 * row);
-        pen.on(QStringLiteral("0"));
-        pen.line(l, bottom + row, c.x, bottom + row);
-        pen.line(l + 20 * k, bottom, l + 20 * k, bottom + row);
-        pen.line(l + 50 * k, bottom, l + 50 * k, bottom + row);
-        pen.line(l + 70 * k, bottom, l + 70 * k, bottom + row);
-        pen.on(QStringLiteral("文本"));
-        pen.cell(l, bottom + row, c.x, bottom + 2 * row, QStringLiteral("塔板布置图"), 7 * k);
-        pen.cell(l, bottom, l + 20 * k, bottom + row, QStringLiteral("比例"), 3.5 * k);
-        pen.cell(l + 20 * k, bottom, l + 50 * k, bottom + row, QStringLiteral("factor"), 3.5 * k);
-        pen.cell(l + 50 * k, bottom, l + 70 * k, bottom + row, QStringLiteral("图号"), 3.5 * k);
-        pen.cell(l + 70 * k, bottom, c.x, bottom + row, QStringLiteral("QV-TB-01"), 3.5 * k);
+        pen.shrunk(c, s.k, 2.5);
+        title_block(pen, c.x, c.y, QStringLiteral("塔板布置图"), QStringLiteral("factor"),
+                    QStringLiteral("QV-TB-01"));
     }
     dwg.limits_min = Point{-420.5, -297, 0};
     dwg.limits_max = Point{420.5, 297, 0};

@@ -257,4 +257,38 @@ int draw_holes(const HolePlan& plan, const HoleContext& ctx, const HoleSink& sin
                                          sink);
 }
 
+HoleContext hole_context(const Taban& taban, const TrayOutline& outline, const HolePlan& plan) {
+    HoleContext ctx;
+    ctx.taban_kuaishu = taban.taban_kuaishu;
+    ctx.D = taban.D;
+    ctx.r_hole = plan.r_hole;
+    ctx.R_small = taban.D / 2 - taban.Wc;
+    ctx.yy = outline.yy;
+    ctx.jiange = outline.jiange;
+    return ctx;
+}
+
+QString empty_perforated_area(const Taban& taban, const TrayOutline& outline,
+                              const HolePlan& plan) {
+    if (!plan.any)
+        return QString();
+    if (!(taban.D - 2 * taban.Wd - taban.Ws1 - taban.Ws2 > 0))
+        return QStringLiteral("两侧安定区的边线相交(D-2Wd-Ws-Ws'≤0)，开孔区为空");
+    // Counting stops at the first hole that passes.
+    struct Found {};
+    try {
+        draw_holes(plan, hole_context(taban, outline, plan),
+                   [](const cad::Point&, double) { throw Found{}; });
+    } catch (const Found&) {
+        return QString();
+    }
+    return QStringLiteral("开孔区内放不下一个孔，实际孔数为0");
+}
+
+QString empty_perforated_area(const Taban& taban, const Holes& holes) {
+    const TrayOutline outline = draw_tb_base(taban.D, taban.Wc, taban.Wd, Center{},
+                                             taban.taban_kuaishu, taban.Ws1, taban.Ws2);
+    return empty_perforated_area(taban, outline, plan_holes(taban, holes));
+}
+
 } // namespace tray_layout

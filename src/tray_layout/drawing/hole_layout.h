@@ -98,4 +98,17 @@ HolePlan plan_holes(const Taban& taban, const Holes& holes);
 // Lays out every hole of the plan; returns the number drawn.
 int draw_holes(const HolePlan& plan, const HoleContext& ctx, const HoleSink& sink);
 
+// The validity test's view of a tray with its outline and plan.
+HoleContext hole_context(const Taban& taban, const TrayOutline& outline, const HolePlan& plan);
+
+// Why the perforated area of the tray holds no hole, or the empty text when it holds at least
+// one: the two calming-zone chords meet or cross (D - 2 Wd - Ws - Ws' <= 0), or no hole of the
+// chosen arrangement passes the validity test. A plan of no known arrangement is not judged
+// (empty text).
+QString empty_perforated_area(const Taban& taban, const TrayOutline& outline, const HolePlan& plan);
+
+// The same for a tray record alone: lays out its outline and plan first, which throw
+// cad::DrawingError as draw_tb_base and plan_holes do.
+QString empty_perforated_area(const Taban& taban, const Holes& holes);
+
 } // namespace tray_layout

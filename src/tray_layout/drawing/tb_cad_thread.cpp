@@ -73,21 +73,19 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
     int hole_count = 0;
     try {
         // Everything is computed before the engine is touched: an unknown sheet, a value that
-        // is not finite, a chord outside its circle, a zero pitch or a layout beyond its bound
-        // ends the run here.
+        // is not finite, a chord outside its circle, a zero pitch, a layout beyond its bound or
+        // a perforated area without a hole ends the run here.
         refuse_template_folder(output_path);
         const int SCfactor = tb_choose_scfactor(sheetsize, 1.25 * taban.D);
         const int text_height = tb_choose_text_height(sheetsize);
-        const TrayOutline outline = draw_tb_base(taban.D, taban.Wc, taban.Wd, center,
-                                                 taban.taban_kuaishu, taban.Ws1, taban.Ws2);
+        const TrayOutline outline =
+            draw_tb_base(taban.D, taban.Wc, taban.Wd, center, taban.taban_kuaishu, taban.Ws1,
+                         taban.Ws2, static_cast<double>(text_height) * SCfactor);
         const HolePlan plan = plan_holes(taban, holes);
-        HoleContext ctx;
-        ctx.taban_kuaishu = taban.taban_kuaishu;
-        ctx.D = taban.D;
-        ctx.r_hole = plan.r_hole;
-        ctx.R_small = taban.D / 2 - taban.Wc;
-        ctx.yy = outline.yy;
-        ctx.jiange = outline.jiange;
+        const HoleContext ctx = hole_context(taban, outline, plan);
+        // A tray without a single hole is no tray layout: nothing is saved.
+        if (const QString empty = empty_perforated_area(taban, outline, plan); !empty.isEmpty())
+            throw cad::DrawingError(empty);
         // Each hole is drawn at full size and shrunk on its own, after the outline's shrink.
         cad::Sketch hole_sketch;
         if (plan.any)

@@ -46,7 +46,7 @@ std::vector<double> seam_line_ys(int taban_kuaishu, double yy, int jiange) {
 }
 
 TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, int taban_kuaishu,
-                         double Ws1, double Ws2) {
+                         double Ws1, double Ws2, double text_height) {
     require_finite(D, "塔径D");
     require_finite(Wc, "无效区宽度Wc");
     require_finite(Wd, "降液管宽度Wd");
@@ -78,7 +78,16 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
         st.line({x, -c, 0}, {x, c, 0});
     st.dim_aligned({Wd - R, c, 0}, {Wd - R, -c, 0}, {-1.22 * R, 0, 0});
     st.dim_aligned({0, R, 0}, {0, -R, 0}, {-1.5 * R, 0, 0});
-    st.dim_aligned({-R, 0, 0}, {Wd - R, 0, 0}, {((Wd - R) - R) / 2, -0.5 * R, 0});
+    // The downcomer and calming-zone widths share one dimension line; where their texts would
+    // run together they move outside, and the dimension line runs on under a moved text.
+    const double line_y = -0.5 * R;
+    const double gap = text_height / 2;
+    const double wd_room = dim_text_room(Wd, text_height);
+    const double ws_room = dim_text_room(Ws1, text_height);
+    const ChainTexts texts = place_chain_texts(-R, Wd - R, Wd - R + Ws1, wd_room, ws_room, gap);
+    st.dim_aligned({-R, 0, 0}, {Wd - R, 0, 0}, {texts.x1, line_y, 0});
+    if (texts.outside1)
+        st.line({-R, line_y, 0}, {texts.x1 - wd_room / 2, line_y, 0});
 
     // Calming-zone chords; both take the half length of the right-hand one.
     const double xr = R - Wd - Ws2;
@@ -89,8 +98,9 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     const double h = std::sqrt(under_zone);
     for (double x : {xr, xl})
         st.line({x, -h, 0}, {x, h, 0});
-    st.dim_aligned({Wd - R, 0, 0}, {Wd - R + Ws1, 0, 0},
-                   {((Wd - R) + (Wd - R + Ws1)) / 2, -0.5 * R, 0});
+    st.dim_aligned({Wd - R, 0, 0}, {Wd - R + Ws1, 0, 0}, {texts.x2, line_y, 0});
+    if (texts.outside2)
+        st.line({Wd - R + Ws1, line_y, 0}, {texts.x2 + ws_room / 2, line_y, 0});
     st.dim_aligned({0, -Rs, 0}, {0, -R, 0}, {-50, -(R + 100), 0});
 
     // The arcs that close the perforated area at the top and at the bottom.
@@ -125,6 +135,26 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     }
     out.sketch = std::move(st);
     return out;
+}
+
+ChainTexts place_chain_texts(double a0, double a1, double a2, double w1, double w2, double gap) {
+    ChainTexts t;
+    t.x1 = (a0 + a1) / 2;
+    t.x2 = (a1 + a2) / 2;
+    if (t.x2 - t.x1 >= (w1 + w2) / 2 + gap)
+        return t;
+    t.x1 = a0 - gap - w1 / 2;
+    t.outside1 = true;
+    if (t.x2 - w2 / 2 < a0) {
+        t.x2 = a2 + gap + w2 / 2;
+        t.outside2 = true;
+    }
+    return t;
+}
+
+double dim_text_room(double length, double text_height) {
+    const QString digits = QString::number(std::llround(std::fabs(length)));
+    return static_cast<double>(digits.size()) * text_height;
 }
 
 } // namespace tray_layout

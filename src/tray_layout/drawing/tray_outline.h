@@ -31,10 +31,29 @@ std::vector<double> seam_line_ys(int taban_kuaishu, double yy, int jiange);
 // The plan view of one tray: tray circle, the two weir chords, three dimensions, the two
 // calming-zone chords, two dimensions, the two arcs of the perforated circle, the panel
 // seams, the two centre lines; regenerations where the drawing makes them. The dimensions'
-// text height is set afterwards, over all aligned dimensions of model space.
+// text height is set afterwards, over all aligned dimensions of model space; text_height is
+// that height at full size (the sheet's height times the scale), by which the downcomer and
+// calming-zone texts are kept apart (place_chain_texts); at 0 every text stays centred.
 // Throws cad::DrawingError for a value that is not finite, a diameter or perforated circle that is
 // not positive, a weir or calming-zone chord outside its circle, or an unknown panel count.
 TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, int taban_kuaishu,
-                         double Ws1, double Ws2);
+                         double Ws1, double Ws2, double text_height = 0);
+
+// Where the texts of two neighbouring dimensions along one dimension line stand: the spans
+// [a0, a1] and [a1, a2] (a0 < a1 < a2), texts w1 and w2 wide, kept gap apart from each other
+// and from the extension lines they are moved past. Each text is centred over its span unless
+// the two would run together; then, as drafting does, the first goes outside beyond a0, and
+// should the second still reach over a0, it goes outside beyond a2.
+struct ChainTexts {
+    double x1 = 0;
+    double x2 = 0;
+    bool outside1 = false;
+    bool outside2 = false;
+};
+ChainTexts place_chain_texts(double a0, double a1, double a2, double w1, double w2, double gap);
+
+// The room a dimension's text is given along its line: one text height for each digit of the
+// length rounded to whole millimetres, wider than the digits of any common font.
+double dim_text_room(double length, double text_height);
 
 } // namespace tray_layout

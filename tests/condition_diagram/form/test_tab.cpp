@@ -356,6 +356,22 @@ private slots:
         QVERIFY(opened().isEmpty());
     }
 
+    void open_result_with_no_program_for_dxf() {
+        // A drawing that reads back, on a desktop where nothing opens DXF files.
+        QDir().mkpath(QStringLiteral("out"));
+        const QString path = QDir::current().absoluteFilePath(QStringLiteral("out/saved.dxf"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral("kevra/c - COPY.dxf"), path));
+        qv::desktop::set_file_opener([](const QString&) { return false; });
+        auto restore = qScopeGuard([this] { opened_files_.install(); });
+        state_of(ui_).conditiondiagram_path = path;
+        ui_->pushButton_opendrawpic->click();
+        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("打开失败")), 10000);
+        QCOMPARE(lines().last(), QStringLiteral("......❌打开失败:没有可以打开DXF文件的程序 ") +
+                                     QDir::toNativeSeparators(path) + QStringLiteral("......"));
+        QTRY_VERIFY(unlocked());
+    }
+
     void drawing_input_record() {
         fill_empty_entries();
         ui_->lineEdit_RK_FBU->insert(QStringLiteral("，"));
@@ -396,10 +412,9 @@ private slots:
         QVERIFY(stamp(l.at(0)) && stamp(l.at(4)) && stamp(l.at(9)));
         QCOMPARE(l.mid(1, 3), (QStringList{"......ℹ️选择保存位置......", "",
                                            "......✅选择完成......"}));
-        QCOMPARE(l.at(5),
-                 QStringLiteral(
-                     "......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......"));
-        QCOMPARE(l.mid(6, 3), (QStringList{"", "......⏳正在打开AutoCAD绘制......", ""}));
+        QCOMPARE(l.at(5), QStringLiteral(
+                              "......✅数据检查通过，正在绘制工艺条件图（请勿进行其他操作）......"));
+        QCOMPARE(l.mid(6, 3), (QStringList{"", "......⏳绘图引擎正在绘制并写入DXF文件......", ""}));
         QCOMPARE(l.at(10), QStringLiteral("......✅绘制完成......"));
         QTRY_VERIFY(unlocked());
         QVERIFY(QFileInfo::exists(out));

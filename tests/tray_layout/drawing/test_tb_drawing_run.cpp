@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace tray_layout;
@@ -134,10 +135,11 @@ private slots:
     void template_dimension_gets_text_height();
     void running_application_stays_data();
     void running_application_stays();
-    void runs_without_holes_data();
     void runs_without_holes();
     void failures_data();
     void failures();
+    void sheet_layout_data();
+    void sheet_layout();
 
 private:
     std::unique_ptr<qv_test::WorkingFolder> dir_;
@@ -346,26 +348,11 @@ void TestTbDrawingRun::running_application_stays() {
     QCOMPARE(QFile::exists(output), success);
 }
 
-void TestTbDrawingRun::runs_without_holes_data() {
-    QTest::addColumn<QString>("arrangement");
-    QTest::addColumn<double>("Ws");
-    QTest::newRow("unknown arrangement") << "方形排列" << 70.0;
-    // 1000 - 300 - 2 * 348 = 4 < d0 = 5: not one hole across.
-    QTest::newRow("perforated length below d0") << QString(kRegularInline) << 348.0;
-}
-
 void TestTbDrawingRun::runs_without_holes() {
-    QFETCH(QString, arrangement);
-    QFETCH(double, Ws);
-    Taban t = make_taban(1000, 1);
-    t.Ws1 = t.Ws2 = Ws;
+    // An arrangement none of the three draws the tray alone, as its own kind of drawing.
+    const Taban t = make_taban(1000, 1);
     Holes h = make_holes(kRegularInline, "A");
-    h.arrangement = arrangement;
-    if (Ws > 300) {
-        // The calming-zone chord must stay inside the perforated circle.
-        t.Wc = 5;
-        t.Wd = 150;
-    }
+    h.arrangement = QStringLiteral("方形排列");
     const RunResult r = run_worker(t, h, "none.dxf", "A1");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
     QCOMPARE(r.holes_total, 0);
@@ -424,6 +411,16 @@ void TestTbDrawingRun::failures_data() {
                                                << "Wd"
                                                << "out.dxf"
                                                << "A1" << false << "Wd";
+    // D 1000 and lw 700 give Wd 142.9: calming zones of 400 overlap.
+    QTest::newRow("calming zones cross") << ""
+                                         << "Ws cross"
+                                         << "out.dxf"
+                                         << "A3" << false << "两侧安定区的边线相交";
+    // 1000 - 300 - 2 x 348 = 4 < d0 = 5: not one hole across.
+    QTest::newRow("perforated length below d0") << ""
+                                                << "Ws narrow"
+                                                << "out.dxf"
+                                                << "A1" << false << "放不下一个孔";
 }
 
 void TestTbDrawingRun::failures() {
@@ -459,6 +456,10 @@ void TestTbDrawingRun::failures() {
         t.D = std::numeric_limits<double>::quiet_NaN();
     else if (field == "Wd")
         t.Wd = 1200;
+    else if (field == "Ws cross")
+        t = Taban{1000, 60, 500 - std::sqrt(500.0 * 500 - 350.0 * 350), 400, 400, 1};
+    else if (field == "Ws narrow")
+        t = Taban{1000, 5, 150, 348, 348, 3};
 
     const RunResult r = run_worker(t, h, output, sheet);
     QCOMPARE(r.signal_order, QStringList({"start", "failure"}));
@@ -474,6 +475,59 @@ void TestTbDrawingRun::failures() {
              qPrintable(log));
     const QString line = log.section(QStringLiteral("绘制塔板时出错: "), -1);
     QVERIFY2(line.contains(cause), qPrintable(log));
+}
+
+void TestTbDrawingRun::sheet_layout_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<double>("D");
+    QTest::addColumn<double>("Wd");
+    QTest::addColumn<double>("Ws");
+    QTest::addColumn<int>("panels");
+    QTest::addColumn<double>("Wc");
+    // The tab's defaults (D 1000 on A1; Wc 60, lw 700, so Wd 142.9; Ws 70) on every sheet,
+    // a narrow downcomer with a narrow calming zone, and trays of the small sheets whose scale
+    // brings them nearest to the title block.
+    const double wd700 = 500 - std::sqrt(500.0 * 500 - 350.0 * 350);
+    QTest::newRow("defaults, A1") << "A1" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
+    QTest::newRow("defaults, A2") << "A2" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
+    QTest::newRow("defaults, A3") << "A3" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
+    QTest::newRow("defaults, A4") << "A4" << 1000.0 << wd700 << 70.0 << 3 << 60.0;
+    // At 1:4 the texts 20 and 20, 6 mm high, stand 5 mm apart; at 1:8 the texts 15 and 15,
+    // 3 mm high, 1.9 mm: they must move outside.
+    QTest::newRow("narrow downcomer and zone, A1") << "A1" << 1000.0 << 20.0 << 20.0 << 3 << 30.0;
+    QTest::newRow("narrow downcomer and zone, A3") << "A3" << 1400.0 << 15.0 << 15.0 << 1 << 20.0;
+    QTest::newRow("D 300, A3") << "A3" << 300.0 << 45.0 << 50.0 << 1 << 60.0;
+    QTest::newRow("D 2900, A3") << "A3" << 2900.0 << 435.0 << 70.0 << 5 << 60.0;
+    QTest::newRow("D 500, A4") << "A4" << 500.0 << 75.0 << 50.0 << 1 << 60.0;
+    QTest::newRow("D 4000, A4") << "A4" << 4000.0 << 600.0 << 100.0 << 5 << 60.0;
+}
+
+void TestTbDrawingRun::sheet_layout() {
+    QFETCH(QString, sheet);
+    QFETCH(double, D);
+    QFETCH(double, Wd);
+    QFETCH(double, Ws);
+    QFETCH(int, panels);
+    QFETCH(double, Wc);
+    const Taban t{D, Wc, Wd, Ws, Ws, panels};
+    Holes h = make_holes(kRegularStaggered, "A");
+    h.regular_staggered.hole_space = D > 2000 ? 40 : 15;
+    const RunResult r = run_worker(t, h, "sheet.dxf", sheet);
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    bool ok = false;
+    const QByteArray out = python(
+        {QStringLiteral(QV_SOURCE_DIR "/tests/check_drawing_sheet.py"), "sheet.dxf", "border"},
+        &ok);
+    QVERIFY(ok);
+    const QJsonObject report = QJsonDocument::fromJson(out).object();
+    QVERIFY2(report["audit_errors"].toInt() == 0, out.constData());
+    // Every entity inside the frame's inner border, none in the title block, no text over
+    // another, and every dimension showing its full-size length in any viewer.
+    QVERIFY2(report["outside"].toArray().isEmpty(), out.constData());
+    QVERIFY2(report["dimension_texts"].toArray().isEmpty(), out.constData());
+    QVERIFY2(report["title_block"].isArray(), out.constData());
+    QVERIFY2(report["in_title_block"].toArray().isEmpty(), out.constData());
+    QVERIFY2(report["overlaps"].toArray().isEmpty(), out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestTbDrawingRun)

@@ -107,6 +107,10 @@ private slots:
     void seam_strip_width_by_radius();
     void outline_refusals_data();
     void outline_refusals();
+    void outline_moves_crowded_texts();
+    void chain_texts_data();
+    void chain_texts();
+    void text_room();
 
     void validity_data();
     void validity();
@@ -131,6 +135,71 @@ private slots:
     void plan_refusals_data();
     void plan_refusals();
 };
+
+void TestTbGeometry::outline_moves_crowded_texts() {
+    // Wd 20 and Ws 20 with texts 24 high (6 mm at 1:4): two digits need 48 each, 12 apart.
+    const TrayOutline o = draw_tb_base(1000, 30, 20, {}, 1, 20, 20, 24);
+    const auto& s = o.sketch.entities();
+    using K = cad::SketchKind;
+    // The downcomer text goes beyond the shell, with the dimension line drawn on under it.
+    QCOMPARE(s[6].kind, K::DimAligned);
+    EXACT(s[6].c.x, -536.0);
+    EXACT(s[6].c.y, -250.0);
+    QCOMPARE(s[7].kind, K::Line);
+    EXACT(s[7].a.x, -500.0);
+    EXACT(s[7].b.x, -560.0);
+    EXACT(s[7].a.y, -250.0);
+    EXACT(s[7].b.y, -250.0);
+    // The calming-zone text stays over its zone.
+    QCOMPARE(s[10].kind, K::DimAligned);
+    EXACT(s[10].c.x, -470.0);
+    QCOMPARE(s[11].kind, K::DimAligned);
+    // Without a text height every text stays centred and nothing is added.
+    const TrayOutline centred = draw_tb_base(1000, 30, 20, {}, 1, 20, 20);
+    QCOMPARE(centred.sketch.size(), o.sketch.size() - 1);
+    EXACT(centred.sketch.entities()[6].c.x, -490.0);
+}
+
+void TestTbGeometry::chain_texts_data() {
+    QTest::addColumn<double>("a1");
+    QTest::addColumn<double>("a2");
+    QTest::addColumn<double>("w");
+    QTest::addColumn<double>("x1");
+    QTest::addColumn<double>("x2");
+    QTest::addColumn<bool>("outside1");
+    QTest::addColumn<bool>("outside2");
+    // Spans from a0 = -500, texts w wide, 10 apart.
+    QTest::newRow("room for both")
+        << -357.0 << -287.0 << 30.0 << -428.5 << -322.0 << false << false;
+    QTest::newRow("just room") << -460.0 << -400.0 << 40.0 << -480.0 << -430.0 << false << false;
+    QTest::newRow("first goes left")
+        << -480.0 << -450.0 << 40.0 << -530.0 << -465.0 << true << false;
+    QTest::newRow("both go outside")
+        << -499.0 << -498.0 << 10.0 << -515.0 << -483.0 << true << true;
+}
+
+void TestTbGeometry::chain_texts() {
+    QFETCH(double, a1);
+    QFETCH(double, a2);
+    QFETCH(double, w);
+    QFETCH(double, x1);
+    QFETCH(double, x2);
+    QFETCH(bool, outside1);
+    QFETCH(bool, outside2);
+    const ChainTexts t = place_chain_texts(-500, a1, a2, w, w, 10);
+    EXACT(t.x1, x1);
+    EXACT(t.x2, x2);
+    QCOMPARE(t.outside1, outside1);
+    QCOMPARE(t.outside2, outside2);
+    // Wherever they stand, the two texts are at least the gap apart.
+    QVERIFY(t.x2 - t.x1 >= w + 10);
+}
+
+void TestTbGeometry::text_room() {
+    QCOMPARE(dim_text_room(142.86, 3), 9.0);
+    QCOMPARE(dim_text_room(999.6, 2), 8.0); // shown as 1000
+    QCOMPARE(dim_text_room(0.4, 3), 3.0);
+}
 
 void TestTbGeometry::scale_choice_data() {
     QTest::addColumn<QString>("sheet");

@@ -313,6 +313,43 @@ private slots:
         QVERIFY(unlocked());
     }
 
+    void draw_of_a_tray_without_holes_data() {
+        QTest::addColumn<QString>("Ws");
+        QTest::addColumn<QString>("d0");
+        QTest::addColumn<QString>("reason");
+        // D 1000, lw 700: Wd 142.9, so two calming zones of 400 overlap.
+        QTest::newRow("calming zones cross") << "400"
+                                             << "5"
+                                             << "两侧安定区的边线相交(D-2Wd-Ws-Ws'≤0)，开孔区为空";
+        // 1000 - 2 x 142.9 - 2 x 300 = 114 across, but a hole of 120 fits nowhere.
+        QTest::newRow("no hole fits") << "300"
+                                      << "120"
+                                      << "开孔区内放不下一个孔，实际孔数为0";
+    }
+    void draw_of_a_tray_without_holes() {
+        QFETCH(QString, Ws);
+        QFETCH(QString, d0);
+        QFETCH(QString, reason);
+        QTest::keyClicks(ui_->tb_lineEdit_hole_d0, d0);
+        QTest::keyClicks(ui_->tb_lineEdit_hole_dstnce, "150");
+        QTest::keyClicks(ui_->tb_lineEdit_Wc, "60");
+        QTest::keyClicks(ui_->tb_lineEdit_yly_frt_Ws, Ws);
+        QTest::keyClicks(ui_->tb_lineEdit_lw, "700");
+        ui_->tb_lineEdit_real_holes->setText("12");
+        save_answer_ = QDir::current().absoluteFilePath(QStringLiteral("empty.dxf"));
+        ui_->tb_pushButton_draw->click();
+        const QStringList l = lines();
+        QVERIFY(l.contains(QStringLiteral("       ✅数据合理")));
+        QVERIFY(stamp(l.at(l.size() - 2)));
+        QCOMPARE(l.last(),
+                 QStringLiteral("......❌") + reason + QStringLiteral("，不可以绘制......"));
+        QCOMPARE(save_asks_, 0);
+        QVERIFY(!state_of(ui_).tb_cad_thread);
+        QVERIFY(!QFileInfo::exists(save_answer_));
+        QCOMPARE(ui_->tb_lineEdit_real_holes->text(), QStringLiteral("12"));
+        QVERIFY(unlocked());
+    }
+
     void draw_cancelled_or_refused_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("reason");
@@ -416,6 +453,25 @@ private slots:
         QVERIFY(opened().isEmpty());
     }
 
+    void open_result_with_no_program_for_dxf() {
+        // A drawing that reads back, on a desktop where nothing opens DXF files.
+        QDir().mkpath(QStringLiteral("out"));
+        const QString path = QDir::current().absoluteFilePath(QStringLiteral("out/saved.dxf"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral("kevra/c-tb.dxf"), path));
+        qv::desktop::set_file_opener([](const QString&) { return false; });
+        auto restore = qScopeGuard([this] { opened_files_.install(); });
+        state_of(ui_).taban_path = path;
+        ui_->tb_pushButton_opendrawpic->click();
+        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("打开失败")), 10000);
+        const QStringList l = lines();
+        QCOMPARE(l.size(), 4);
+        QVERIFY(stamp(l.at(2)));
+        QCOMPARE(l.at(3), QStringLiteral("......❌打开失败:没有可以打开DXF文件的程序 ") +
+                              QDir::toNativeSeparators(path) + QStringLiteral("......"));
+        QTRY_VERIFY(unlocked());
+    }
+
     void failed_drawing_keeps_the_hole_count() {
         // Without its template the run fails.
         QVERIFY(QFile::rename(QStringLiteral("kevra/c-tb.dxf"), QStringLiteral("c-tb.away")));
@@ -454,9 +510,9 @@ private slots:
         QVERIFY(stamp(l.at(0)) && stamp(l.at(4)) && stamp(l.at(9)));
         QCOMPARE(l.mid(1, 3), (QStringList{"......ℹ️选择保存位置......", "",
                                            "......✅选择完成......"}));
-        QCOMPARE(l.at(5), QStringLiteral("......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进"
-                                         "行其他操作）......"));
-        QCOMPARE(l.mid(6, 3), (QStringList{"", "......⏳正在打开AutoCAD绘制......", ""}));
+        QCOMPARE(l.at(5), QStringLiteral(
+                              "......✅数据检查通过，正在绘制塔板布置图（请勿进行其他操作）......"));
+        QCOMPARE(l.mid(6, 3), (QStringList{"", "......⏳绘图引擎正在绘制并写入DXF文件......", ""}));
         const QString holes = ui_->tb_lineEdit_real_holes->text();
         QVERIFY(holes.toInt() > 0);
         QCOMPARE(l.at(10), QStringLiteral("......✅绘制完成，实际孔数为") + holes +

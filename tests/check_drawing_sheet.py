@@ -1,0 +1,248 @@
+"""Reads a saved drawing with ezdxf and reports, as JSON, what makes a sheet unusable.
+
+usage: check_drawing_sheet.py DRAWING border|limits
+
+- "outside": entities that leave the drawing area: the frame's inner border (the largest
+  closed polyline on the layer 设备轮廓线; "border") or the drawing limits ("limits");
+- "overlaps": pairs of texts whose boxes overlap, dimension texts included;
+- "in_title_block": drawn entities (everything but the frame's own lines and texts) that
+  reach into the title block, the other closed polyline of 设备轮廓线 at the border's
+  bottom-right corner ("border" only; "title_block" gives its box, null when none was found);
+- "dimension_texts": dimensions whose explicit text, or the text of their geometry block, is
+  not their full-size measurement (the measured length times the linear factor, in the
+  style's decimals);
+- "audit_errors": the number of errors of ezdxf's audit.
+
+Text boxes are estimated from the text height and the style's width factor (ASCII characters
+0.8, other characters 1.0 of the height wide), the attachment point and the rotation; ezdxf's
+own text extents need fonts this machine may lack.
+"""
+import json
+import math
+import sys
+
+import ezdxf
+from ezdxf import bbox
+
+EPS = 1e-6
+FRAME_LAYER = "设备轮廓线"
+
+
+def width_factor(doc, style_name):
+    if style_name in doc.styles:
+        return doc.styles.get(style_name).dxf.get("width", 1.0) or 1.0
+    return 1.0
+
+
+def text_width(s, height, wf):
+    w = 0.0
+    for ch in s:
+        w += (0.8 if ord(ch) < 0x2E80 else 1.0) * height * wf
+    return w
+
+
+def rotated_box(x0, y0, w, h, angle, ox, oy):
+    """The corners of the box (x0, y0)-(x0 + w, y0 + h) turned by angle around (ox, oy)."""
+    c, s = math.cos(angle), math.sin(angle)
+    out = []
+    for px, py in ((x0, y0), (x0 + w, y0), (x0 + w, y0 + h), (x0, y0 + h)):
+        dx, dy = px - ox, py - oy
+        out.append((ox + dx * c - dy * s, oy + dx * s + dy * c))
+    return out
+
+
+def mtext_box(doc, e):
+    text = e.plain_text().replace("\n", " ")
+    h = e.dxf.char_height
+    w = text_width(text, h, width_factor(doc, e.dxf.style))
+    ap = e.dxf.get("attachment_point", 1)
+    col = (ap - 1) % 3  # 0 left, 1 centre, 2 right
+    row = (ap - 1) // 3  # 0 top, 1 middle, 2 bottom
+    ix, iy = e.dxf.insert.x, e.dxf.insert.y
+    x0 = ix - w * col / 2
+    y0 = iy - h * (2 - row) / 2
+    if e.dxf.hasattr("text_direction"):
+        d = e.dxf.text_direction
+        angle = math.atan2(d.y, d.x)
+    else:
+        angle = math.radians(e.dxf.get("rotation", 0.0))
+    return text, rotated_box(x0, y0, w, h, angle, ix, iy)
+
+
+def text_box(doc, e):
+    text = e.dxf.text
+    h = e.dxf.height
+    w = text_width(text, h, e.dxf.get("width", 1.0) * 1.0 or width_factor(doc, e.dxf.style))
+    halign, valign = e.dxf.get("halign", 0), e.dxf.get("valign", 0)
+    if halign == 0 and valign == 0:
+        ox, oy = e.dxf.insert.x, e.dxf.insert.y
+    else:
+        p = e.dxf.get("align_point", e.dxf.insert)
+        ox, oy = p.x, p.y
+    x0 = ox - w * {0: 0, 1: 0.5, 2: 1, 4: 0.5}.get(halign, 0)
+    y0 = oy - h * {0: 0, 1: 0, 2: 0.5, 3: 1}.get(valign, 0)
+    return text, rotated_box(x0, y0, w, h, math.radians(e.dxf.get("rotation", 0.0)), ox, oy)
+
+
+def polygon_overlap(a, b):
+    """True when two convex polygons overlap by more than EPS (separating axes)."""
+    for poly in (a, b):
+        n = len(poly)
+        for i in range(n):
+            x1, y1 = poly[i]
+            x2, y2 = poly[(i + 1) % n]
+            nx, ny = y1 - y2, x2 - x1
+            ln = math.hypot(nx, ny)
+            if ln < EPS:
+                continue
+            nx, ny = nx / ln, ny / ln
+            pa = [x * nx + y * ny for x, y in a]
+            pb = [x * nx + y * ny for x, y in b]
+            if max(pa) <= min(pb) + EPS or max(pb) <= min(pa) + EPS:
+                return False
+    return True
+
+
+def sample_points(e):
+    """Points along a line, circle, arc, polyline or solid, at most 0.25 drawing units apart."""
+    t = e.dxftype()
+    if t == "LINE":
+        a, b = e.dxf.start, e.dxf.end
+        n = max(1, int(math.dist((a.x, a.y), (b.x, b.y)) / 0.25))
+        return [(a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n) for i in range(n + 1)]
+    if t in ("CIRCLE", "ARC"):
+        c, r = e.dxf.center, e.dxf.radius
+        if t == "CIRCLE":
+            a0, a1 = 0.0, 360.0
+        else:
+            a0, a1 = e.dxf.start_angle, e.dxf.end_angle
+            if a1 < a0:
+                a1 += 360.0
+        n = max(4, int(math.radians(a1 - a0) * r / 0.25))
+        return [
+            (c.x + r * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
+             c.y + r * math.sin(math.radians(a0 + (a1 - a0) * i / n)))
+            for i in range(n + 1)
+        ]
+    if t in ("LWPOLYLINE", "POLYLINE", "SOLID"):
+        box = bbox.extents([e])
+        return [(box.extmin.x, box.extmin.y), (box.extmax.x, box.extmax.y)]
+    box = bbox.extents([e])
+    if not box.has_data:
+        return []
+    return [(box.extmin.x, box.extmin.y), (box.extmax.x, box.extmax.y)]
+
+
+def closed_rects(msp, layer):
+    out = []
+    for e in msp.query("LWPOLYLINE POLYLINE"):
+        if e.dxf.layer != layer or not e.is_closed:
+            continue
+        box = bbox.extents([e])
+        out.append((box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y))
+    out.sort(key=lambda r: (r[2] - r[0]) * (r[3] - r[1]), reverse=True)
+    return out
+
+
+def inside(p, area):
+    return area[0] - EPS <= p[0] <= area[2] + EPS and area[1] - EPS <= p[1] <= area[3] + EPS
+
+
+def strictly_inside(p, area):
+    return area[0] + EPS < p[0] < area[2] - EPS and area[1] + EPS < p[1] < area[3] - EPS
+
+
+def dim_format(value, dec):
+    return "%.*f" % (dec, value)
+
+
+def main():
+    doc = ezdxf.readfile(sys.argv[1])
+    mode = sys.argv[2]
+    msp = doc.modelspace()
+    report = {"audit_errors": len(doc.audit().errors), "outside": [], "overlaps": [],
+              "in_title_block": [], "dimension_texts": []}
+
+    if mode == "border":
+        rects = closed_rects(msp, FRAME_LAYER)
+        area = rects[0]
+        corner = (area[2], area[1])
+        titles = [r for r in rects[1:]
+                  if abs(r[2] - corner[0]) < 1e-6 and abs(r[1] - corner[1]) < 1e-6]
+        title = titles[0] if titles else None
+        report["title_block"] = title
+        sheet_edges = closed_rects(msp, "0")
+        sheet_edge = sheet_edges[0] if sheet_edges else None
+    else:
+        lo, hi = doc.header["$LIMMIN"], doc.header["$LIMMAX"]
+        area = (lo[0], lo[1], hi[0], hi[1])
+        title = None
+        sheet_edge = None
+
+    texts = []  # (label, corners)
+    for e in msp:
+        t = e.dxftype()
+        label = "%s %s" % (t, e.dxf.handle)
+        if t == "MTEXT":
+            s, corners = mtext_box(doc, e)
+            texts.append((s, corners, e.dxf.layer == "文本"))
+            pts = corners
+        elif t == "TEXT":
+            s, corners = text_box(doc, e)
+            texts.append((s, corners, e.dxf.layer == "文本"))
+            pts = corners
+        elif t == "DIMENSION":
+            pts = []
+            block = e.get_geometry_block()
+            shown = None
+            for g in block or []:
+                if g.dxftype() == "MTEXT":
+                    s, corners = mtext_box(doc, g)
+                    texts.append((s, corners, False))
+                    pts.extend(corners)
+                    shown = s
+                else:
+                    pts.extend(sample_points(g))
+            style = doc.dimstyles.get(e.dxf.dimstyle)
+            ovr = e.override()
+            lfac = ovr.get("dimlfac", style.dxf.get("dimlfac", 1.0))
+            dec = ovr.get("dimdec", style.dxf.get("dimdec", 0))
+            want = dim_format(e.get_measurement() * lfac, dec)
+            # The value is the dimension's explicit text (a viewer that ignores the linear
+            # factor shows that), and its geometry block shows the same.
+            given = e.dxf.get("text", "")
+            if given in ("", "<>") or given.replace("<>", want) != want or shown != want:
+                report["dimension_texts"].append([label, given, shown, want])
+        else:
+            pts = sample_points(e)
+        if t in ("LWPOLYLINE", "POLYLINE") and sheet_edge is not None:
+            box = bbox.extents([e])
+            if (abs(box.extmin.x - sheet_edge[0]) < 1e-6 and abs(box.extmax.x - sheet_edge[2]) < 1e-6
+                    and abs(box.extmin.y - sheet_edge[1]) < 1e-6
+                    and abs(box.extmax.y - sheet_edge[3]) < 1e-6):
+                continue  # the sheet's edge lies outside its border by design
+        for p in pts:
+            if not inside(p, area):
+                report["outside"].append([label, round(p[0], 3), round(p[1], 3)])
+                break
+        if title is not None:
+            frame_part = (t in ("LWPOLYLINE", "POLYLINE")) or (t == "MTEXT" and e.dxf.layer == "文本")
+            if t == "LINE" and e.dxf.layer == "0" and all(inside(p, title) for p in pts):
+                frame_part = True  # a rule of the title block's table
+            if not frame_part:
+                if t in ("MTEXT", "TEXT"):
+                    hit = polygon_overlap(pts, rotated_box(title[0], title[1], title[2] - title[0],
+                                                           title[3] - title[1], 0, 0, 0))
+                else:
+                    hit = any(strictly_inside(p, title) for p in pts)
+                if hit:
+                    report["in_title_block"].append(label)
+
+    for i in range(len(texts)):
+        for j in range(i + 1, len(texts)):
+            if polygon_overlap(texts[i][1], texts[j][1]):
+                report["overlaps"].append([texts[i][0], texts[j][0]])
+    json.dump(report, sys.stdout, ensure_ascii=False)
+
+
+main()

@@ -1,10 +1,14 @@
-// Adding and saving 100,000 circles: the embedded engine against ezdxf, in one run.
+// Adding and saving 100,000 circles: the embedded engine against a plain stdio program that
+// writes the same bytes (fprintf_circles, built beside this bench) and against ezdxf, in one
+// run.
 //
-//   bench_cad_circles [RUNS]          runs both RUNS times (default 5), prints the medians,
-//                                     the peak memory of each and the ratio ezdxf / engine
-//   bench_cad_circles --engine-once   one engine run in this process (used by the above)
+//   bench_cad_circles [RUNS]              runs each RUNS times (default 5, at least 5 for the
+//                                         goal), in turn, prints the medians, the peak memory
+//                                         of each and the ratios
+//   bench_cad_circles --engine-once OUT   one engine run in this process (used by the above)
 //
-// Each run is a fresh process, so the peak resident memory belongs to that run alone.
+// Each run is a fresh process, so the peak resident memory belongs to that run alone. The
+// engine's file and the peer's are compared byte for byte.
 
 #include "cad/cad.h"
 #include "cad/engine/dxf.h"
@@ -12,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,17 +30,26 @@ namespace {
 
 constexpr int kCircles = 100000;
 
+// The peak resident memory of this process image. getrusage's maximum would carry over the
+// parent's from before exec; the kernel's high-water mark of this address space does not.
 long peak_kib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+            }
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-int engine_once() {
+int engine_once(const QString& out) {
     QTemporaryDir dir;
     const QString empty = dir.filePath(QStringLiteral("empty.dxf"));
     cad::engine::save_dxf(cad::engine::Drawing{}, empty);
-    const QString out = dir.filePath(QStringLiteral("circles.dxf"));
     QElapsedTimer timer;
     timer.start();
     cad::ApplicationPtr app = cad::start_application();
@@ -84,22 +98,29 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--engine-once")) {
-        return engine_once();
+    if (argc > 2 && QLatin1String(argv[1]) == QLatin1String("--engine-once")) {
+        return engine_once(QString::fromLocal8Bit(argv[2]));
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;
-    std::vector<double> engine_t, ezdxf_t;
-    long engine_mem = 0, ezdxf_mem = 0;
+    const QString engine_file = dir.filePath(QStringLiteral("engine.dxf"));
+    const QString peer_file = dir.filePath(QStringLiteral("fprintf.dxf"));
+    std::vector<double> engine_t, peer_t, ezdxf_t;
+    long engine_mem = 0, peer_mem = 0, ezdxf_mem = 0;
     for (int i = 0; i < runs; ++i) {
         double s = 0;
         long kib = 0;
-        if (!measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--engine-once")}, s,
-                     kib)) {
+        if (!measure(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--engine-once"), engine_file}, s, kib)) {
             return 1;
         }
         engine_t.push_back(s);
         engine_mem = std::max(engine_mem, kib);
+        if (!measure(QStringLiteral(QV_FPRINTF_PEER), {peer_file}, s, kib)) {
+            return 1;
+        }
+        peer_t.push_back(s);
+        peer_mem = std::max(peer_mem, kib);
         if (!measure(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral("-c"), QString::fromUtf8(kEzdxf),
                       dir.filePath(QStringLiteral("ezdxf.dxf"))},
@@ -109,11 +130,17 @@ int main(int argc, char** argv) {
         ezdxf_t.push_back(s);
         ezdxf_mem = std::max(ezdxf_mem, kib);
     }
-    const double me = median(engine_t), mz = median(ezdxf_t);
+    QFile a(engine_file), b(peer_file);
+    const bool same =
+        a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+    const double me = median(engine_t), mp = median(peer_t), mz = median(ezdxf_t);
     std::printf("100000 circles added and saved, %d runs each\n", runs);
-    std::printf("engine: median %.3f s, peak memory %.1f MiB\n", me, engine_mem / 1024.0);
-    std::printf("ezdxf:  median %.3f s, peak memory %.1f MiB\n", mz, ezdxf_mem / 1024.0);
+    std::printf("engine:  median %.3f s, peak memory %.1f MiB\n", me, engine_mem / 1024.0);
+    std::printf("fprintf: median %.3f s, peak memory %.1f MiB (%s bytes as the engine)\n", mp,
+                peer_mem / 1024.0, same ? "the same" : "NOT the same");
+    std::printf("ezdxf:   median %.3f s, peak memory %.1f MiB\n", mz, ezdxf_mem / 1024.0);
+    std::printf("ratio engine/fprintf: time %.2fx (goal at most 1.5x)\n", me / mp);
     std::printf("ratio ezdxf/engine: time %.1fx, memory %.1fx\n", mz / me,
                 static_cast<double>(ezdxf_mem) / static_cast<double>(engine_mem));
-    return 0;
+    return same ? 0 : 1;
 }

@@ -2,10 +2,14 @@
 // with the usual holes, the largest tray the tab offers (4000 mm) with small holes, and that
 // tray with as many hole positions as a layout may try.
 // Prints per case the median, fastest and slowest time, the hole count and the file size,
-// and at the end the peak memory.
+// and at the end the peak memory; then the peak memory per hole of the largest tray above
+// that of the smallest, each measured in a fresh process (runs times, medians), beside its
+// limit of 64 bytes.
 // usage: bench_tray_layout [runs] [folder_for_copies]   (the run folder's templates are copied
 // to a temporary working folder; the drawings are copied out, each with a PDF plot to look
 // at, when a folder is given)
+//        bench_tray_layout --memory-once CASE   one drawing of case 1..3 in this process;
+//                                               prints the holes and the peak memory (KiB)
 #include "tray_layout/drawing/tb_cad_thread.h"
 
 #include "cad/cad.h"
@@ -13,7 +17,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -47,21 +53,57 @@ Holes regular(const QString& arrangement, double t, double d0) {
     return h;
 }
 
+// The peak resident memory of this process image. getrusage's maximum would carry over the
+// parent's from before exec; the kernel's high-water mark of this address space does not.
+long peak_kib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+            }
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// One drawing in a fresh process: "holes peak_kib" on the standard output.
+bool memory_run(int index, int& holes, long& kib) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--memory-once"), QString::number(index)});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "case %d failed: %s\n", index, p.readAllStandardError().constData());
+        return false;
+    }
+    return std::sscanf(p.readAllStandardOutput().constData(), "%d %ld", &holes, &kib) == 2;
+}
+
+long median(std::vector<long> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool memory_once = argc > 2 && QLatin1String(argv[1]) == QLatin1String("--memory-once");
     // The PDF plot draws text, which needs a GUI application; it needs no display.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 2) {
+    if (argc > 2 && !memory_once) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
-    const QString keep =
-        argc > 2 ? QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2])) : QString();
+    const int runs =
+        argc > 1 && !memory_once ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const QString keep = argc > 2 && !memory_once
+                             ? QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2]))
+                             : QString();
 
     QTemporaryDir dir;
     const QString run_dir = QStringLiteral(QV_RUN_DIR "/kevra");
@@ -85,6 +127,19 @@ int main(int argc, char** argv) {
          regular(kRegularInline, 3.5, 1.5),
          "A1"},
     };
+    constexpr int kCases = sizeof cases / sizeof cases[0];
+    if (memory_once) {
+        const int index = std::clamp(QString::fromLocal8Bit(argv[2]).toInt(), 1, kCases);
+        const Case& c = cases[index - 1];
+        const DrawResult r =
+            draw_taban(c.taban, c.holes, QStringLiteral("tray.dxf"), QString::fromLatin1(c.sheet));
+        if (!r.ok) {
+            std::fprintf(stderr, "%s failed (see Log/qvmain.log)\n", c.name);
+            return 1;
+        }
+        std::printf("%d %ld\n", r.holes, peak_kib());
+        return 0;
+    }
     int index = 0;
     for (const Case& c : cases) {
         ++index;
@@ -126,8 +181,30 @@ int main(int argc, char** argv) {
             }
         }
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory (max RSS) %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory (max RSS) %.1f MiB\n", double(peak_kib()) / 1024.0);
+
+    // Memory per hole: the largest tray against the smallest, fresh processes in turn.
+    std::vector<long> small_kib, large_kib;
+    int small_holes = 0, large_holes = 0;
+    for (int i = 0; i < runs; ++i) {
+        long kib = 0;
+        if (!memory_run(1, small_holes, kib)) {
+            return 1;
+        }
+        small_kib.push_back(kib);
+        if (!memory_run(kCases, large_holes, kib)) {
+            return 1;
+        }
+        large_kib.push_back(kib);
+    }
+    const long base = median(small_kib), large = median(large_kib);
+    const double per_hole =
+        double(large - base) * 1024.0 / double(std::max(1, large_holes - small_holes));
+    std::printf("peak memory, fresh process, median of %d: %d holes %.1f MiB, %d holes (base) "
+                "%.1f MiB\n",
+                runs, large_holes, double(large) / 1024.0, small_holes, double(base) / 1024.0);
+    std::printf("  per hole above the base %.1f bytes: %.2fx the limit of 64 bytes; peak %.2fx "
+                "the limit of 100 MiB\n",
+                per_hole, per_hole / 64.0, double(large) / 1024.0 / 100.0);
     return 0;
 }

@@ -188,7 +188,11 @@ QString dimension_value_text(const Entity& dimension) {
 }
 
 void write_dimension_texts(ModelSpace& model_space) {
-    for (const EntityPtr& entity : model_space.Entities()) {
+    // One entity at a time: a drawing of a million holes needs no list of them all. Setting
+    // a text adds or removes nothing, so the indices stay.
+    const int count = model_space.Count();
+    for (int i = 0; i < count; ++i) {
+        const EntityPtr entity = model_space.Item(i);
         const QString name = entity->EntityName();
         if (name == QLatin1String("AcDbAlignedDimension") ||
             name == QLatin1String("AcDbRotatedDimension")) {

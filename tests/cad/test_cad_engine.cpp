@@ -7,13 +7,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace cad;
@@ -38,23 +44,23 @@ void write_fixture(const QString& path) {
     dwg.set_dim_style(d);
     engine::BlockDef& inner = dwg.add_block(QStringLiteral("inner"));
     auto c = dwg.make(engine::Kind::Circle);
-    c->p1 = Point{1, 1, 0};
-    c->radius = 1;
+    c.p1 = Point{1, 1, 0};
+    c.radius = 1;
     inner.entities.push_back(c);
     engine::BlockDef& outer = dwg.add_block(QStringLiteral("outer"));
     auto l = dwg.make(engine::Kind::Line);
-    l->p1 = Point{0, 0, 0};
-    l->p2 = Point{10, 0, 0};
+    l.p1 = Point{0, 0, 0};
+    l.p2 = Point{10, 0, 0};
     outer.entities.push_back(l);
     auto t = dwg.make(engine::Kind::Text);
-    t->p1 = Point{2, 3, 0};
-    t->height = 2.5;
-    t->text = QStringLiteral("第四个");
-    t->layer = QStringLiteral("文本");
+    t.p1 = Point{2, 3, 0};
+    t.height = 2.5;
+    t.text = QStringLiteral("第四个");
+    t.layer = QStringLiteral("文本");
     outer.entities.push_back(t);
     auto nested = dwg.make(engine::Kind::Insert);
-    nested->name = QStringLiteral("inner");
-    nested->p1 = Point{5, 5, 0};
+    nested.name = QStringLiteral("inner");
+    nested.p1 = Point{5, 5, 0};
     outer.entities.push_back(nested);
     engine::save_dxf(dwg, path);
 }
@@ -384,14 +390,14 @@ private slots:
         QVERIFY(std::fabs(all[3]->EndAngle() - kPi) < 1e-12);
         {
             // Whichever angle is set last, the part runs at most one turn.
-            const engine::Record& e = *engine::drawing_of(s.doc).model_space[3];
+            const auto stored = [&] { return engine::drawing_of(s.doc).model_space.get(3); };
             all[3]->SetStartAngle(kPi);
             all[3]->SetEndAngle(kPi / 2);
             all[3]->SetStartAngle(0);
-            QVERIFY(std::fabs(e.end - e.start - kPi / 2) < 1e-12);
+            QVERIFY(std::fabs(stored().end - stored().start - kPi / 2) < 1e-12);
             all[3]->SetStartAngle(0);
             all[3]->SetEndAngle(2 * kPi);
-            QVERIFY(std::fabs(e.end - e.start - 2 * kPi) < 1e-12);
+            QVERIFY(std::fabs(stored().end - stored().start - 2 * kPi) < 1e-12);
             all[3]->SetStartAngle(kPi);
             all[3]->SetEndAngle(1.5 * kPi);
             QVERIFY(std::fabs(all[3]->EndAngle() - 1.5 * kPi) < 1e-12);
@@ -438,42 +444,44 @@ private slots:
         cad_scaling(s.model_space, 40, point_variant(0, 0, 0));
         const auto& dwg = engine::drawing_of(s.doc);
         const auto find = [&](long long id) {
-            for (const auto& r : dwg.model_space) {
-                if (r->id == id) {
-                    return r;
+            for (size_t i = 0; i < dwg.model_space.size(); ++i) {
+                if (dwg.model_space.get(i).id == id) {
+                    return dwg.model_space.get(i);
                 }
             }
-            return engine::RecordPtr();
+            return engine::Record();
         };
         auto c = find(circle->ObjectID());
-        QCOMPARE(c->p1.x, 10.0);
-        QCOMPARE(c->p1.y, 20.0);
-        QCOMPARE(c->radius, 5.0);
+        QCOMPARE(c.p1.x, 10.0);
+        QCOMPARE(c.p1.y, 20.0);
+        QCOMPARE(c.radius, 5.0);
         QCOMPARE(text->Height(), 3.5);
         auto r = find(ref->ObjectID());
-        QCOMPARE(r->p1.x, 10.0);
-        QCOMPARE(r->sx, 4.0);
-        QCOMPARE(r->sy, 1.125);
+        QCOMPARE(r.p1.x, 10.0);
+        QCOMPARE(r.sx, 4.0);
+        QCOMPARE(r.sy, 1.125);
         // A dimension's geometry shrinks; its text keeps its size on paper and the style's
         // linear factor still shows the full-size length.
         QCOMPARE(dim->Measurement(), 100.0);
         QCOMPARE(dim->TextHeight(), 6.0);
-        QCOMPARE(engine::dimension_text(*find(dim->ObjectID()), *dwg.dim_style("qv1-40")),
+        QCOMPARE(engine::dimension_text(find(dim->ObjectID()), *dwg.dim_style("qv1-40")),
                  QStringLiteral("4000"));
         // The placed text shrinks with the drawing and stays where it was put, also in the
         // saved file.
         const engine::DimStyleDef& style = *dwg.dim_style("qv1-40");
-        const auto at = engine::dimension_text_point(*find(moved->ObjectID()), style);
+        const auto at = engine::dimension_text_point(find(moved->ObjectID()), style);
         QCOMPARE(at.x, 30.0);
         QCOMPARE(at.y, -5.0);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("moved.dxf"));
         engine::save_dxf(dwg, path);
         int placed = 0;
-        for (const auto& r : engine::load_dxf(path).model_space) {
-            if (r->kind == engine::Kind::DimAligned && r->text_moved) {
+        const engine::Drawing back = engine::load_dxf(path);
+        for (size_t i = 0; i < back.model_space.size(); ++i) {
+            const engine::Record r = back.model_space.get(i);
+            if (r.kind == engine::Kind::DimAligned && r.text_moved) {
                 ++placed;
-                QCOMPARE(engine::dimension_text_point(*r, style).x, 30.0);
+                QCOMPARE(engine::dimension_text_point(r, style).x, 30.0);
             }
         }
         QCOMPARE(placed, 1);
@@ -500,11 +508,11 @@ private slots:
         QCOMPARE(pieces[2]->EntityName(), QStringLiteral("AcDbBlockReference"));
         QCOMPARE(pieces[2]->Name(), QStringLiteral("inner"));
         const auto& dwg = engine::drawing_of(doc);
-        const auto& line = dwg.model_space[1];
-        QCOMPARE(line->p1.x, 100.0);
-        QCOMPARE(line->p2.x, 120.0);
-        QCOMPARE(dwg.model_space[3]->p1.x, 110.0);
-        QCOMPARE(dwg.model_space[3]->sx, 2.0);
+        const engine::Record line = dwg.model_space.get(1);
+        QCOMPARE(line.p1.x, 100.0);
+        QCOMPARE(line.p2.x, 120.0);
+        QCOMPARE(dwg.model_space.get(3).p1.x, 110.0);
+        QCOMPARE(dwg.model_space.get(3).sx, 2.0);
         QVERIFY_THROWS_EXCEPTION(Error, pieces[0]->Explode());
     }
 
@@ -653,6 +661,162 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             Error, s.doc->SaveAs(QDir::current().absoluteFilePath(QStringLiteral("ro/out.dxf"))));
         QCOMPARE(read_all(QStringLiteral("ro/out.dxf")), QByteArray("previous"));
+    }
+
+    // Each kind keeps its own fields in its stored form, on writing and on changing it.
+    void stored_entities_keep_their_fields_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("fields");
+        const auto row = [](const char* name, engine::Kind k, const QStringList& f) {
+            QTest::newRow(name) << int(k) << f;
+        };
+        row("line", engine::Kind::Line, {"p1", "p2"});
+        row("circle", engine::Kind::Circle, {"p1", "radius"});
+        row("arc", engine::Kind::Arc, {"p1", "radius", "start", "end"});
+        row("ellipse", engine::Kind::Ellipse, {"p1", "p2", "ratio", "start", "end"});
+        row("text", engine::Kind::Text, {"p1", "height", "rotation", "text", "style"});
+        row("mtext", engine::Kind::MText,
+            {"p1", "height", "width", "rotation", "text", "style", "attachment"});
+        row("polyline", engine::Kind::Polyline, {"vertices", "closed"});
+        row("aligned", engine::Kind::DimAligned,
+            {"p1", "p2", "p3", "p4", "text", "style", "dim_text_height"});
+        row("rotated", engine::Kind::DimRotated,
+            {"p1", "p2", "p3", "p4", "rotation", "text", "style", "dim_text_height"});
+        row("insert", engine::Kind::Insert, {"p1", "name", "sx", "sy", "sz", "rotation"});
+        row("solid", engine::Kind::Solid, {"p1", "p2", "p3", "p4"});
+        row("point", engine::Kind::Point, {"p1"});
+    }
+    void stored_entities_keep_their_fields() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, fields);
+        const auto filled = [&](double v, const QString& name) {
+            engine::Record r;
+            r.kind = engine::Kind(kind);
+            r.id = 4000000000LL + static_cast<long long>(v);
+            r.layer = name;
+            r.linetype = name + QStringLiteral("线型");
+            r.color = static_cast<int>(v) % 256;
+            r.p1 = Point{v, v + 1, v + 2};
+            r.p2 = Point{v + 3, v + 4, v + 5};
+            r.p3 = Point{v + 6, v + 7, v + 8};
+            r.p4 = Point{v + 9, v + 10, v + 11};
+            r.radius = v + 12;
+            r.start = v + 13;
+            r.end = v + 14;
+            r.ratio = 1 / (v + 15);
+            r.height = v + 16;
+            r.width = v + 17;
+            r.rotation = v + 18;
+            r.sx = v + 19;
+            r.sy = v + 20;
+            r.sz = v + 21;
+            r.dim_text_height = v + 22;
+            r.text = name + QStringLiteral("文字");
+            r.name = name + QStringLiteral("块");
+            r.style = name + QStringLiteral("样式");
+            r.vertices = {Point{v, 0, 1}, Point{0, v, 1}, Point{v, v, 1}};
+            r.closed = true;
+            r.attachment = 5;
+            return r;
+        };
+        const auto same = [&](const engine::Record& got, const engine::Record& want) {
+            QCOMPARE(int(got.kind), kind);
+            QCOMPARE(got.id, want.id);
+            QCOMPARE(got.layer, want.layer);
+            QCOMPARE(got.linetype, want.linetype);
+            QCOMPARE(got.color, want.color);
+            const auto pt = [](const Point& p) { return QList<double>{p.x, p.y, p.z}; };
+            const QMap<QString, std::function<QVariant(const engine::Record&)>> field = {
+                {"p1", [&](const engine::Record& r) { return QVariant::fromValue(pt(r.p1)); }},
+                {"p2", [&](const engine::Record& r) { return QVariant::fromValue(pt(r.p2)); }},
+                {"p3", [&](const engine::Record& r) { return QVariant::fromValue(pt(r.p3)); }},
+                {"p4", [&](const engine::Record& r) { return QVariant::fromValue(pt(r.p4)); }},
+                {"radius", [](const engine::Record& r) { return QVariant(r.radius); }},
+                {"start", [](const engine::Record& r) { return QVariant(r.start); }},
+                {"end", [](const engine::Record& r) { return QVariant(r.end); }},
+                {"ratio", [](const engine::Record& r) { return QVariant(r.ratio); }},
+                {"height", [](const engine::Record& r) { return QVariant(r.height); }},
+                {"width", [](const engine::Record& r) { return QVariant(r.width); }},
+                {"rotation", [](const engine::Record& r) { return QVariant(r.rotation); }},
+                {"sx", [](const engine::Record& r) { return QVariant(r.sx); }},
+                {"sy", [](const engine::Record& r) { return QVariant(r.sy); }},
+                {"sz", [](const engine::Record& r) { return QVariant(r.sz); }},
+                {"dim_text_height",
+                 [](const engine::Record& r) { return QVariant(r.dim_text_height); }},
+                {"text", [](const engine::Record& r) { return QVariant(r.text); }},
+                {"name", [](const engine::Record& r) { return QVariant(r.name); }},
+                {"style", [](const engine::Record& r) { return QVariant(r.style); }},
+                {"closed", [](const engine::Record& r) { return QVariant(r.closed); }},
+                {"attachment", [](const engine::Record& r) { return QVariant(r.attachment); }},
+                {"vertices",
+                 [&](const engine::Record& r) {
+                     QList<double> all;
+                     for (const Point& p : r.vertices) {
+                         all += pt(p);
+                     }
+                     return QVariant::fromValue(all);
+                 }},
+            };
+            for (const QString& f : fields) {
+                QVERIFY2(field.contains(f), qPrintable(f));
+                QCOMPARE(field[f](got), field[f](want));
+            }
+        };
+        engine::EntityList list;
+        list.push_back(filled(1, QStringLiteral("甲")));
+        const engine::Record first = filled(100, QStringLiteral("乙"));
+        const engine::Ref ref = list.push_back(first);
+        same(list.get(1), first);
+        same(list.get(0), filled(1, QStringLiteral("甲")));
+        engine::Record changed = filled(200, QStringLiteral("丙"));
+        changed.id = first.id;
+        list.store(ref, changed);
+        same(list.get(1), changed);
+        list.remove(ref);
+        QCOMPARE(list.size(), size_t(1));
+        QVERIFY(list.record(ref).erased);
+    }
+
+    // The file goes out in chunks while it is written: a write that fails part of the way
+    // leaves the previous file and no partial one.
+    void a_write_failing_midway_keeps_the_previous_file() {
+        QDir().mkpath(QStringLiteral("limited"));
+        QFile old(QStringLiteral("limited/out.dxf"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous");
+        old.close();
+        engine::Drawing dwg;
+        for (int i = 0; i < 20000; ++i) {
+            engine::Record c = dwg.make(engine::Kind::Circle);
+            c.p1 = Point{double(i), double(-i), 0};
+            c.radius = 0.5;
+            dwg.model_space.push_back(c);
+        }
+        QVERIFY(engine::dxf_bytes(dwg).size() > 1000000);
+        // Files of this process may grow to 300 kB from here on.
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 300000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, previous_handler);
+        });
+        int code = -1;
+        try {
+            engine::save_dxf(dwg, QDir::current().absoluteFilePath("limited/out.dxf"));
+        } catch (const Error& e) {
+            code = int(e.code());
+        }
+        restore.dismiss();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous_handler);
+        QCOMPARE(code, int(Error::Code::WriteFailed));
+        QCOMPARE(read_all(QStringLiteral("limited/out.dxf")), QByteArray("previous"));
+        QCOMPARE(QDir(QStringLiteral("limited")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("out.dxf")});
     }
 };
 

@@ -135,6 +135,36 @@ private slots:
     }
     void cleanupTestCase() { QDir::setCurrent(previous_); }
 
+    // A drawing many times the writer's chunk reads back whole and in order.
+    void a_large_drawing_reads_back_whole_in_ezdxf() {
+        CadSession s;
+        TemplateOptions o;
+        o.template_path = QStringLiteral("kevra/c - COPY.dxf");
+        open_cad_template(s, o);
+        auto guard = qScopeGuard([&] { abort_cad_drawing(s); });
+        const int before = s.model_space->Count();
+        constexpr int kCircles = 30000;
+        for (int i = 0; i < kCircles; ++i) {
+            s.model_space->AddCircle(point_variant(i, -i, 0), 1 + i / 1024.0)
+                ->SetLayer(i % 2 ? QStringLiteral("设备轮廓线") : QStringLiteral("中心线"));
+        }
+        QDir().mkpath(QStringLiteral("out"));
+        finish_cad_drawing(s, QStringLiteral("out/large.dxf"));
+        QVERIFY(QFileInfo(QStringLiteral("out/large.dxf")).size() > 3000000);
+        const QJsonObject r = read_with_ezdxf(dir_.filePath(QStringLiteral("out/large.dxf")));
+        QVERIFY(!r.isEmpty());
+        QCOMPARE(r.value("errors").toArray().size(), 0);
+        const QJsonArray ents = r.value("entities").toArray();
+        QCOMPARE(ents.size(), before + kCircles);
+        for (int i = 0; i < kCircles; ++i) {
+            const QJsonObject e = ents.at(before + i).toObject();
+            QCOMPARE(e.value("type").toString(), QStringLiteral("CIRCLE"));
+            QCOMPARE(e.value("radius").toDouble(), 1 + i / 1024.0);
+            QCOMPARE(e.value("layer").toString(),
+                     i % 2 ? QStringLiteral("设备轮廓线") : QStringLiteral("中心线"));
+        }
+    }
+
     void a_saved_drawing_reads_back_in_ezdxf() {
         CadSession s;
         TemplateOptions o;
@@ -348,14 +378,14 @@ doc.saveas(sys.argv[1])
         QCOMPARE(ents[0]->Layer(), QStringLiteral("设备轮廓线"));
         QCOMPARE(ents[1]->TextString(), QStringLiteral("塔顶"));
         QCOMPARE(ents[2]->TextString(), QStringLiteral("进料口\\PN2"));
-        QCOMPARE(engine::drawing_of(doc).model_space[4]->vertices.size(), size_t(3));
+        QCOMPARE(engine::drawing_of(doc).model_space.get(4).vertices.size(), size_t(3));
         QCOMPARE(ents[6]->Name(), QStringLiteral("偶数板"));
         // ezdxf writes its aligned dimension as a linear one along the direction.
         QVERIFY(std::fabs(ents[7]->Measurement() - 300.0) < 1e-9);
         // Its pieces explode at the reference's scale.
         const std::vector<EntityPtr> pieces = ents[6]->Explode();
         QCOMPARE(pieces.size(), size_t(1));
-        QCOMPARE(engine::drawing_of(doc).model_space.back()->p2.x, 70.0);
+        QCOMPARE(engine::drawing_of(doc).model_space.back().p2.x, 70.0);
     }
 
     // A text style's width factor narrows the plotted characters, as AutoCAD draws them, so
@@ -370,14 +400,16 @@ doc.saveas(sys.argv[1])
             dwg.set_text_style(style);
             // Fixed marks give both plots the same extents and scale.
             for (double x : {0.0, 200.0}) {
-                engine::RecordPtr mark = dwg.add(engine::Kind::Line);
-                mark->p1 = Point{x, 0, 0};
-                mark->p2 = Point{x, 1, 0};
+                engine::Record mark = dwg.make(engine::Kind::Line);
+                mark.p1 = Point{x, 0, 0};
+                mark.p2 = Point{x, 1, 0};
+                dwg.model_space.push_back(mark);
             }
-            engine::RecordPtr text = dwg.add(engine::Kind::Text);
-            text->p1 = Point{10, 40, 0};
-            text->height = 10;
-            text->text = QStringLiteral("Class150 DN200");
+            engine::Record text = dwg.make(engine::Kind::Text);
+            text.p1 = Point{10, 40, 0};
+            text.height = 10;
+            text.text = QStringLiteral("Class150 DN200");
+            dwg.model_space.push_back(text);
             const QString pdf = dir_.filePath(QStringLiteral("width%1.pdf").arg(i));
             engine::plot_pdf(dwg, pdf);
             const Ink ink = ink_of(pdf);

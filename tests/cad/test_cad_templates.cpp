@@ -221,13 +221,14 @@ private slots:
         open(o, QStringLiteral("fig.dxf"));
         const engine::Drawing& dwg = engine::drawing_of(o.doc);
         bool diagonal = false, square = false;
-        for (const engine::RecordPtr& r : dwg.model_space) {
-            if (r->kind == engine::Kind::Line && r->p1.x == 0 && r->p1.y == 0 && r->p2.x == 1 &&
-                r->p2.y == 1) {
+        for (size_t i = 0; i < dwg.model_space.size(); ++i) {
+            const engine::Record r = dwg.model_space.get(i);
+            if (r.kind == engine::Kind::Line && r.p1.x == 0 && r.p1.y == 0 && r.p2.x == 1 &&
+                r.p2.y == 1) {
                 diagonal = true;
             }
-            if (r->kind == engine::Kind::Polyline && r->closed && r->vertices.size() == 4) {
-                const engine::Extents e = engine::extents_of(dwg, *r);
+            if (r.kind == engine::Kind::Polyline && r.closed && r.vertices.size() == 4) {
+                const engine::Extents e = engine::extents_of(dwg, r);
                 square = e.min_x == 0 && e.min_y == 0 && e.max_x == 1 && e.max_y == 1;
             }
         }

@@ -33,58 +33,63 @@ public:
         return *this;
     }
 
-    RecordPtr line(double x1, double y1, double x2, double y2) {
-        RecordPtr r = put(Kind::Line);
-        r->p1 = at(x1, y1);
-        r->p2 = at(x2, y2);
-        return r;
+    void line(double x1, double y1, double x2, double y2) {
+        Record r = make(Kind::Line);
+        r.p1 = at(x1, y1);
+        r.p2 = at(x2, y2);
+        put(r);
     }
     void rect(double x1, double y1, double x2, double y2) {
-        RecordPtr r = put(Kind::Polyline);
-        r->vertices = {at(x1, y1), at(x2, y1), at(x2, y2), at(x1, y2)};
-        r->closed = true;
+        Record r = make(Kind::Polyline);
+        r.vertices = {at(x1, y1), at(x2, y1), at(x2, y2), at(x1, y2)};
+        r.closed = true;
+        put(r);
     }
-    RecordPtr circle(double x, double y, double radius) {
-        RecordPtr r = put(Kind::Circle);
-        r->p1 = at(x, y);
-        r->radius = radius * k_;
-        return r;
+    void circle(double x, double y, double radius) {
+        Record r = make(Kind::Circle);
+        r.p1 = at(x, y);
+        r.radius = radius * k_;
+        put(r);
     }
-    // A text centred in the cell (x1, y1)-(x2, y2).
-    RecordPtr cell(double x1, double y1, double x2, double y2, const QString& text, double height) {
-        RecordPtr r = put(Kind::MText);
-        r->p1 = at((x1 + x2) / 2, (y1 + y2) / 2);
-        r->attachment = 5;
-        r->height = text_height(height);
-        r->text = text;
-        r->style = QStringLiteral("Standard");
-        return r;
+    // A text centred in the cell (x1, y1)-(x2, y2), turned by rotation (radians).
+    void cell(double x1, double y1, double x2, double y2, const QString& text, double height,
+              double rotation = 0.0) {
+        Record r = make(Kind::MText);
+        r.p1 = at((x1 + x2) / 2, (y1 + y2) / 2);
+        r.attachment = 5;
+        r.height = text_height(height);
+        r.text = text;
+        r.style = QStringLiteral("Standard");
+        r.rotation = rotation;
+        put(r);
     }
-    RecordPtr text(double x, double y, const QString& content, double height) {
-        RecordPtr r = put(Kind::Text);
-        r->p1 = at(x, y);
-        r->height = text_height(height);
-        r->text = content;
-        r->style = QStringLiteral("Standard");
-        return r;
+    void text(double x, double y, const QString& content, double height) {
+        Record r = make(Kind::Text);
+        r.p1 = at(x, y);
+        r.height = text_height(height);
+        r.text = content;
+        r.style = QStringLiteral("Standard");
+        put(r);
     }
-    RecordPtr insert(const QString& name, double x, double y) {
-        RecordPtr r = put(Kind::Insert);
-        r->name = name;
-        r->p1 = at(x, y);
-        return r;
+    void insert(const QString& name, double x, double y) {
+        Record r = make(Kind::Insert);
+        r.name = name;
+        r.p1 = at(x, y);
+        put(r);
     }
 
 private:
-    RecordPtr put(Kind kind) {
-        RecordPtr r = dwg_.make(kind);
-        r->layer = layer_;
+    Record make(Kind kind) {
+        Record r = dwg_.make(kind);
+        r.layer = layer_;
+        return r;
+    }
+    void put(const Record& r) {
         if (block_) {
             block_->entities.push_back(r);
         } else {
             dwg_.model_space.push_back(r);
         }
-        return r;
     }
     Point at(double x, double y) const {
         return Point{fixed_.x + (x - fixed_.x) * k_, fixed_.y + (y - fixed_.y) * k_, 0};
@@ -383,9 +388,8 @@ Drawing stage_diagram_template() {
     }
     pen.on(QStringLiteral("文本"));
     pen.cell(0.3, -0.11, 0.7, -0.07, QStringLiteral("液相组成 x（摩尔分数）"), h * 1.2);
-    RecordPtr ytitle =
-        pen.cell(-0.15, 0.3, -0.11, 0.7, QStringLiteral("气相组成 y（摩尔分数）"), h * 1.2);
-    ytitle->rotation = 3.14159265358979323846 / 2;
+    pen.cell(-0.15, 0.3, -0.11, 0.7, QStringLiteral("气相组成 y（摩尔分数）"), h * 1.2,
+             3.14159265358979323846 / 2);
     pen.cell(0.2, 1.02, 0.8, 1.07, QStringLiteral("图解法求理论板数"), h * 1.5);
     dwg.current_layer = QStringLiteral("0");
     dwg.limits_min = Point{-0.2, -0.15, 0};

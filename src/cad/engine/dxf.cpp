@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -14,7 +15,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace cad::engine {
@@ -24,10 +27,24 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 180.0 / kPi;
 
-// dxflib's writer, collecting the file in memory so that it can be written whole.
+// dxflib's writer interface, formatting into a bounded buffer that is handed to the sink
+// whenever it fills: the file is streamed, never built whole in memory.
 class BufferWriter : public DL_WriterA {
 public:
-    BufferWriter() : DL_WriterA("", DL_VERSION_2000) { buf_.reserve(1 << 20); }
+    using Sink = std::function<void(const char* data, size_t size)>;
+    static constexpr size_t kChunk = 64 * 1024;
+
+    explicit BufferWriter(Sink sink) : DL_WriterA("", DL_VERSION_2000), sink_(std::move(sink)) {
+        buf_.reserve(kChunk + 4096);
+    }
+
+    // Hands what is buffered to the sink.
+    void flush() const {
+        if (!buf_.empty()) {
+            sink_(buf_.data(), buf_.size());
+            buf_.clear();
+        }
+    }
 
     void dxfReal(int gc, double value) const override {
         code(gc);
@@ -99,10 +116,14 @@ public:
     }
     unsigned long next() const { return m_handle++; }
     unsigned long peek() const { return m_handle; }
-    std::string& buffer() { return buf_; }
 
 private:
     void code(int gc) const {
+        // Every group starts here: a full buffer goes out before the next group, so the
+        // buffer never holds more than one chunk and one group.
+        if (buf_.size() >= kChunk) {
+            flush();
+        }
         // Right-aligned in three columns, as AutoCAD writes group codes.
         char tmp[8];
         auto res = std::to_chars(tmp, tmp + sizeof tmp, gc);
@@ -113,6 +134,7 @@ private:
         buf_.append(tmp, n);
         buf_ += '\n';
     }
+    Sink sink_;
     mutable std::string buf_;
     mutable std::array<std::pair<QString, std::string>, 8> cache_;
     mutable size_t cache_next_ = 0;
@@ -134,11 +156,13 @@ struct Writer {
     std::map<QString, unsigned long> text_style_handle;
     unsigned long model_br = 0, paper_br = 0;
     int dim_block_counter = 0;
-    // Geometry blocks of dimensions: name -> records, filled while numbering dimensions.
-    std::vector<std::pair<QString, std::vector<RecordPtr>>> dim_blocks;
-    std::unordered_map<const Record*, QString> dim_block_of;
+    // Geometry blocks of dimensions: name and records, in the order the dimensions are
+    // written (the blocks' entities, then model space); the n-th dimension written refers to
+    // the n-th block.
+    std::vector<std::pair<QString, std::vector<Record>>> dim_blocks;
+    size_t dims_written = 0;
 
-    explicit Writer(const Drawing& d) : dwg(d) {}
+    Writer(const Drawing& d, BufferWriter::Sink sink) : dwg(d), w(std::move(sink)) {}
 
     void table_head(const char* name, unsigned long handle, int count) {
         w.dxfString(0, "TABLE");
@@ -157,14 +181,14 @@ struct Writer {
         w.dxfString(100, subclass);
     }
 
-    void collect_dimensions(const std::vector<RecordPtr>& entities) {
-        for (const RecordPtr& r : entities) {
-            if (r->kind == Kind::DimAligned || r->kind == Kind::DimRotated) {
-                const DimStyleDef* st = dwg.dim_style(r->style);
+    void collect_dimensions(const EntityList& entities) {
+        for (const Ref& ref : entities.refs()) {
+            if (ref.kind == Kind::DimAligned || ref.kind == Kind::DimRotated) {
+                const Record r = entities.record(ref);
+                const DimStyleDef* st = dwg.dim_style(r.style);
                 const DimStyleDef fallback;
                 QString name = QStringLiteral("*D%1").arg(++dim_block_counter);
-                dim_blocks.emplace_back(name, dimension_geometry(*r, st ? *st : fallback));
-                dim_block_of[r.get()] = name;
+                dim_blocks.emplace_back(name, dimension_geometry(r, st ? *st : fallback));
             }
         }
     }
@@ -533,10 +557,10 @@ struct Writer {
         case Kind::DimRotated: {
             entity_head("DIMENSION", r, owner);
             w.dxfString(100, "AcDbDimension");
-            auto it = dim_block_of.find(&r);
-            if (it != dim_block_of.end()) {
-                w.str(2, it->second);
+            if (dims_written < dim_blocks.size()) {
+                w.str(2, dim_blocks[dims_written].first);
             }
+            ++dims_written;
             const DimStyleDef* st = dwg.dim_style(r.style);
             w.pt(10, r.p3);
             w.pt(11, dimension_text_point(r, st ? *st : DimStyleDef{}));
@@ -570,8 +594,9 @@ struct Writer {
         }
     }
 
-    void block(const QString& name, const Point& base, int flags,
-               const std::vector<RecordPtr>& entities) {
+    // each(f) calls f with every entity record of the block.
+    template <class Each>
+    void block(const QString& name, const Point& base, int flags, const Each& each) {
         const unsigned long owner = block_record_handle[name.toStdString()];
         w.dxfString(0, "BLOCK");
         w.dxfHex(5, static_cast<int>(w.next()));
@@ -587,9 +612,7 @@ struct Writer {
         w.pt(10, base);
         w.str(3, name);
         w.dxfString(1, "");
-        for (const RecordPtr& r : entities) {
-            entity(*r, owner);
-        }
+        each([&](const Record& r) { entity(r, owner); });
         w.dxfString(0, "ENDBLK");
         w.dxfHex(5, static_cast<int>(w.next()));
         w.dxfHex(330, static_cast<int>(owner));
@@ -699,23 +722,37 @@ struct Writer {
         tables(ext);
         w.dxfString(0, "SECTION");
         w.dxfString(2, "BLOCKS");
-        block(QStringLiteral("*Model_Space"), Point{}, 0, {});
-        block(QStringLiteral("*Paper_Space"), Point{}, 0, {});
+        const auto none = [](const auto&) {};
+        block(QStringLiteral("*Model_Space"), Point{}, 0, none);
+        block(QStringLiteral("*Paper_Space"), Point{}, 0, none);
         for (const BlockDef& b : dwg.blocks) {
-            block(b.name, b.base, b.name.startsWith(QLatin1Char('*')) ? 1 : 0, b.entities);
+            block(b.name, b.base, b.name.startsWith(QLatin1Char('*')) ? 1 : 0,
+                  [&](const auto& f) { each_record(b.entities, f); });
         }
         for (const auto& db : dim_blocks) {
-            block(db.first, Point{}, 1, db.second);
+            block(db.first, Point{}, 1, [&](const auto& f) {
+                for (const Record& r : db.second) {
+                    f(r);
+                }
+            });
         }
         w.dxfString(0, "ENDSEC");
         w.dxfString(0, "SECTION");
         w.dxfString(2, "ENTITIES");
-        for (const RecordPtr& r : dwg.model_space) {
-            entity(*r, model_br);
-        }
+        each_record(dwg.model_space, [&](const Record& r) { entity(r, model_br); });
         w.dxfString(0, "ENDSEC");
         objects();
         w.dxfString(0, "EOF");
+        w.flush();
+    }
+
+    // Fills one record after the other from the stored entities.
+    template <class F> static void each_record(const EntityList& list, const F& f) {
+        Record r;
+        for (const Ref& ref : list.refs()) {
+            list.load(ref, r);
+            f(r);
+        }
     }
 };
 
@@ -784,8 +821,8 @@ struct Reader {
         }
     }
 
-    RecordPtr entity(const Obj& o) {
-        RecordPtr r;
+    std::optional<Record> entity(const Obj& o) {
+        std::optional<Record> r;
         const std::string& t = o.type;
         if (t == "LINE") {
             r = dwg.make(Kind::Line);
@@ -874,7 +911,7 @@ struct Reader {
         } else if (t == "DIMENSION") {
             const int type = o.integer(70) & 7;
             if (type != 0 && type != 1) {
-                return nullptr;
+                return std::nullopt;
             }
             r = dwg.make(type == 1 ? Kind::DimAligned : Kind::DimRotated);
             r->p3 = o.point(10);
@@ -893,33 +930,41 @@ struct Reader {
                 }
             }
         } else {
-            return nullptr;
+            return std::nullopt;
         }
         common(*r, o);
         return r;
     }
 
     // An old-style POLYLINE comes as its head, VERTEX entities and SEQEND.
-    RecordPtr polyline_;
-    RecordPtr sequenced(const Obj& o) {
+    EntityList* polyline_list_ = nullptr;
+    Ref polyline_;
+    // Adds the object's entity to the list (unless keep is false); the vertices that follow
+    // a POLYLINE go to it.
+    void sequenced(const Obj& o, EntityList& into, bool keep) {
         if (o.type == "VERTEX") {
-            if (polyline_) {
-                polyline_->vertices.push_back(o.point(10));
+            if (polyline_list_) {
+                polyline_list_->append_vertex(polyline_, o.point(10));
             }
-            return nullptr;
+            return;
         }
+        polyline_list_ = nullptr;
         if (o.type == "SEQEND") {
-            polyline_.reset();
-            return nullptr;
+            return;
         }
-        polyline_.reset();
         if (o.type == "POLYLINE") {
-            polyline_ = dwg.make(Kind::Polyline);
-            polyline_->closed = (o.integer(70) & 1) != 0;
-            common(*polyline_, o);
-            return polyline_;
+            Record head = dwg.make(Kind::Polyline);
+            head.closed = (o.integer(70) & 1) != 0;
+            common(head, o);
+            if (keep) {
+                polyline_ = into.push_back(head);
+                polyline_list_ = &into;
+            }
+            return;
         }
-        return entity(o);
+        if (std::optional<Record> r = entity(o); r && keep) {
+            into.push_back(*r);
+        }
     }
 
     void table_entry(const Obj& o) {
@@ -1081,6 +1126,8 @@ struct Reader {
                         name.startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive) ||
                         name.startsWith(QLatin1String("*D"), Qt::CaseInsensitive);
                     current_block = nullptr;
+                    // A block defined again starts empty: no polyline of it takes vertices.
+                    polyline_list_ = nullptr;
                     if (!skip_block) {
                         current_block = &dwg.add_block(name, o.point(10));
                     }
@@ -1088,14 +1135,10 @@ struct Reader {
                     current_block = nullptr;
                     skip_block = false;
                 } else if (current_block && !skip_block) {
-                    if (RecordPtr r = sequenced(o)) {
-                        current_block->entities.push_back(r);
-                    }
+                    sequenced(o, current_block->entities, true);
                 }
             } else if (section == "ENTITIES") {
-                if (RecordPtr r = sequenced(o); r && o.integer(67) != 1) {
-                    dwg.model_space.push_back(r);
-                }
+                sequenced(o, dwg.model_space, o.integer(67) != 1);
             }
             i = j;
         }
@@ -1193,14 +1236,42 @@ QString decode_dxf_text(const std::string& bytes, const QByteArray& encoding) {
 }
 
 QByteArray dxf_bytes(const Drawing& drawing) {
-    Writer writer(drawing);
+    QByteArray bytes;
+    Writer writer(drawing, [&](const char* data, size_t size) {
+        bytes.append(data, static_cast<qsizetype>(size));
+    });
     writer.write();
-    std::string& b = writer.w.buffer();
-    return QByteArray(b.data(), static_cast<qsizetype>(b.size()));
+    return bytes;
 }
 
 void save_dxf(const Drawing& drawing, const QString& path) {
-    write_whole_file(path, dxf_bytes(drawing), QStringLiteral("图形文件"));
+    QSaveFile file(path);
+    qint64 written = 0;
+    // The reason in words: a missing folder, no permission, a full disk, measured once the
+    // temporary file is gone again.
+    const auto fail = [&](qint64 bytes) {
+        const QString system_text = file.errorString();
+        file.cancelWriting();
+        return Error(QStringLiteral("无法写入图形文件: ") + path + QStringLiteral(" (") +
+                         write_failure_reason(path, bytes, system_text) + QStringLiteral(")"),
+                     Error::Code::WriteFailed);
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw fail(0);
+    }
+    // The chunks go to the temporary file beside the target; the target is replaced only
+    // when the whole drawing is written.
+    Writer writer(drawing, [&](const char* data, size_t size) {
+        const auto n = static_cast<qint64>(size);
+        if (file.write(data, n) != n) {
+            throw fail(written + n);
+        }
+        written += n;
+    });
+    writer.write();
+    if (!file.commit()) {
+        throw fail(written);
+    }
 }
 
 Drawing load_dxf(const QString& path) {

@@ -57,33 +57,38 @@ struct DocState {
 };
 using DocStatePtr = std::shared_ptr<DocState>;
 
+// An entity of model space as the automation interface hands it out: the document and where
+// the entity is stored. Reading a property fills a record from the stored form; changing one
+// writes the record back.
 class EntityImpl : public cad::Entity {
 public:
-    EntityImpl(DocStatePtr doc, RecordPtr rec) : doc_(std::move(doc)), rec_(std::move(rec)) {}
+    EntityImpl(DocStatePtr doc, Ref ref) : doc_(std::move(doc)), ref_(ref) {}
 
-    QString EntityName() const override { return entity_name(rec().kind); }
-    long long ObjectID() const override { return rec().id; }
+    QString EntityName() const override { return entity_name(head().kind); }
+    long long ObjectID() const override { return head().id; }
 
-    QString Layer() const override { return rec().layer; }
+    QString Layer() const override { return doc_->dwg.model_space.names().name(head().layer); }
     void SetLayer(const QString& layer) override {
-        Record& r = rec();
+        Record r = rec();
         const LayerDef* def = doc_->dwg.layer(layer);
         if (!def) {
             throw Error(QStringLiteral("图层不存在: ") + layer, Error::Code::NotFound);
         }
         r.layer = def->name;
+        put(r);
     }
-    int Color() const override { return rec().color; }
+    int Color() const override { return head().color; }
     void SetColor(int color_index) override {
-        Record& r = rec();
+        Record r = rec();
         if (color_index < 0 || color_index > 256) {
             throw Error(QStringLiteral("颜色号无效: %1").arg(color_index));
         }
         r.color = color_index;
+        put(r);
     }
 
     double TextHeight() const override {
-        const Record& r = rec();
+        const Record r = rec();
         if (is_dim(r)) {
             return dimension_text_height(r, style_of(r));
         }
@@ -93,7 +98,7 @@ public:
         throw unsupported("TextHeight");
     }
     void SetTextHeight(double height) override {
-        Record& r = rec();
+        Record r = rec();
         positive(height);
         if (is_dim(r)) {
             r.dim_text_height = height;
@@ -102,55 +107,59 @@ public:
         } else {
             throw unsupported("TextHeight");
         }
+        put(r);
     }
     double Height() const override {
-        const Record& r = rec();
+        const Record r = rec();
         if (!is_text(r)) {
             throw unsupported("Height");
         }
         return r.height;
     }
     void SetHeight(double height) override {
-        Record& r = rec();
+        Record r = rec();
         if (!is_text(r)) {
             throw unsupported("Height");
         }
         positive(height);
         r.height = height;
+        put(r);
     }
     QString TextString() const override {
-        const Record& r = rec();
+        const Record r = rec();
         if (!is_text(r) && !is_dim(r)) {
             throw unsupported("TextString");
         }
         return r.text;
     }
     void SetTextString(const QString& text) override {
-        Record& r = rec();
+        Record r = rec();
         if (!is_text(r) && !is_dim(r)) {
             throw unsupported("TextString");
         }
         r.text = text;
+        put(r);
     }
     double StartAngle() const override { return angle(rec(), true); }
     void SetStartAngle(double radians) override { set_angle(radians, true); }
     double EndAngle() const override { return angle(rec(), false); }
     void SetEndAngle(double radians) override { set_angle(radians, false); }
     double Measurement() const override {
-        const Record& r = rec();
+        const Record r = rec();
         if (!is_dim(r)) {
             throw unsupported("Measurement");
         }
         return measurement(r);
     }
     void SetTextPosition(const Point& point) override {
-        Record& r = rec();
+        Record r = rec();
         if (!is_dim(r)) {
             throw unsupported("TextPosition");
         }
         check_point(point);
         r.p4 = point;
         r.text_moved = true;
+        put(r);
     }
     double LinearScaleFactor() const override {
         const Record& r = rec();
@@ -168,7 +177,7 @@ public:
     }
 
     QString Name() const override {
-        const Record& r = rec();
+        const Record r = rec();
         if (r.kind != Kind::Insert) {
             throw unsupported("Name");
         }
@@ -176,7 +185,7 @@ public:
     }
 
     void ScaleEntity(const Point& base, double factor) override {
-        Record& r = rec();
+        Record r = rec();
         check_point(base);
         check_finite({factor});
         // A positive factor, as AutoCAD requires: a negative one would turn arcs and texts.
@@ -184,10 +193,11 @@ public:
             throw Error(QStringLiteral("比例因子必须是正数"));
         }
         scale_record(r, base, factor);
+        put(r);
     }
 
     std::vector<EntityPtr> Explode() override {
-        Record& r = rec();
+        const Record r = rec();
         if (r.kind != Kind::Insert) {
             throw unsupported("Explode");
         }
@@ -196,30 +206,27 @@ public:
             throw Error(QStringLiteral("块不存在: ") + r.name, Error::Code::NotFound);
         }
         const Xform xf = Xform::for_insert(r, b->base);
-        std::vector<RecordPtr> pieces;
+        std::vector<Record> pieces;
         pieces.reserve(b->entities.size());
-        for (const RecordPtr& child : b->entities) {
-            RecordPtr copy = transformed_copy(*child, xf, r.sx, r.sy);
-            copy->id = doc_->dwg.next_id();
-            pieces.push_back(copy);
+        Record child;
+        for (const Ref& ref : b->entities.refs()) {
+            b->entities.load(ref, child);
+            Record copy = transformed_copy(child, xf, r.sx, r.sy);
+            copy.id = doc_->dwg.next_id();
+            pieces.push_back(std::move(copy));
         }
         std::vector<EntityPtr> out;
         out.reserve(pieces.size());
-        for (const RecordPtr& piece : pieces) {
-            doc_->dwg.model_space.push_back(piece);
-            out.push_back(std::make_shared<EntityImpl>(doc_, piece));
+        for (const Record& piece : pieces) {
+            const Ref ref = doc_->dwg.model_space.push_back(piece);
+            out.push_back(std::make_shared<EntityImpl>(doc_, ref));
         }
         return out;
     }
 
     void Delete() override {
-        Record& r = rec();
-        auto& ms = doc_->dwg.model_space;
-        auto it = std::find(ms.begin(), ms.end(), rec_);
-        if (it != ms.end()) {
-            ms.erase(it);
-        }
-        r.erased = true;
+        rec();
+        doc_->dwg.model_space.remove(ref_);
     }
 
 private:
@@ -229,7 +236,8 @@ private:
     static bool is_text(const Record& r) { return r.kind == Kind::Text || r.kind == Kind::MText; }
     Error unsupported(const char* what) const {
         return Error(
-            QStringLiteral("%1 不适用于 %2").arg(QLatin1String(what), entity_name(rec_->kind)),
+            QStringLiteral("%1 不适用于 %2")
+                .arg(QLatin1String(what), entity_name(doc_->dwg.model_space.head(ref_).kind)),
             Error::Code::Unsupported);
     }
     static void positive(double v) {
@@ -241,15 +249,22 @@ private:
         const DimStyleDef* st = doc_->dwg.dim_style(r.style);
         return st ? *st : DimStyleDef{};
     }
-    Record& rec() const {
+    // What every entity has, without filling a whole record.
+    const EntityHead& head() const {
         if (!doc_->open) {
             throw Error(QStringLiteral("图元所在的文档已关闭"), Error::Code::Erased);
         }
-        if (rec_->erased) {
+        const EntityHead& h = doc_->dwg.model_space.head(ref_);
+        if (h.flags & EntityHead::kErased) {
             throw Error(QStringLiteral("图元已删除"), Error::Code::Erased);
         }
-        return *rec_;
+        return h;
     }
+    Record rec() const {
+        head();
+        return doc_->dwg.model_space.record(ref_);
+    }
+    void put(const Record& r) { doc_->dwg.model_space.store(ref_, r); }
     double angle(const Record& r, bool start) const {
         if (r.kind == Kind::Arc) {
             return start ? r.start : r.end;
@@ -263,10 +278,11 @@ private:
         throw unsupported(start ? "StartAngle" : "EndAngle");
     }
     void set_angle(double a, bool start) {
-        Record& r = rec();
+        Record r = rec();
         check_finite({a});
         if (r.kind == Kind::Arc) {
             (start ? r.start : r.end) = a;
+            put(r);
             return;
         }
         if (r.kind != Kind::Ellipse) {
@@ -288,10 +304,11 @@ private:
         if (r.end <= r.start) {
             r.end += 2 * kPi;
         }
+        put(r);
     }
 
     DocStatePtr doc_;
-    RecordPtr rec_;
+    Ref ref_;
 };
 
 class ModelSpaceImpl : public cad::ModelSpace {
@@ -300,17 +317,17 @@ public:
 
     int Count() const override { return static_cast<int>(dwg().model_space.size()); }
     EntityPtr Item(int index) const override {
-        const auto& ms = dwg().model_space;
+        const EntityList& ms = dwg().model_space;
         if (index < 0 || index >= static_cast<int>(ms.size())) {
             throw Error(QStringLiteral("图元序号超出范围: %1").arg(index));
         }
-        return wrap(ms[static_cast<size_t>(index)]);
+        return wrap(ms.ref(static_cast<size_t>(index)));
     }
     std::vector<EntityPtr> Entities() const override {
-        const auto& ms = dwg().model_space;
+        const EntityList& ms = dwg().model_space;
         std::vector<EntityPtr> out;
         out.reserve(ms.size());
-        for (const RecordPtr& r : ms) {
+        for (const Ref& r : ms.refs()) {
             out.push_back(wrap(r));
         }
         return out;
@@ -319,30 +336,30 @@ public:
     EntityPtr AddLine(const Point& p1, const Point& p2) override {
         check_point(p1);
         check_point(p2);
-        RecordPtr r = dwg().add(Kind::Line);
-        r->p1 = p1;
-        r->p2 = p2;
-        return wrap(r);
+        Record r = dwg().make(Kind::Line);
+        r.p1 = p1;
+        r.p2 = p2;
+        return add(r);
     }
     EntityPtr AddCircle(const Point& center, double radius) override {
         check_point(center);
         radius_ok(radius);
-        RecordPtr r = dwg().add(Kind::Circle);
-        r->p1 = center;
-        r->radius = radius;
-        return wrap(r);
+        Record r = dwg().make(Kind::Circle);
+        r.p1 = center;
+        r.radius = radius;
+        return add(r);
     }
     EntityPtr AddArc(const Point& center, double radius, double start_angle,
                      double end_angle) override {
         check_point(center);
         radius_ok(radius);
         check_finite({start_angle, end_angle});
-        RecordPtr r = dwg().add(Kind::Arc);
-        r->p1 = center;
-        r->radius = radius;
-        r->start = start_angle;
-        r->end = end_angle;
-        return wrap(r);
+        Record r = dwg().make(Kind::Arc);
+        r.p1 = center;
+        r.radius = radius;
+        r.start = start_angle;
+        r.end = end_angle;
+        return add(r);
     }
     EntityPtr AddEllipse(const Point& center, const Point& major_axis, double ratio) override {
         check_point(center);
@@ -351,13 +368,13 @@ public:
         if (!(std::hypot(major_axis.x, major_axis.y) > 0.0) || !(ratio > 0.0) || ratio > 1.0) {
             throw Error(QStringLiteral("椭圆的长轴或比例无效"));
         }
-        RecordPtr r = dwg().add(Kind::Ellipse);
-        r->p1 = center;
-        r->p2 = major_axis;
-        r->ratio = ratio;
-        r->start = 0.0;
-        r->end = 2 * kPi;
-        return wrap(r);
+        Record r = dwg().make(Kind::Ellipse);
+        r.p1 = center;
+        r.p2 = major_axis;
+        r.ratio = ratio;
+        r.start = 0.0;
+        r.end = 2 * kPi;
+        return add(r);
     }
     EntityPtr AddMText(const Point& point, double width, const QString& text) override {
         check_point(point);
@@ -365,34 +382,33 @@ public:
         if (width < 0) {
             throw Error(QStringLiteral("多行文字的宽度不能为负"));
         }
-        RecordPtr r = dwg().add(Kind::MText);
-        r->p1 = point;
-        r->width = width;
-        r->text = text;
-        r->height = default_text_height();
-        return wrap(r);
+        Record r = dwg().make(Kind::MText);
+        r.p1 = point;
+        r.width = width;
+        r.text = text;
+        r.height = default_text_height();
+        return add(r);
     }
     EntityPtr AddText(const QString& text, const Point& point, double height) override {
         check_point(point);
         radius_ok(height);
-        RecordPtr r = dwg().add(Kind::Text);
-        r->p1 = point;
-        r->height = height;
-        r->text = text;
-        return wrap(r);
+        Record r = dwg().make(Kind::Text);
+        r.p1 = point;
+        r.height = height;
+        r.text = text;
+        return add(r);
     }
     EntityPtr AddDimAligned(const Point& p1, const Point& p2, const Point& text_position) override {
         check_point(p1);
         check_point(p2);
         check_point(text_position);
         const DimStyleDef style = active_style();
-        RecordPtr r = dwg().make(Kind::DimAligned);
-        r->style = style.name;
-        r->p1 = p1;
-        r->p2 = p2;
-        layout_aligned(*r, text_position, style);
-        dwg().model_space.push_back(r);
-        return wrap(r);
+        Record r = dwg().make(Kind::DimAligned);
+        r.style = style.name;
+        r.p1 = p1;
+        r.p2 = p2;
+        layout_aligned(r, text_position, style);
+        return add(r);
     }
     EntityPtr AddDimRotated(const Point& p1, const Point& p2, const Point& dim_line_point,
                             double rotation) override {
@@ -401,14 +417,13 @@ public:
         check_point(dim_line_point);
         check_finite({rotation});
         const DimStyleDef style = active_style();
-        RecordPtr r = dwg().make(Kind::DimRotated);
-        r->style = style.name;
-        r->p1 = p1;
-        r->p2 = p2;
-        r->rotation = rotation;
-        layout_rotated(*r, dim_line_point, style);
-        dwg().model_space.push_back(r);
-        return wrap(r);
+        Record r = dwg().make(Kind::DimRotated);
+        r.style = style.name;
+        r.p1 = p1;
+        r.p2 = p2;
+        r.rotation = rotation;
+        layout_rotated(r, dim_line_point, style);
+        return add(r);
     }
     EntityPtr AddPolyline(const PointsVariant& points) override {
         if (points.size() < 6 || points.size() % 3 != 0) {
@@ -417,12 +432,12 @@ public:
         for (double v : points) {
             check_finite({v});
         }
-        RecordPtr r = dwg().make(Kind::Polyline);
+        Record r = dwg().make(Kind::Polyline);
+        r.vertices.reserve(points.size() / 3);
         for (size_t i = 0; i < points.size(); i += 3) {
-            r->vertices.push_back(Point{points[i], points[i + 1], points[i + 2]});
+            r.vertices.push_back(Point{points[i], points[i + 1], points[i + 2]});
         }
-        dwg().model_space.push_back(r);
-        return wrap(r);
+        return add(r);
     }
     EntityPtr InsertBlock(const Point& point, const QString& block_name, double x_scale,
                           double y_scale, double z_scale, double rotation) override {
@@ -434,14 +449,14 @@ public:
         if (x_scale == 0.0 || y_scale == 0.0 || z_scale == 0.0) {
             throw Error(QStringLiteral("块的插入比例不能为0"));
         }
-        RecordPtr r = dwg().add(Kind::Insert);
-        r->p1 = point;
-        r->name = block_name;
-        r->sx = x_scale;
-        r->sy = y_scale;
-        r->sz = z_scale;
-        r->rotation = rotation;
-        return wrap(r);
+        Record r = dwg().make(Kind::Insert);
+        r.p1 = point;
+        r.name = block_name;
+        r.sx = x_scale;
+        r.sy = y_scale;
+        r.sz = z_scale;
+        r.rotation = rotation;
+        return add(r);
     }
 
 private:
@@ -451,7 +466,8 @@ private:
         }
         return doc_->dwg;
     }
-    EntityPtr wrap(const RecordPtr& r) const { return std::make_shared<EntityImpl>(doc_, r); }
+    EntityPtr add(const Record& r) const { return wrap(dwg().model_space.push_back(r)); }
+    EntityPtr wrap(Ref r) const { return std::make_shared<EntityImpl>(doc_, r); }
     static void radius_ok(double v) {
         if (!std::isfinite(v) || !(v > 0.0)) {
             throw Error(QStringLiteral("半径或高度必须是正数"));

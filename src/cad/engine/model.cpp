@@ -137,6 +137,307 @@ Xform Xform::for_insert(const Record& ins, const Point& base) {
     return x;
 }
 
+NamePool::NamePool() {
+    intern(QStringLiteral("0"));
+    intern(QStringLiteral("BYLAYER"));
+    intern(QStringLiteral("Standard"));
+}
+
+NameId NamePool::intern(const QString& name) {
+    // Records mostly carry copies of one name (the current layer): those are found without
+    // hashing.
+    if (!names_.empty() && name.isSharedWith(last_)) {
+        return last_id_;
+    }
+    auto it = index_.constFind(name);
+    NameId id;
+    if (it != index_.constEnd()) {
+        id = it.value();
+    } else {
+        if (names_.size() >= 0xFFFFFFFFu) {
+            throw Error(QStringLiteral("图形中的名称过多"));
+        }
+        id = static_cast<NameId>(names_.size());
+        names_.push_back(name);
+        index_.insert(name, id);
+    }
+    last_ = name;
+    last_id_ = id;
+    return id;
+}
+
+namespace {
+
+// The fields of a record that a stored form keeps, in both directions.
+void read_body(const LineData& d, Record& r) {
+    r.p1 = d.p1;
+    r.p2 = d.p2;
+}
+void write_body(const Record& r, LineData& d, NamePool&) {
+    d.p1 = r.p1;
+    d.p2 = r.p2;
+}
+void read_body(const CircleData& d, Record& r) {
+    r.p1 = d.center;
+    r.radius = d.radius;
+}
+void write_body(const Record& r, CircleData& d, NamePool&) {
+    d.center = r.p1;
+    d.radius = r.radius;
+}
+void read_body(const ArcData& d, Record& r) {
+    r.p1 = d.center;
+    r.radius = d.radius;
+    r.start = d.start;
+    r.end = d.end;
+}
+void write_body(const Record& r, ArcData& d, NamePool&) {
+    d.center = r.p1;
+    d.radius = r.radius;
+    d.start = r.start;
+    d.end = r.end;
+}
+void read_body(const EllipseData& d, Record& r) {
+    r.p1 = d.center;
+    r.p2 = d.major;
+    r.ratio = d.ratio;
+    r.start = d.start;
+    r.end = d.end;
+}
+void write_body(const Record& r, EllipseData& d, NamePool&) {
+    d.center = r.p1;
+    d.major = r.p2;
+    d.ratio = r.ratio;
+    d.start = r.start;
+    d.end = r.end;
+}
+void read_body(const TextData& d, Record& r, const NamePool& names) {
+    r.p1 = d.at;
+    r.height = d.height;
+    r.width = d.width;
+    r.rotation = d.rotation;
+    r.style = names.name(d.style);
+    r.attachment = d.attachment;
+    r.text = d.text;
+}
+void write_body(const Record& r, TextData& d, NamePool& names) {
+    d.at = r.p1;
+    d.height = r.height;
+    d.width = r.width;
+    d.rotation = r.rotation;
+    d.style = names.intern(r.style);
+    d.attachment = r.attachment;
+    d.text = r.text;
+}
+void read_body(const PolylineData& d, Record& r) {
+    r.vertices = d.vertices;
+    r.closed = (d.head.flags & EntityHead::kClosed) != 0;
+}
+void write_body(const Record& r, PolylineData& d, NamePool&) {
+    d.vertices = r.vertices;
+    d.head.flags = static_cast<std::uint8_t>(r.closed ? d.head.flags | EntityHead::kClosed
+                                                      : d.head.flags & ~EntityHead::kClosed);
+}
+void read_body(const DimensionData& d, Record& r, const NamePool& names) {
+    r.p1 = d.p1;
+    r.p2 = d.p2;
+    r.p3 = d.p3;
+    r.p4 = d.p4;
+    r.rotation = d.rotation;
+    r.dim_text_height = d.text_height;
+    r.style = names.name(d.style);
+    r.text = d.text;
+    r.text_moved = (d.head.flags & EntityHead::kTextMoved) != 0;
+}
+void write_body(const Record& r, DimensionData& d, NamePool& names) {
+    d.p1 = r.p1;
+    d.p2 = r.p2;
+    d.p3 = r.p3;
+    d.p4 = r.p4;
+    d.rotation = r.rotation;
+    d.text_height = r.dim_text_height;
+    d.style = names.intern(r.style);
+    d.text = r.text;
+    d.head.flags = static_cast<std::uint8_t>(r.text_moved ? d.head.flags | EntityHead::kTextMoved
+                                                          : d.head.flags & ~EntityHead::kTextMoved);
+}
+void read_body(const InsertData& d, Record& r, const NamePool& names) {
+    r.p1 = d.at;
+    r.sx = d.sx;
+    r.sy = d.sy;
+    r.sz = d.sz;
+    r.rotation = d.rotation;
+    r.name = names.name(d.block);
+}
+void write_body(const Record& r, InsertData& d, NamePool& names) {
+    d.at = r.p1;
+    d.sx = r.sx;
+    d.sy = r.sy;
+    d.sz = r.sz;
+    d.rotation = r.rotation;
+    d.block = names.intern(r.name);
+}
+void read_body(const SolidData& d, Record& r) {
+    r.p1 = d.p1;
+    r.p2 = d.p2;
+    r.p3 = d.p3;
+    r.p4 = d.p4;
+}
+void write_body(const Record& r, SolidData& d, NamePool&) {
+    d.p1 = r.p1;
+    d.p2 = r.p2;
+    d.p3 = r.p3;
+    d.p4 = r.p4;
+}
+void read_body(const PointData& d, Record& r) {
+    r.p1 = d.at;
+}
+void write_body(const Record& r, PointData& d, NamePool&) {
+    d.at = r.p1;
+}
+
+template <class D> void read_body(const D& d, Record& r, const NamePool&) {
+    read_body(d, r);
+}
+
+// A name number for the record's name, looked up only when the name changed.
+NameId name_of(NamePool& names, NameId current, const QString& name) {
+    const QString& old = names.name(current);
+    if (name.isSharedWith(old) || name == old) {
+        return current;
+    }
+    return names.intern(name);
+}
+
+template <class D> void write_all(const Record& r, D& d, NamePool& names, bool fresh) {
+    EntityHead& h = d.head;
+    if (r.id < 0 || r.id > 0xFFFFFFFFLL) {
+        throw Error(QStringLiteral("图元编号超出范围: %1").arg(r.id));
+    }
+    h.id = static_cast<std::uint32_t>(r.id);
+    h.kind = r.kind;
+    h.layer = fresh ? names.intern(r.layer) : name_of(names, h.layer, r.layer);
+    h.linetype = fresh ? names.intern(r.linetype) : name_of(names, h.linetype, r.linetype);
+    // A colour number is a 16-bit value in DXF.
+    h.color = static_cast<std::int16_t>(std::clamp(r.color, -32768, 32767));
+    h.flags = static_cast<std::uint8_t>(r.erased ? h.flags | EntityHead::kErased
+                                                 : h.flags & ~EntityHead::kErased);
+    write_body(r, d, names);
+}
+
+} // namespace
+
+EntityList::EntityList(std::shared_ptr<NamePool> names) : names_(std::move(names)) {}
+
+void EntityList::load(Ref ref, Record& r) const {
+    r = Record();
+    visit(ref, [&](const auto& d) {
+        const EntityHead& h = d.head;
+        r.kind = h.kind;
+        r.id = h.id;
+        r.layer = names_->name(h.layer);
+        r.linetype = names_->name(h.linetype);
+        r.color = h.color;
+        r.erased = (h.flags & EntityHead::kErased) != 0;
+        read_body(d, r, *names_);
+    });
+}
+
+Record EntityList::record(Ref ref) const {
+    Record r;
+    load(ref, r);
+    return r;
+}
+
+Ref EntityList::push_back(const Record& r) {
+    auto add = [&](auto& pool) {
+        typename std::remove_reference_t<decltype(pool)>::value_type d{};
+        write_all(r, d, *names_, true);
+        const size_t index = pool.push_back(std::move(d));
+        if (index > 0xFFFFFFFFu) {
+            throw Error(QStringLiteral("图元过多"));
+        }
+        return static_cast<std::uint32_t>(index);
+    };
+    Ref ref{r.kind, 0};
+    switch (r.kind) {
+    case Kind::Line:
+        ref.index = add(lines_);
+        break;
+    case Kind::Circle:
+        ref.index = add(circles_);
+        break;
+    case Kind::Arc:
+        ref.index = add(arcs_);
+        break;
+    case Kind::Ellipse:
+        ref.index = add(ellipses_);
+        break;
+    case Kind::Text:
+    case Kind::MText:
+        ref.index = add(texts_);
+        break;
+    case Kind::Polyline:
+        ref.index = add(polylines_);
+        break;
+    case Kind::DimAligned:
+    case Kind::DimRotated:
+        ref.index = add(dimensions_);
+        break;
+    case Kind::Insert:
+        ref.index = add(inserts_);
+        break;
+    case Kind::Solid:
+        ref.index = add(solids_);
+        break;
+    case Kind::Point:
+        ref.index = add(points_);
+        break;
+    }
+    order_.push_back(ref);
+    return ref;
+}
+
+void EntityList::store(Ref ref, const Record& r) {
+    visit(ref, [&](auto& d) { write_all(r, d, *names_, false); });
+}
+
+void EntityList::remove(Ref ref) {
+    auto it = std::find(order_.begin(), order_.end(), ref);
+    if (it != order_.end()) {
+        order_.erase(it);
+    }
+    head(ref).flags |= EntityHead::kErased;
+}
+
+void EntityList::clear() {
+    order_.clear();
+    lines_.clear();
+    circles_.clear();
+    arcs_.clear();
+    ellipses_.clear();
+    texts_.clear();
+    polylines_.clear();
+    dimensions_.clear();
+    inserts_.clear();
+    solids_.clear();
+    points_.clear();
+}
+
+const EntityHead& EntityList::head(Ref ref) const {
+    return visit(ref, [](const auto& d) -> const EntityHead& { return d.head; });
+}
+
+EntityHead& EntityList::head(Ref ref) {
+    return visit(ref, [](auto& d) -> EntityHead& { return d.head; });
+}
+
+void EntityList::append_vertex(Ref polyline, const Point& p) {
+    if (polyline.kind == Kind::Polyline && polyline.index < polylines_.size()) {
+        polylines_[polyline.index].vertices.push_back(p);
+    }
+}
+
 Drawing::Drawing() {
     layers.push_back(LayerDef{QStringLiteral("0"), 7, QStringLiteral("Continuous")});
     linetypes.push_back(LinetypeDef{QStringLiteral("ByBlock"), QString(), {}});
@@ -216,30 +517,28 @@ BlockDef& Drawing::add_block(const QString& name, const Point& base) {
         existing->entities.clear();
         return *existing;
     }
-    blocks.push_back(BlockDef{name, base, {}});
+    blocks.push_back(BlockDef{name, base, EntityList(model_space.name_pool())});
     return blocks.back();
 }
 
-RecordPtr Drawing::make(Kind kind) {
-    auto r = std::make_shared<Record>();
-    r->kind = kind;
-    r->id = next_id_++;
-    r->layer = current_layer;
+Record Drawing::make(Kind kind) {
+    Record r;
+    r.kind = kind;
+    r.id = next_id();
+    r.layer = current_layer;
     if (kind == Kind::DimAligned || kind == Kind::DimRotated) {
-        r->style = active_dim_style;
-        r->color = 256;
+        r.style = active_dim_style;
+        r.color = 256;
     }
     return r;
 }
 
-RecordPtr Drawing::add(Kind kind) {
-    RecordPtr r = make(kind);
-    model_space.push_back(r);
-    return r;
-}
-
-void Drawing::note_id(long long id) {
-    next_id_ = std::max(next_id_, id + 1);
+long long Drawing::next_id() {
+    // Stored entities keep their id in 32 bits.
+    if (next_id_ > 0xFFFFFFFFLL) {
+        throw Error(QStringLiteral("图元过多"));
+    }
+    return next_id_++;
 }
 
 double measurement(const Record& dim) {
@@ -304,18 +603,18 @@ Point dimension_text_point(const Record& dim, const DimStyleDef& style) {
     return p;
 }
 
-std::vector<RecordPtr> dimension_geometry(const Record& dim, const DimStyleDef& style) {
-    std::vector<RecordPtr> out;
+std::vector<Record> dimension_geometry(const Record& dim, const DimStyleDef& style) {
+    std::vector<Record> out;
     Point u, e1, e2;
     dim_frame(dim, u, e1, e2);
     auto line = [&](const Point& a, const Point& b) {
-        auto r = std::make_shared<Record>();
-        r->kind = Kind::Line;
-        r->layer = dim.layer;
-        r->color = 0;
-        r->p1 = a;
-        r->p2 = b;
-        out.push_back(r);
+        Record r;
+        r.kind = Kind::Line;
+        r.layer = dim.layer;
+        r.color = 0;
+        r.p1 = a;
+        r.p2 = b;
+        out.push_back(std::move(r));
     };
     // Extension lines from just off each origin to just past the dimension line.
     auto extension = [&](const Point& origin, const Point& end) {
@@ -338,15 +637,15 @@ std::vector<RecordPtr> dimension_geometry(const Record& dim, const DimStyleDef& 
     auto arrow = [&](const Point& tip, const Point& toward) {
         const Point n{-toward.y, toward.x, 0.0};
         const Point base = add(tip, mul(toward, asz));
-        auto r = std::make_shared<Record>();
-        r->kind = Kind::Solid;
-        r->layer = dim.layer;
-        r->color = 0;
-        r->p1 = tip;
-        r->p2 = add(base, mul(n, asz / 6));
-        r->p3 = sub(base, mul(n, asz / 6));
-        r->p4 = r->p3;
-        out.push_back(r);
+        Record r;
+        r.kind = Kind::Solid;
+        r.layer = dim.layer;
+        r.color = 0;
+        r.p1 = tip;
+        r.p2 = add(base, mul(n, asz / 6));
+        r.p3 = sub(base, mul(n, asz / 6));
+        r.p4 = r.p3;
+        out.push_back(std::move(r));
     };
     if (asz > 0.0) {
         if (inside) {
@@ -359,18 +658,18 @@ std::vector<RecordPtr> dimension_geometry(const Record& dim, const DimStyleDef& 
             line(e2, add(e2, mul(v, 2 * asz)));
         }
     }
-    auto text = std::make_shared<Record>();
-    text->kind = Kind::MText;
-    text->layer = dim.layer;
-    text->color = 0;
-    text->p1 = dimension_text_point(dim, style);
-    text->attachment = 5;
-    text->height = dimension_text_height(dim, style);
+    Record text;
+    text.kind = Kind::MText;
+    text.layer = dim.layer;
+    text.color = 0;
+    text.p1 = dimension_text_point(dim, style);
+    text.attachment = 5;
+    text.height = dimension_text_height(dim, style);
     const Point r = readable(u);
-    text->rotation = std::atan2(r.y, r.x);
-    text->text = dimension_text(dim, style);
-    text->style = style.text_style;
-    out.push_back(text);
+    text.rotation = std::atan2(r.y, r.x);
+    text.text = dimension_text(dim, style);
+    text.style = style.text_style;
+    out.push_back(std::move(text));
     return out;
 }
 
@@ -407,8 +706,9 @@ void scale_record(Record& r, const Point& base, double f) {
     }
 }
 
-RecordPtr transformed_copy(const Record& src, const Xform& xf, double scale_x, double scale_y) {
-    auto r = std::make_shared<Record>(src);
+Record transformed_copy(const Record& src, const Xform& xf, double scale_x, double scale_y) {
+    Record out(src);
+    Record* r = &out;
     r->erased = false;
     const double rot = std::atan2(xf.b, xf.a);
     const bool mirrored = (xf.a * xf.d - xf.b * xf.c) < 0;
@@ -498,7 +798,7 @@ RecordPtr transformed_copy(const Record& src, const Xform& xf, double scale_x, d
         break;
     }
     }
-    return r;
+    return out;
 }
 
 namespace {
@@ -599,8 +899,8 @@ Extents extents_of(const Drawing& dwg, const Record& r, const Xform& xf, int dep
     case Kind::DimRotated: {
         const DimStyleDef* style = dwg.dim_style(r.style);
         const DimStyleDef fallback;
-        for (const RecordPtr& g : dimension_geometry(r, style ? *style : fallback)) {
-            e.add(extents_of(dwg, *g, xf, depth));
+        for (const Record& g : dimension_geometry(r, style ? *style : fallback)) {
+            e.add(extents_of(dwg, g, xf, depth));
         }
         break;
     }
@@ -611,8 +911,10 @@ Extents extents_of(const Drawing& dwg, const Record& r, const Xform& xf, int dep
             break;
         }
         const Xform inner = Xform::for_insert(r, b->base).then(xf);
-        for (const RecordPtr& child : b->entities) {
-            e.add(extents_of(dwg, *child, inner, depth + 1));
+        Record child;
+        for (const Ref& ref : b->entities.refs()) {
+            b->entities.load(ref, child);
+            e.add(extents_of(dwg, child, inner, depth + 1));
         }
         break;
     }
@@ -622,8 +924,10 @@ Extents extents_of(const Drawing& dwg, const Record& r, const Xform& xf, int dep
 
 Extents model_extents(const Drawing& dwg) {
     Extents e;
-    for (const RecordPtr& r : dwg.model_space) {
-        e.add(extents_of(dwg, *r));
+    Record r;
+    for (const Ref& ref : dwg.model_space.refs()) {
+        dwg.model_space.load(ref, r);
+        e.add(extents_of(dwg, r));
     }
     return e;
 }

@@ -6,8 +6,10 @@
 
 #include "cad/cad.h"
 
+#include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -15,7 +17,7 @@
 
 namespace cad::engine {
 
-enum class Kind {
+enum class Kind : std::uint8_t {
     Line,
     Circle,
     Arc,
@@ -30,7 +32,8 @@ enum class Kind {
     Point,
 };
 
-// One entity. Which fields apply depends on the kind:
+// One entity as a plain value: what the reader, the geometry helpers, the writer and the plot
+// work with. Which fields apply depends on the kind:
 //   Line: p1, p2. Circle: p1 centre, radius. Arc: p1, radius, start/end angle (radians, ccw).
 //   Ellipse: p1 centre, p2 major-axis vector, ratio, start/end parameter (radians).
 //   Text: p1 insertion point, height, rotation (radians), text, style.
@@ -42,6 +45,8 @@ enum class Kind {
 //     middle is p4 itself, placed by the user, instead of beside the line at p4's foot).
 //   Insert: p1 insertion point, name (block), sx, sy, sz, rotation.
 //   Solid: p1..p4 (a filled triangle when p3 == p4). Point: p1.
+// A drawing does not keep records like this: its entity lists store each kind in its own
+// compact form (EntityList), and a record is filled from there when it is needed.
 struct Record {
     Kind kind = Kind::Line;
     long long id = 0;
@@ -67,7 +72,242 @@ struct Record {
     int attachment = 1; // MText: 1 top left .. 9 bottom right, 5 middle centre
     bool erased = false;
 };
-using RecordPtr = std::shared_ptr<Record>;
+
+// The names entities refer to (layers, line types, styles, blocks), each kept once per
+// drawing; an entity holds the number of its name.
+using NameId = std::uint32_t;
+
+class NamePool {
+public:
+    NamePool();
+    NameId intern(const QString& name);
+    const QString& name(NameId id) const { return names_[id]; }
+
+    // The names every new record starts with.
+    static constexpr NameId kLayerZero = 0; // "0"
+    static constexpr NameId kByLayer = 1;   // "BYLAYER"
+    static constexpr NameId kStandard = 2;  // "Standard"
+
+private:
+    std::deque<QString> names_; // references stay valid while names are added
+    QHash<QString, NameId> index_;
+    QString last_;
+    NameId last_id_ = 0;
+};
+
+// What every stored entity has: 16 bytes.
+struct EntityHead {
+    std::uint32_t id = 0;
+    NameId layer = NamePool::kLayerZero;
+    NameId linetype = NamePool::kByLayer;
+    std::int16_t color = 256;
+    Kind kind = Kind::Line;
+    std::uint8_t flags = 0;
+
+    static constexpr std::uint8_t kErased = 1;
+    static constexpr std::uint8_t kClosed = 2;    // a closed polyline
+    static constexpr std::uint8_t kTextMoved = 4; // a dimension whose text is placed by hand
+};
+
+// The stored form of each kind: points and sizes inline, names by number. A new property of
+// a kind is a field of Record, of the kind's form here and of its read_body / write_body pair
+// in model.cpp.
+struct LineData {
+    EntityHead head;
+    Point p1, p2;
+};
+struct CircleData {
+    EntityHead head;
+    Point center;
+    double radius = 0.0;
+};
+struct ArcData {
+    EntityHead head;
+    Point center;
+    double radius = 0.0, start = 0.0, end = 0.0;
+};
+struct EllipseData {
+    EntityHead head;
+    Point center, major;
+    double ratio = 1.0, start = 0.0, end = 0.0;
+};
+struct TextData { // Text and MText
+    EntityHead head;
+    Point at;
+    double height = 0.0, width = 0.0, rotation = 0.0;
+    NameId style = NamePool::kStandard;
+    int attachment = 1;
+    QString text;
+};
+struct PolylineData {
+    EntityHead head;
+    std::vector<Point> vertices;
+};
+struct DimensionData { // DimAligned and DimRotated
+    EntityHead head;
+    Point p1, p2, p3, p4;
+    double rotation = 0.0, text_height = 0.0;
+    NameId style = NamePool::kStandard;
+    QString text;
+};
+struct InsertData {
+    EntityHead head;
+    Point at;
+    double sx = 1.0, sy = 1.0, sz = 1.0, rotation = 0.0;
+    NameId block = 0;
+};
+struct SolidData {
+    EntityHead head;
+    Point p1, p2, p3, p4;
+};
+struct PointData {
+    EntityHead head;
+    Point at;
+};
+
+// Elements in fixed chunks: adding never moves the elements of a full chunk, and a long list
+// grows without a copy of itself.
+template <class T> class Chunked {
+public:
+    using value_type = T;
+    static constexpr size_t kChunk = 1024; // a power of two: the first chunk grows to it
+
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    size_t push_back(T value) {
+        if (chunks_.empty() || chunks_.back().size() == kChunk) {
+            chunks_.emplace_back();
+            if (chunks_.size() > 1) {
+                chunks_.back().reserve(kChunk);
+            }
+        }
+        chunks_.back().push_back(std::move(value));
+        return size_++;
+    }
+    void clear() {
+        chunks_.clear();
+        size_ = 0;
+    }
+
+private:
+    std::vector<std::vector<T>> chunks_;
+    size_t size_ = 0;
+};
+
+// Where an entity of a list is stored: its kind and its place among the entities of its form.
+struct Ref {
+    Kind kind = Kind::Line;
+    std::uint32_t index = 0;
+    bool operator==(const Ref& o) const { return kind == o.kind && index == o.index; }
+};
+
+// The entities of model space or of one block, in drawing order, each kind in its compact
+// form. Names go through the drawing's name pool, which the lists of one drawing share.
+class EntityList {
+public:
+    explicit EntityList(std::shared_ptr<NamePool> names = std::make_shared<NamePool>());
+
+    size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    Ref ref(size_t i) const { return order_[i]; }
+    const std::deque<Ref>& refs() const { return order_; }
+
+    // The entity as a record.
+    Record get(size_t i) const { return record(order_[i]); }
+    Record back() const { return record(order_.back()); }
+    Record record(Ref ref) const;
+    void load(Ref ref, Record& out) const;
+
+    // Appends the record's entity; returns where it is stored.
+    Ref push_back(const Record& r);
+    // Writes the record's fields back to the stored entity (of the same kind).
+    void store(Ref ref, const Record& r);
+    // Takes the entity out of the drawing order and marks it erased.
+    void remove(Ref ref);
+    void clear();
+
+    const EntityHead& head(Ref ref) const;
+    EntityHead& head(Ref ref);
+    void append_vertex(Ref polyline, const Point& p);
+
+    NamePool& names() const { return *names_; }
+    const std::shared_ptr<NamePool>& name_pool() const { return names_; }
+
+    // Calls f with the stored form of the entity (LineData&, CircleData&, ...).
+    template <class F> decltype(auto) visit(Ref ref, F&& f) const;
+    template <class F> decltype(auto) visit(Ref ref, F&& f);
+
+private:
+    std::shared_ptr<NamePool> names_;
+    std::deque<Ref> order_;
+    Chunked<LineData> lines_;
+    Chunked<CircleData> circles_;
+    Chunked<ArcData> arcs_;
+    Chunked<EllipseData> ellipses_;
+    Chunked<TextData> texts_;
+    Chunked<PolylineData> polylines_;
+    Chunked<DimensionData> dimensions_;
+    Chunked<InsertData> inserts_;
+    Chunked<SolidData> solids_;
+    Chunked<PointData> points_;
+};
+
+template <class F> decltype(auto) EntityList::visit(Ref ref, F&& f) const {
+    switch (ref.kind) {
+    case Kind::Line:
+        return f(lines_[ref.index]);
+    case Kind::Circle:
+        return f(circles_[ref.index]);
+    case Kind::Arc:
+        return f(arcs_[ref.index]);
+    case Kind::Ellipse:
+        return f(ellipses_[ref.index]);
+    case Kind::Text:
+    case Kind::MText:
+        return f(texts_[ref.index]);
+    case Kind::Polyline:
+        return f(polylines_[ref.index]);
+    case Kind::DimAligned:
+    case Kind::DimRotated:
+        return f(dimensions_[ref.index]);
+    case Kind::Insert:
+        return f(inserts_[ref.index]);
+    case Kind::Solid:
+        return f(solids_[ref.index]);
+    case Kind::Point:
+        break;
+    }
+    return f(points_[ref.index]);
+}
+
+template <class F> decltype(auto) EntityList::visit(Ref ref, F&& f) {
+    switch (ref.kind) {
+    case Kind::Line:
+        return f(lines_[ref.index]);
+    case Kind::Circle:
+        return f(circles_[ref.index]);
+    case Kind::Arc:
+        return f(arcs_[ref.index]);
+    case Kind::Ellipse:
+        return f(ellipses_[ref.index]);
+    case Kind::Text:
+    case Kind::MText:
+        return f(texts_[ref.index]);
+    case Kind::Polyline:
+        return f(polylines_[ref.index]);
+    case Kind::DimAligned:
+    case Kind::DimRotated:
+        return f(dimensions_[ref.index]);
+    case Kind::Insert:
+        return f(inserts_[ref.index]);
+    case Kind::Solid:
+        return f(solids_[ref.index]);
+    case Kind::Point:
+        break;
+    }
+    return f(points_[ref.index]);
+}
 
 struct LayerDef {
     QString name;
@@ -104,7 +344,7 @@ struct DimStyleDef {
 struct BlockDef {
     QString name;
     Point base;
-    std::vector<RecordPtr> entities;
+    EntityList entities;
 };
 
 // The page set-up of the active layout.
@@ -144,7 +384,7 @@ public:
     std::vector<TextStyleDef> text_styles;
     std::vector<DimStyleDef> dim_styles;
     std::deque<BlockDef> blocks; // references stay valid while blocks are added
-    std::vector<RecordPtr> model_space;
+    EntityList model_space;
     QString current_layer = QStringLiteral("0");
     QString active_dim_style = QStringLiteral("Standard");
     Point limits_min{0, 0, 0};
@@ -167,11 +407,8 @@ public:
 
     // A new record with a fresh id, on the current layer, in the active dimension style
     // for dimensions; not yet placed anywhere.
-    RecordPtr make(Kind kind);
-    // make() and append to model space.
-    RecordPtr add(Kind kind);
-    long long next_id() { return next_id_++; }
-    void note_id(long long id);
+    Record make(Kind kind);
+    long long next_id();
 
 private:
     long long next_id_ = 1;
@@ -189,7 +426,7 @@ double dimension_text_height(const Record& dim, const DimStyleDef& style);
 // The plain geometry a dimension is drawn with: extension lines, the dimension line, two
 // filled arrowheads and the measured text (an MText centred at p4), all on the
 // dimension's layer with colour by block.
-std::vector<RecordPtr> dimension_geometry(const Record& dim, const DimStyleDef& style);
+std::vector<Record> dimension_geometry(const Record& dim, const DimStyleDef& style);
 
 // Places the dimension-line point and the text position for a new dimension.
 void layout_aligned(Record& dim, const Point& text_position, const DimStyleDef& style);
@@ -200,7 +437,7 @@ Point dimension_text_point(const Record& dim, const DimStyleDef& style);
 void scale_record(Record& r, const Point& base, double factor);
 // A copy of the record as the block reference places it (one level). A circle or arc under a
 // non-uniform scale becomes an ellipse.
-RecordPtr transformed_copy(const Record& r, const Xform& xf, double scale_x, double scale_y);
+Record transformed_copy(const Record& r, const Xform& xf, double scale_x, double scale_y);
 
 Extents extents_of(const Drawing& drawing, const Record& r, const Xform& xf = Xform{},
                    int depth = 0);

@@ -225,9 +225,9 @@ struct Renderer {
             const DimStyleDef* st = dwg.dim_style(r.style);
             const DimStyleDef fallback;
             const int own = r.color == 256 ? -1 : r.color;
-            for (const RecordPtr& g : dimension_geometry(r, st ? *st : fallback)) {
-                g->color = 0;
-                draw(*g, xf, own < 0 ? 256 : own, depth);
+            for (Record& g : dimension_geometry(r, st ? *st : fallback)) {
+                g.color = 0;
+                draw(g, xf, own < 0 ? 256 : own, depth);
             }
             break;
         }
@@ -237,8 +237,10 @@ struct Renderer {
                 break;
             }
             const Xform inner = Xform::for_insert(r, b->base).then(xf);
-            for (const RecordPtr& child : b->entities) {
-                draw(*child, inner, r.color, depth + 1);
+            Record child;
+            for (const Ref& ref : b->entities.refs()) {
+                b->entities.load(ref, child);
+                draw(child, inner, r.color, depth + 1);
             }
             break;
         }
@@ -310,8 +312,10 @@ QByteArray plot_pdf_bytes(const Drawing& dwg) {
                    -(area.min_x + aw / 2) * scale,
                    (area.min_y + ah / 2) * scale,
                    std::max(1.0, 0.25 * per_mm)};
-        for (const RecordPtr& rec : dwg.model_space) {
-            r.draw(*rec, Xform{}, 7, 0);
+        Record rec;
+        for (const Ref& ref : dwg.model_space.refs()) {
+            dwg.model_space.load(ref, rec);
+            r.draw(rec, Xform{}, 7, 0);
         }
         painter.end();
     }

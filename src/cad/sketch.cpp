@@ -143,36 +143,40 @@ EntityPtr add(const SketchEntity& e, ModelSpace& ms) {
 
 } // namespace
 
+void play(const SketchEntity& e, const CadSession& session) {
+    if (!session.doc || !session.model_space)
+        throw Error(QStringLiteral("没有打开的CAD文档"));
+    switch (e.kind) {
+    case SketchKind::Regen:
+        session.doc->Regen(e.all_viewports);
+        return;
+    case SketchKind::Wait:
+        cad_wait(session.app, e.seconds);
+        return;
+    case SketchKind::Explode:
+        explode_and_delete(*session.doc, e.text);
+        return;
+    default:
+        break;
+    }
+    const EntityPtr added = add(e, *session.model_space);
+    if (!added)
+        throw Error(QStringLiteral("CAD 引擎未返回新图元"));
+    if (e.text_placed)
+        added->SetTextPosition(e.text_at);
+    if (e.color != 0)
+        added->SetColor(e.color);
+    if (!e.layer.isEmpty())
+        added->SetLayer(e.layer);
+    if (e.scale)
+        added->ScaleEntity(e.scale_base, *e.scale);
+}
+
 void play(const Sketch& sketch, const CadSession& session) {
     if (!session.doc || !session.model_space)
         throw Error(QStringLiteral("没有打开的CAD文档"));
-    ModelSpace& ms = *session.model_space;
-    for (const SketchEntity& e : sketch.entities()) {
-        switch (e.kind) {
-        case SketchKind::Regen:
-            session.doc->Regen(e.all_viewports);
-            continue;
-        case SketchKind::Wait:
-            cad_wait(session.app, e.seconds);
-            continue;
-        case SketchKind::Explode:
-            explode_and_delete(*session.doc, e.text);
-            continue;
-        default:
-            break;
-        }
-        const EntityPtr added = add(e, ms);
-        if (!added)
-            throw Error(QStringLiteral("CAD 引擎未返回新图元"));
-        if (e.text_placed)
-            added->SetTextPosition(e.text_at);
-        if (e.color != 0)
-            added->SetColor(e.color);
-        if (!e.layer.isEmpty())
-            added->SetLayer(e.layer);
-        if (e.scale)
-            added->ScaleEntity(e.scale_base, *e.scale);
-    }
+    for (const SketchEntity& e : sketch.entities())
+        play(e, session);
 }
 
 } // namespace cad

@@ -127,5 +127,8 @@ private:
 // Error for a failing call (an unknown layer or block among them) and when the engine
 // gives no new entity; what was played before the failure stays in the document.
 void play(const Sketch& sketch, const CadSession& session);
+// Plays one entry the same way. A drawing of very many like entities (the holes of a tray)
+// plays each as it is computed instead of holding all of them in a record first.
+void play(const SketchEntity& entry, const CadSession& session);
 
 } // namespace cad

@@ -82,18 +82,6 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
         // A tray without a single hole is no tray layout: nothing is saved.
         if (const QString empty = empty_perforated_area(taban, outline, plan); !empty.isEmpty())
             throw cad::DrawingError(empty);
-        // Each hole is drawn at full size and shrunk on its own, after the outline's shrink.
-        cad::Sketch hole_sketch;
-        if (plan.any)
-            hole_sketch.wait(1.0);
-        const cad::Point origin = cad::point_variant(0.0, 0.0, 0.0);
-        const double factor = 1.0 / SCfactor;
-        const int drawn = draw_holes(plan, ctx, [&](const cad::Point& c, double diameter) {
-            cad::SketchEntity& hole = hole_sketch.circle(c, diameter / 2);
-            hole.scale = factor;
-            hole.scale_base = origin;
-        });
-
         cad::TemplateOptions options;
         options.template_path = kTemplate;
         options.wait_after_visible = 8.0;
@@ -107,8 +95,20 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
         set_dim_text_height(*session.model_space, text_height);
         cad::cad_scaling(*session.model_space, SCfactor, cad::point_variant(0, 0, 0));
         tb_set_tukuang_rep(session, sheetsize, SCfactor);
-        cad::play(hole_sketch, session);
-        hole_count = drawn;
+        // Each hole is drawn at full size and shrunk on its own, after the outline's shrink.
+        // A tray holds up to a million holes: each is played as it is computed, so none of
+        // them is held twice.
+        if (plan.any)
+            cad::cad_wait(session.app, 1.0);
+        cad::SketchEntity hole;
+        hole.kind = cad::SketchKind::Circle;
+        hole.scale = 1.0 / SCfactor;
+        hole.scale_base = cad::point_variant(0.0, 0.0, 0.0);
+        hole_count = draw_holes(plan, ctx, [&](const cad::Point& c, double diameter) {
+            hole.a = c;
+            hole.radius = diameter / 2;
+            cad::play(hole, session);
+        });
 
         cad::FinishOptions finish;
         finish.zoom_extents = false;

@@ -10,6 +10,7 @@
 // Each run is a fresh process, so the peak resident memory belongs to that run alone. The
 // engine's file and the peer's are compared byte for byte.
 
+#include "../peak_memory.h"
 #include "cad/cad.h"
 #include "cad/engine/dxf.h"
 
@@ -30,21 +31,7 @@ namespace {
 
 constexpr int kCircles = 100000;
 
-// The peak resident memory of this process image. getrusage's maximum would carry over the
-// parent's from before exec; the kernel's high-water mark of this address space does not.
-long peak_kib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) {
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-            }
-        }
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using qv_bench::peak_kib;
 
 int engine_once(const QString& out) {
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 // at, when a folder is given)
 //        bench_tray_layout --memory-once CASE   one drawing of case 1..3 in this process;
 //                                               prints the holes and the peak memory (KiB)
+#include "../peak_memory.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 
 #include "cad/cad.h"
@@ -53,21 +54,7 @@ Holes regular(const QString& arrangement, double t, double d0) {
     return h;
 }
 
-// The peak resident memory of this process image. getrusage's maximum would carry over the
-// parent's from before exec; the kernel's high-water mark of this address space does not.
-long peak_kib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) {
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-            }
-        }
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using qv_bench::peak_kib;
 
 // One drawing in a fresh process: "holes peak_kib" on the standard output.
 bool memory_run(int index, int& holes, long& kib) {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace cad::engine {
@@ -239,6 +240,8 @@ public:
     template <class F> decltype(auto) visit(Ref ref, F&& f);
 
 private:
+    template <class Self, class F> static decltype(auto) visit_in(Self& self, Ref ref, F&& f);
+
     std::shared_ptr<NamePool> names_;
     std::deque<Ref> order_;
     Chunked<LineData> lines_;
@@ -253,60 +256,41 @@ private:
     Chunked<PointData> points_;
 };
 
-template <class F> decltype(auto) EntityList::visit(Ref ref, F&& f) const {
+// One switch for both visits: Self is EntityList or const EntityList.
+template <class Self, class F> decltype(auto) EntityList::visit_in(Self& self, Ref ref, F&& f) {
     switch (ref.kind) {
     case Kind::Line:
-        return f(lines_[ref.index]);
+        return f(self.lines_[ref.index]);
     case Kind::Circle:
-        return f(circles_[ref.index]);
+        return f(self.circles_[ref.index]);
     case Kind::Arc:
-        return f(arcs_[ref.index]);
+        return f(self.arcs_[ref.index]);
     case Kind::Ellipse:
-        return f(ellipses_[ref.index]);
+        return f(self.ellipses_[ref.index]);
     case Kind::Text:
     case Kind::MText:
-        return f(texts_[ref.index]);
+        return f(self.texts_[ref.index]);
     case Kind::Polyline:
-        return f(polylines_[ref.index]);
+        return f(self.polylines_[ref.index]);
     case Kind::DimAligned:
     case Kind::DimRotated:
-        return f(dimensions_[ref.index]);
+        return f(self.dimensions_[ref.index]);
     case Kind::Insert:
-        return f(inserts_[ref.index]);
+        return f(self.inserts_[ref.index]);
     case Kind::Solid:
-        return f(solids_[ref.index]);
+        return f(self.solids_[ref.index]);
     case Kind::Point:
         break;
     }
-    return f(points_[ref.index]);
+    return f(self.points_[ref.index]);
+}
+
+template <class F> decltype(auto) EntityList::visit(Ref ref, F&& f) const {
+    return visit_in(*this, ref, std::forward<F>(f));
 }
 
 template <class F> decltype(auto) EntityList::visit(Ref ref, F&& f) {
-    switch (ref.kind) {
-    case Kind::Line:
-        return f(lines_[ref.index]);
-    case Kind::Circle:
-        return f(circles_[ref.index]);
-    case Kind::Arc:
-        return f(arcs_[ref.index]);
-    case Kind::Ellipse:
-        return f(ellipses_[ref.index]);
-    case Kind::Text:
-    case Kind::MText:
-        return f(texts_[ref.index]);
-    case Kind::Polyline:
-        return f(polylines_[ref.index]);
-    case Kind::DimAligned:
-    case Kind::DimRotated:
-        return f(dimensions_[ref.index]);
-    case Kind::Insert:
-        return f(inserts_[ref.index]);
-    case Kind::Solid:
-        return f(solids_[ref.index]);
-    case Kind::Point:
-        break;
-    }
-    return f(points_[ref.index]);
+    return visit_in(*this, ref, std::forward<F>(f));
 }
 
 struct LayerDef {

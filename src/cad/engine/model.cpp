@@ -359,41 +359,7 @@ Ref EntityList::push_back(const Record& r) {
         }
         return static_cast<std::uint32_t>(index);
     };
-    Ref ref{r.kind, 0};
-    switch (r.kind) {
-    case Kind::Line:
-        ref.index = add(lines_);
-        break;
-    case Kind::Circle:
-        ref.index = add(circles_);
-        break;
-    case Kind::Arc:
-        ref.index = add(arcs_);
-        break;
-    case Kind::Ellipse:
-        ref.index = add(ellipses_);
-        break;
-    case Kind::Text:
-    case Kind::MText:
-        ref.index = add(texts_);
-        break;
-    case Kind::Polyline:
-        ref.index = add(polylines_);
-        break;
-    case Kind::DimAligned:
-    case Kind::DimRotated:
-        ref.index = add(dimensions_);
-        break;
-    case Kind::Insert:
-        ref.index = add(inserts_);
-        break;
-    case Kind::Solid:
-        ref.index = add(solids_);
-        break;
-    case Kind::Point:
-        ref.index = add(points_);
-        break;
-    }
+    const Ref ref{r.kind, with_pool(*this, r.kind, add)};
     order_.push_back(ref);
     return ref;
 }

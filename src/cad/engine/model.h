@@ -240,6 +240,7 @@ public:
     template <class F> decltype(auto) visit(Ref ref, F&& f);
 
 private:
+    template <class Self, class F> static decltype(auto) with_pool(Self& self, Kind kind, F&& f);
     template <class Self, class F> static decltype(auto) visit_in(Self& self, Ref ref, F&& f);
 
     std::shared_ptr<NamePool> names_;
@@ -256,33 +257,39 @@ private:
     Chunked<PointData> points_;
 };
 
-// One switch for both visits: Self is EntityList or const EntityList.
-template <class Self, class F> decltype(auto) EntityList::visit_in(Self& self, Ref ref, F&& f) {
-    switch (ref.kind) {
+// The one switch from a kind to the list that stores it; Self is EntityList or const
+// EntityList.
+template <class Self, class F> decltype(auto) EntityList::with_pool(Self& self, Kind kind, F&& f) {
+    switch (kind) {
     case Kind::Line:
-        return f(self.lines_[ref.index]);
+        return f(self.lines_);
     case Kind::Circle:
-        return f(self.circles_[ref.index]);
+        return f(self.circles_);
     case Kind::Arc:
-        return f(self.arcs_[ref.index]);
+        return f(self.arcs_);
     case Kind::Ellipse:
-        return f(self.ellipses_[ref.index]);
+        return f(self.ellipses_);
     case Kind::Text:
     case Kind::MText:
-        return f(self.texts_[ref.index]);
+        return f(self.texts_);
     case Kind::Polyline:
-        return f(self.polylines_[ref.index]);
+        return f(self.polylines_);
     case Kind::DimAligned:
     case Kind::DimRotated:
-        return f(self.dimensions_[ref.index]);
+        return f(self.dimensions_);
     case Kind::Insert:
-        return f(self.inserts_[ref.index]);
+        return f(self.inserts_);
     case Kind::Solid:
-        return f(self.solids_[ref.index]);
+        return f(self.solids_);
     case Kind::Point:
         break;
     }
-    return f(self.points_[ref.index]);
+    return f(self.points_);
+}
+
+template <class Self, class F> decltype(auto) EntityList::visit_in(Self& self, Ref ref, F&& f) {
+    return with_pool(self, ref.kind,
+                     [&](auto& pool) -> decltype(auto) { return f(pool[ref.index]); });
 }
 
 template <class F> decltype(auto) EntityList::visit(Ref ref, F&& f) const {

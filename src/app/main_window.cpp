@@ -161,9 +161,9 @@ void MainWindow::show_help_window(const QString& target_section, const QString& 
     try {
         help::HelpWindow* window = help_window();
         if (!window || !window->isVisible()) {
-            // The help log is set up before the first help window (later calls keep it as it
-            // is); while that fails, no help window is made and the next request tries again.
-            help::setup_logging();
+            // The help log is set up when help is first asked for (each window sets it up
+            // again); while that fails, no help window is made and the next request tries again.
+            help::setup_on_first_use();
             auto fresh = std::make_unique<help::HelpWindow>();
             // The closed window goes; its replacement starts afresh.
             if (help_window_) {

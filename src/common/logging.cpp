@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <cstdio>
 #include <map>
@@ -138,6 +139,34 @@ void setup_own_log(const QString& logger_name, const QString& file_name, Layout 
         r.own.erase(logger_name);
         throw;
     }
+}
+
+void reopen_own_log(const QString& logger_name, const QString& file_name, Layout layout) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    // Only the existence is tested: a plain file named Log is left for the open to fail on.
+    if (!QFileInfo::exists(QStringLiteral("Log")) && !QDir().mkpath(QStringLiteral("Log"))) {
+        throw std::runtime_error("cannot create the folder Log");
+    }
+    const bool had_own = r.own.count(logger_name) != 0;
+    auto& sinks = r.own[logger_name];
+    sinks.clear(); // closes the files of the earlier handlers
+    auto file = std::make_unique<QFile>(QStringLiteral("Log/") + file_name);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!had_own) {
+            // Never set up: the logger keeps passing its records to the program log.
+            r.own.erase(logger_name);
+        }
+        throw std::runtime_error(
+            ("cannot open Log/" + file_name + ": " + file->errorString()).toStdString());
+    }
+    sinks.push_back(Sink{layout, std::move(file)});
+}
+
+bool has_own_log(const QString& logger_name) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.own.count(logger_name) != 0;
 }
 
 void reset() {

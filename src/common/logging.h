@@ -46,6 +46,18 @@ void setup_logging();
 // left as it is. Throws std::runtime_error when the file cannot be opened.
 void setup_own_log(const QString& logger_name, const QString& file_name, Layout layout);
 
+// Sets the logger's own handlers up afresh: creates Log when nothing of that name exists,
+// closes the handlers of an earlier call and opens Log/<file_name> anew (append, UTF-8), so a
+// file deleted in the meantime is made again; the logger always ends with one pair of handlers
+// and passes nothing to the program log. Throws std::runtime_error when Log cannot be created
+// (the earlier handlers then stay) or the file cannot be opened (the logger is then left
+// without handlers, still passing nothing on, until a later call succeeds).
+void reopen_own_log(const QString& logger_name, const QString& file_name, Layout layout);
+
+// True once the logger has been given handlers of its own (since start or reset), even when
+// a later reopen_own_log left it without them.
+bool has_own_log(const QString& logger_name);
+
 // Formats one record as the layout gives it (without the line end).
 QString format_record(Layout layout, const QString& logger_name, Level level,
                       const QString& message);

@@ -31,8 +31,14 @@ qv::log::Logger& logger() {
 }
 
 qv::log::Logger& setup_logging() {
-    qv::log::setup_own_log(kLoggerName, QStringLiteral("help_system.log"), qv::log::Layout::Named);
+    qv::log::reopen_own_log(kLoggerName, QStringLiteral("help_system.log"), qv::log::Layout::Named);
     return logger();
+}
+
+void setup_on_first_use() {
+    if (!qv::log::has_own_log(kLoggerName)) {
+        setup_logging();
+    }
 }
 
 bool set_font(QWidget& widget) {

@@ -87,6 +87,61 @@ private slots:
         QVERIFY(help[0].endsWith(" - help_system - ERROR - boom"));
     }
 
+    // Each set-up closes the earlier file and opens it anew: a deleted file (or folder) is made
+    // again, an existing one is appended to, and every record is written once.
+    void reopened_own_log_starts_a_new_file() {
+        qv::log::setup_logging();
+        QVERIFY(QDir().mkpath("Log"));
+        QFile earlier("Log/help_system.log");
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+        earlier.close();
+        QVERIFY(!qv::log::has_own_log("help_system"));
+        qv::log::reopen_own_log("help_system", "help_system.log", qv::log::Layout::Named);
+        qv::log::reopen_own_log("help_system", "help_system.log", qv::log::Layout::Named);
+        QVERIFY(qv::log::has_own_log("help_system"));
+        qv::log::get("help_system").info("one");
+        QStringList lines = read_lines("Log/help_system.log");
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QString("earlier"));
+        QVERIFY(lines[1].endsWith(" - help_system - INFO - one"));
+
+        QVERIFY(QFile::remove("Log/help_system.log"));
+        qv::log::reopen_own_log("help_system", "help_system.log", qv::log::Layout::Named);
+        qv::log::get("help_system").info("two");
+        lines = read_lines("Log/help_system.log");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].endsWith(" - help_system - INFO - two"));
+        QCOMPARE(read_lines("Log/qvmain.log").size(), 0);
+    }
+
+    // A file that cannot be opened: the first set-up leaves the logger unconfigured (so the
+    // next one is again a first); a later one leaves it without outputs until one succeeds.
+    void reopened_own_log_that_cannot_open() {
+        qv::log::setup_logging();
+        QVERIFY(QDir().mkpath("Log/help_system.log"));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            qv::log::reopen_own_log("help_system", "help_system.log", qv::log::Layout::Named));
+        QVERIFY(!qv::log::has_own_log("help_system"));
+        QVERIFY(QDir().rmdir("Log/help_system.log"));
+        qv::log::reopen_own_log("help_system", "help_system.log", qv::log::Layout::Named);
+        QVERIFY(QFile::remove("Log/help_system.log"));
+        QVERIFY(QDir().mkpath("Log/help_system.log"));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            qv::log::reopen_own_log("help_system", "help_system.log", qv::log::Layout::Named));
+        QVERIFY(qv::log::has_own_log("help_system"));
+        qv::log::get("help_system").error("lost");
+        QCOMPARE(read_lines("Log/qvmain.log").size(), 0);
+        QVERIFY(QDir().rmdir("Log/help_system.log"));
+        qv::log::reopen_own_log("help_system", "help_system.log", qv::log::Layout::Named);
+        qv::log::get("help_system").info("back");
+        const QStringList lines = read_lines("Log/help_system.log");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].endsWith(" - help_system - INFO - back"));
+    }
+
     void log_folder_blocked_by_file() {
         QFile blocker("Log");
         QVERIFY(blocker.open(QIODevice::WriteOnly));

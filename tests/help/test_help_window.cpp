@@ -3,6 +3,7 @@
 // bridge, back and forward, scrolling, and the error pages.
 
 #include "common/desktop.h"
+#include "help/help_log.h"
 #include "help/help_window.h"
 
 #include <QAction>
@@ -89,6 +90,7 @@ private slots:
     void oversized_page_shows_display_error();
     void missing_folder_shows_system_error();
     void ended_render_process_is_logged();
+    void each_window_opens_the_help_log_anew();
 
 private:
     QTemporaryDir dir_;
@@ -376,6 +378,36 @@ void TestHelpWindow::ended_render_process_is_logged() {
     QVERIFY2(said.first().endsWith(QStringLiteral("），帮助内容无法显示")) ||
                  said.first().endsWith(QStringLiteral("），帮助内容无法显示\r")),
              qPrintable(said.first()));
+}
+
+// Help opened, closed, the log (the file, then the whole folder) deleted, help opened again:
+// each new window makes the log anew and writes its records there once.
+void TestHelpWindow::each_window_opens_the_help_log_anew() {
+    const QString path = QStringLiteral("Log/help_system.log");
+    const auto lines = [&path]() {
+        QFile log(path);
+        return log.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)
+                   : QStringList{};
+    };
+    for (const bool whole_folder : {false, true}) {
+        w_->close();
+        if (whole_folder) {
+            QVERIFY(QDir(QStringLiteral("Log")).removeRecursively());
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        QVERIFY(!QFile::exists(path));
+        w_ = std::make_unique<help::HelpWindow>();
+        const QStringList now = lines();
+        QCOMPARE(
+            now.filter(QStringLiteral(" - help_system - INFO - 帮助系统子窗口启动中...")).size(),
+            1);
+        QCOMPARE(now.filter(QStringLiteral("帮助系统子窗口字体设置应用成功")).size(), 1);
+        QCOMPARE(now.filter(QStringLiteral("INFO - 扫描完成，耗时: ")).size(), 1);
+        help::logger().info(QStringLiteral("after the new window"));
+        QCOMPARE(lines().filter(QStringLiteral("after the new window")).size(), 1);
+    }
 }
 
 int main(int argc, char** argv) {

@@ -39,8 +39,14 @@ qv::log::Logger& logger() {
 
 } // namespace
 
+void setup_fig_logging() {
+    qv::log::setup_logging();
+}
+
 FigMainWindow::FigMainWindow() : QMainWindow(nullptr), ui(new Ui_MainWindow) {
-    // The program log is configured at start-up; the tab's logger passes its records there.
+    // Start-up has normally configured the program log already; a window built on its own
+    // (without start-up) configures it here, so its records still reach Log/qvmain.log.
+    setup_fig_logging();
     logger();
     ui->setupUi(this);
     ui_init();

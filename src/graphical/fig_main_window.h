@@ -19,6 +19,10 @@ namespace graphical {
 class VLEImportWindow;
 class VLESystemSelectWindow;
 
+// The program log's set-up, as start-up makes it (folder Log, Log/qvmain.log and the console
+// at INFO); once the program log is configured it adds nothing.
+void setup_fig_logging();
+
 // The graphical-method tab window; its form's centralwidget is the page of tab 3, the window
 // itself is never shown. A run checks the VLE table and the operating lines, asks for the
 // drawing's path, counts the stages and has the stage-diagram worker draw them.

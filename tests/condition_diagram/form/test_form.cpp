@@ -15,6 +15,22 @@ QString rich(const QString& inner) {
            inner + QStringLiteral("</span></p></body></html>");
 }
 
+// A layout's items by object name, in order.
+QStringList items_of(QLayout* layout) {
+    QStringList out;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget()) {
+            out << w->objectName();
+        } else if (QLayout* l = item->layout()) {
+            out << l->objectName();
+        } else {
+            out << QStringLiteral("spacer");
+        }
+    }
+    return out;
+}
+
 QStringList range_items(int from, int to, int step) {
     QStringList out;
     for (int v = from; v <= to; v += step) {
@@ -303,6 +319,82 @@ private slots:
         }
         QCOMPARE(got, text);
         QCOMPARE(x->toolTip(), tooltip);
+    }
+
+    // The layouts inside the feed-tray, head, nozzle and davit groups: what each holds, in
+    // order, placed without stretch or alignment.
+    void group_layouts_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("items");
+        auto row = [](const char* group, const char* layout, QStringList items) {
+            QTest::newRow(layout) << QString::fromLatin1(group) << QString::fromLatin1(layout)
+                                  << items;
+        };
+        // Feed tray.
+        row("groupBox_2", "verticalLayout_4", {"verticalLayout_3"});
+        row("groupBox_2", "verticalLayout_3", {"horizontalLayout_7", "horizontalLayout_8"});
+        row("groupBox_2", "horizontalLayout_7", {"label_NF", "spinBox_NF"});
+        row("groupBox_2", "horizontalLayout_8", {"label_HF", "comboBox_HF"});
+        // Head.
+        row("groupBox_5", "verticalLayout_8", {"verticalLayout_7"});
+        row("groupBox_5", "verticalLayout_7",
+            {"checkBox_sta_FT", "horizontalLayout_15", "horizontalLayout_16"});
+        row("groupBox_5", "horizontalLayout_15", {"label_H1", "lineEdit_H1"});
+        row("groupBox_5", "horizontalLayout_16", {"label_h1", "lineEdit_h1"});
+        // Nozzles.
+        row("groupBox_6", "verticalLayout_10", {"horizontalLayout_23", "verticalLayout_9"});
+        row("groupBox_6", "horizontalLayout_23", {"label", "label_2", "label_3", "label_4"});
+        row("groupBox_6", "verticalLayout_9",
+            {"horizontalLayout_17", "horizontalLayout_18", "horizontalLayout_19",
+             "horizontalLayout_20", "horizontalLayout_21"});
+        const char* nozzle_rows[] = {"horizontalLayout_17", "horizontalLayout_18",
+                                     "horizontalLayout_19", "horizontalLayout_20",
+                                     "horizontalLayout_21"};
+        for (int k = 1; k <= 5; ++k) {
+            const QString n = QStringLiteral("N%1").arg(k);
+            row("groupBox_6", nozzle_rows[k - 1],
+                {"label_tube" + n, "comboBox_tube" + n + "_DN", "lineEdit_tube" + n + "_DO",
+                 "lineEdit_tube" + n + "_Th"});
+        }
+        // Davit.
+        row("groupBox_7", "verticalLayout_16", {"verticalLayout_12"});
+        row("groupBox_7", "verticalLayout_12", {"checkBox_IF_noDZ", "verticalLayout_11"});
+        row("groupBox_7", "verticalLayout_11",
+            {"checkBox_IF_autoDZ", "horizontalLayout_28", "horizontalLayout_24",
+             "horizontalLayout_25"});
+        row("groupBox_7", "horizontalLayout_28", {"label_DZ_useT", "comboBox_DZ_useT"});
+        row("groupBox_7", "horizontalLayout_24", {"label_DZ_W", "comboBox_DZ_W"});
+        row("groupBox_7", "horizontalLayout_25", {"label_DZ_S", "comboBox_DZ_S"});
+    }
+    void group_layouts() {
+        QFETCH(QString, group);
+        QFETCH(QString, layout);
+        QFETCH(QStringList, items);
+        auto* box = window_->findChild<QGroupBox*>(group);
+        QVERIFY(box);
+        // Each layout lies inside its own group, the outer one installed on the box.
+        auto* l = box->findChild<QLayout*>(layout);
+        QVERIFY(l);
+        QCOMPARE(items_of(l), items);
+        for (int i = 0; i < l->count(); ++i) {
+            if (auto* b = qobject_cast<QBoxLayout*>(l)) {
+                QCOMPARE(b->stretch(i), 0);
+            }
+            QCOMPARE(l->itemAt(i)->alignment(), Qt::Alignment());
+        }
+        // Every widget of these groups has the group box as parent.
+        for (const QString& name : items) {
+            if (QWidget* w = window_->findChild<QWidget*>(name)) {
+                QCOMPARE(w->parentWidget(), box);
+            }
+        }
+    }
+    void group_outer_layouts() {
+        QCOMPARE(ui_->groupBox_2->layout(), ui_->verticalLayout_4);
+        QCOMPARE(ui_->groupBox_5->layout(), ui_->verticalLayout_8);
+        QCOMPARE(ui_->groupBox_6->layout(), ui_->verticalLayout_10);
+        QCOMPARE(ui_->groupBox_7->layout(), ui_->verticalLayout_16);
     }
 
     void whats_this_of_total_height() {

@@ -118,6 +118,7 @@ private slots:
     void davit_kinds_and_layers();
     void davit_points_data();
     void davit_points();
+    void davit_dimensions();
 };
 
 void TestGeometry::quantities_data() {
@@ -737,6 +738,45 @@ void TestGeometry::davit_points() {
         expect_line(s, i, geometry[0], geometry[1], geometry[2], geometry[3], layer);
     else
         expect_arc(s, i, geometry[0], geometry[1], geometry[2], geometry[3], geometry[4], layer);
+}
+
+// Entities 71 and 72: the reach S measured from the eye's axis at the arm's axis M to the
+// post's axis where the bend begins, and the height L from the post's foot up to M, its
+// dimension line S - e - 7 OD from the post's axis whatever the row.
+void TestGeometry::davit_dimensions() {
+    cad::Sketch s;
+    draw_david(s, 1000, fixtures::row_500_800());
+    QCOMPARE(s.size(), std::size_t(110));
+    const cad::SketchEntity& reach = s.entities()[70];
+    const cad::SketchEntity& height = s.entities()[71];
+    for (const cad::SketchEntity* e : {&reach, &height}) {
+        QCOMPARE(int(e->kind), int(cad::SketchKind::DimRotated));
+        QCOMPARE(e->layer, kLayerDimension);
+    }
+    QVERIFY2(near(reach.a, -450, 2115) && near(reach.b, -1250, 1375) && near(reach.c, -450, 2115),
+             qPrintable(describe(reach)));
+    QCOMPARE(reach.rotation, 0.0);
+    QCOMPARE(reach.a.x - reach.b.x, 800.0);
+    QVERIFY2(near(height.a, -1250, -1035) && near(height.b, -450, 2115) &&
+                 near(height.c, -1876, 2115),
+             qPrintable(describe(height)));
+    QCOMPARE(height.rotation, M_PI / 2);
+    QCOMPARE(height.b.y - height.a.y, 3150.0);
+
+    // A row with another pipe (OD 219, e 300): the same construction.
+    cad::Sketch t;
+    const DavidSize d = fixtures::row_500_2200();
+    draw_david(t, 1500, d);
+    const cad::SketchEntity& r2 = t.entities()[70];
+    const cad::SketchEntity& h2 = t.entities()[71];
+    QVERIFY(near(r2.a, r2.c.x, r2.c.y));
+    QCOMPARE(r2.a.x - r2.b.x, d.S);
+    QCOMPARE(r2.a.y - r2.b.y, d.R);
+    QCOMPARE(h2.a.x, r2.b.x);
+    QVERIFY(near(h2.b, r2.a.x, r2.a.y));
+    QCOMPARE(h2.b.y - h2.a.y, d.L);
+    QCOMPARE(h2.c.x - r2.b.x, d.S - d.e - 7 * d.OD);
+    QCOMPARE(h2.c.y, r2.a.y);
 }
 
 QTEST_GUILESS_MAIN(TestGeometry)

@@ -10,10 +10,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -91,6 +98,7 @@ private slots:
     void missing_folder_shows_system_error();
     void ended_render_process_is_logged();
     void each_window_opens_the_help_log_anew();
+    void search_row_tool_bars_and_panes();
 
 private:
     QTemporaryDir dir_;
@@ -408,6 +416,70 @@ void TestHelpWindow::each_window_opens_the_help_log_anew() {
         help::logger().info(QStringLiteral("after the new window"));
         QCOMPARE(lines().filter(QStringLiteral("after the new window")).size(), 1);
     }
+}
+
+// The frame as built: the search row, the splitter's two panes and both tool bars.
+void TestHelpWindow::search_row_tool_bars_and_panes() {
+    auto* main_layout = qobject_cast<QVBoxLayout*>(w_->centralWidget()->layout());
+    QVERIFY(main_layout);
+    QCOMPARE(main_layout->count(), 2);
+    auto* search_layout = qobject_cast<QHBoxLayout*>(main_layout->itemAt(0)->layout());
+    QVERIFY(search_layout);
+    QCOMPARE(search_layout->contentsMargins(), QMargins(10, 5, 10, 5));
+    QCOMPARE(search_layout->spacing(), 5);
+    QCOMPARE(search_layout->count(), 4);
+    auto* label = qobject_cast<QLabel*>(search_layout->itemAt(0)->widget());
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("搜索:"));
+    QCOMPARE(label->minimumWidth(), 40);
+    QCOMPARE(label->maximumWidth(), 40);
+    QCOMPARE(search_layout->itemAt(1)->widget(), w_->search_box());
+    QCOMPARE(w_->search_box()->placeholderText(), QStringLiteral("输入搜索关键词..."));
+    QCOMPARE(w_->search_box()->maximumWidth(), 300);
+    auto* search_bar = qobject_cast<QToolBar*>(search_layout->itemAt(2)->widget());
+    QVERIFY(search_bar);
+    QCOMPARE(search_bar->minimumHeight(), 30);
+    QCOMPARE(search_bar->maximumHeight(), 30);
+    QCOMPARE(search_bar->actions(), QList<QAction*>{w_->search_button()});
+    QCOMPARE(w_->search_button()->text(),
+             w_->search_button()->icon().isNull() ? QStringLiteral("🔍") : QStringLiteral("搜索"));
+    QVERIFY(search_layout->itemAt(3)->spacerItem());
+    QVERIFY(search_layout->itemAt(3)->expandingDirections() & Qt::Horizontal);
+
+    auto* splitter = qobject_cast<QSplitter*>(main_layout->itemAt(1)->widget());
+    QVERIFY(splitter);
+    QCOMPARE(splitter->orientation(), Qt::Horizontal);
+    QCOMPARE(splitter->count(), 2);
+    auto* left = qobject_cast<QFrame*>(splitter->widget(0));
+    auto* right = qobject_cast<QFrame*>(splitter->widget(1));
+    QVERIFY(left && right);
+    QCOMPARE(left->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(right->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(left->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
+    QCOMPARE(left->layout()->count(), 1);
+    QCOMPARE(left->layout()->itemAt(0)->widget(), w_->tree_widget());
+    QCOMPARE(w_->tree_widget()->headerItem()->text(0), QStringLiteral("目录"));
+    QCOMPARE(w_->tree_widget()->columnCount(), 1);
+    QVERIFY(!w_->tree_widget()->expandsOnDoubleClick());
+    QCOMPARE(right->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
+    QCOMPARE(right->layout()->spacing(), 2);
+    QCOMPARE(right->layout()->count(), 2);
+    auto* navigation = qobject_cast<QToolBar*>(right->layout()->itemAt(0)->widget());
+    QVERIFY(navigation);
+    QCOMPARE(navigation->minimumHeight(), 30);
+    QCOMPARE(navigation->maximumHeight(), 30);
+    QCOMPARE(navigation->actions(), (QList<QAction*>{w_->back_action(), w_->forward_action()}));
+    QCOMPARE(w_->back_action()->text(), QStringLiteral("后退"));
+    QCOMPARE(w_->forward_action()->text(), QStringLiteral("前进"));
+    QVERIFY(w_->back_action()->icon().isNull() && w_->forward_action()->icon().isNull());
+    QCOMPARE(right->layout()->itemAt(1)->widget(), w_->content_browser());
+    QCOMPARE(w_->content_browser()->minimumHeight(), 400);
+    QCOMPARE(w_->content_browser()->contextMenuPolicy(), Qt::NoContextMenu);
+    // Tool bars inside the layouts, no menu bar and no status bar.
+    QCOMPARE(w_->findChildren<QToolBar*>().size(), 2);
+    QCOMPARE(w_->toolBarArea(search_bar), Qt::NoToolBarArea);
+    QCOMPARE(w_->menuWidget(), nullptr);
+    QCOMPARE(w_->findChild<QStatusBar*>(), nullptr);
 }
 
 int main(int argc, char** argv) {

@@ -23,7 +23,8 @@ void ShortcutTabTest::worked_example_in_tab_4() {
     QVERIFY(qv::set_font(*qApp));
     app::MainWindow mw;
     // The tabs are built without drawing the chart; it is drawn when its tab is first shown.
-    const shortcut::JililanPlotWidget* chart = mw.tab_window<shortcut::IntegratedMainWindow>()->jililan_widget;
+    const shortcut::JililanPlotWidget* chart =
+        mw.tab_window<shortcut::IntegratedMainWindow>()->jililan_widget;
     QCOMPARE(chart->redraws(), 0);
     mw.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mw));

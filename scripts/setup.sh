@@ -11,7 +11,7 @@ PACKAGES=(
     libqt6opengl6-dev libgl-dev
     libdxflib-dev libquazip1-qt6-dev libfreexl-dev libqcustomplot-dev
     python3-ezdxf python3-docx python3-openpyxl poppler-utils
-    xvfb fonts-noto-color-emoji
+    xvfb fonts-noto-color-emoji clang-format
 )
 
 missing=()

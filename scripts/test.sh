@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds Quenvard and runs the whole test suite: once in a normal build with warnings as
-# errors, once in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the code's format, builds Quenvard and runs the whole test suite: once in a normal
+# build with warnings as errors, once in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
+# The code keeps the project's format (.clang-format at the root).
+(cd "$ROOT" && find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run -Werror)
 export QT_QPA_PLATFORM=offscreen
 if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 JOBS="$(nproc)"

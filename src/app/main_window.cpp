@@ -23,10 +23,6 @@
 
 namespace app {
 
-const QList<QSize> MainWindow::page_sizes = {QSize(766, 720), QSize(730, 684), QSize(631, 400),
-                                             QSize(631, 542), QSize(1050, 500)};
-const QList<QSize> MainWindow::page_min_sizes = {QSize(750, 700), QSize(720, 660), QSize(631, 400),
-                                                 QSize(610, 520), QSize(1050, 500)};
 const QString MainWindow::tab_style_sheet =
     QStringLiteral("QTabBar::tab { font-size: 12px; font-weight: bold;  min-height: 35px;}"
                    "QTabBar::tab:selected { font-size: 14px; font-weight: bold; }");
@@ -52,6 +48,61 @@ QPushButton:pressed {
 )";
 } // namespace
 
+// The five tool tabs, in their order in the tab row: the title, the window size and minimum
+// size while the tab is shown, whether the window keeps that size, the title of the tab's
+// help page (the two drawing tabs open their chapter's overview) and how the tab's window is
+// built. The tray window gets this window to open help from; the shortcut window is a Qt
+// child of it; the others are owned here.
+const QList<MainWindow::TabPage>& MainWindow::tab_pages() {
+    static const QList<TabPage> pages = {
+        {QStringLiteral("板式塔工艺条件图"), QSize(766, 720), QSize(750, 700), false,
+         QStringLiteral("3.1 工艺条件图概述"),
+         [](MainWindow& shell) {
+             // A plain window that is never shown carries the form; the form object is the
+             // shell's own.
+             auto host = std::make_unique<QMainWindow>(nullptr);
+             shell.ui_ = new condition_diagram::Ui_MainWindow;
+             shell.ui_->setupUi(host.get());
+             condition_diagram::init_main_ui(shell.ui_);
+             condition_diagram::bind_control(shell.ui_);
+             QWidget* page = host->centralWidget();
+             QObject* window = host.get();
+             return BuiltTab{page, window, std::move(host)};
+         }},
+        {QStringLiteral("板式塔塔板布置图"), QSize(730, 684), QSize(720, 660), false,
+         QStringLiteral("4.1 塔板布置图概述"),
+         [](MainWindow& shell) {
+             auto window = std::make_unique<tray_layout::tbMainWindow>(&shell);
+             QWidget* page = window->ui->centralwidget;
+             QObject* held = window.get();
+             return BuiltTab{page, held, std::move(window)};
+         }},
+        {QStringLiteral("逐板计算理论板"), QSize(631, 400), QSize(631, 400), false,
+         QStringLiteral("5逐板计算理论板"),
+         [](MainWindow&) {
+             auto window = std::make_unique<plate_by_plate::caltnMainWindow>();
+             QWidget* page = window->ui->centralwidget;
+             QObject* held = window.get();
+             return BuiltTab{page, held, std::move(window)};
+         }},
+        {QStringLiteral("图解求理论板"), QSize(631, 542), QSize(610, 520), false,
+         QStringLiteral("6图解求理论板"),
+         [](MainWindow&) {
+             auto window = std::make_unique<graphical::FigMainWindow>();
+             QWidget* page = window->ui->centralwidget;
+             QObject* held = window.get();
+             return BuiltTab{page, held, std::move(window)};
+         }},
+        {QStringLiteral("简洁计算理论板"), QSize(1050, 500), QSize(1050, 500), true,
+         QStringLiteral("7简洁计算理论板"),
+         [](MainWindow& shell) {
+             auto* window = new shortcut::IntegratedMainWindow(&shell);
+             return BuiltTab{window->central_widget, window, nullptr};
+         }},
+    };
+    return pages;
+}
+
 MainWindow::MainWindow() : QMainWindow(nullptr) {
     central_widget_ = new QWidget;
     setCentralWidget(central_widget_);
@@ -62,29 +113,19 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     create_help_button();
     main_layout_->addWidget(tabs_);
 
-    main_draw_window_ = new QMainWindow(nullptr);
-    ui_ = new condition_diagram::Ui_MainWindow;
-    ui_->setupUi(main_draw_window_);
-    condition_diagram::init_main_ui(ui_);
-    condition_diagram::bind_control(ui_);
-    tabs_->addTab(main_draw_window_->centralWidget(), QStringLiteral("板式塔工艺条件图"));
-
-    tb_window_ = new tray_layout::tbMainWindow(this);
-    tabs_->addTab(tb_window_->ui->centralwidget, QStringLiteral("板式塔塔板布置图"));
-
-    caltn_window_ = new plate_by_plate::caltnMainWindow;
-    tabs_->addTab(caltn_window_->ui->centralwidget, QStringLiteral("逐板计算理论板"));
-
-    fig_window_ = new graphical::FigMainWindow;
-    tabs_->addTab(fig_window_->ui->centralwidget, QStringLiteral("图解求理论板"));
-
-    jjl_window_ = new shortcut::IntegratedMainWindow(this);
-    tabs_->addTab(jjl_window_->central_widget, QStringLiteral("简洁计算理论板"));
+    for (const TabPage& page : tab_pages()) {
+        BuiltTab built = page.build(*this);
+        tab_windows_.append(built.window);
+        if (built.owned) {
+            owned_windows_.push_back(std::move(built.owned));
+        }
+        tabs_->addTab(built.page, page.title);
+    }
 
     tabs_->setCurrentIndex(0);
     update_tab_font(0);
-    resize(page_sizes[0].expandedTo(QSize(tab_row_width(), 0)));
-    setMinimumSize(page_min_sizes[0].expandedTo(QSize(tab_row_width(), 0)));
+    resize(tab_pages()[0].size.expandedTo(QSize(tab_row_width(), 0)));
+    setMinimumSize(tab_pages()[0].min_size.expandedTo(QSize(tab_row_width(), 0)));
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
 }
 
@@ -97,11 +138,8 @@ int MainWindow::tab_row_width() const {
 
 MainWindow::~MainWindow() {
     // The tab pages belong to the tab widget now; the tab windows that are not Qt children
-    // of this window go with it.
-    delete tb_window_;
-    delete caltn_window_;
-    delete fig_window_;
-    delete main_draw_window_;
+    // of this window go with it, and the condition-diagram form after its window.
+    owned_windows_.clear();
     delete ui_;
 }
 
@@ -121,17 +159,18 @@ void MainWindow::create_help_button() {
 }
 
 void MainWindow::on_tab_changed(int idx) {
-    if (idx < 0 || idx >= page_sizes.size()) {
+    if (idx < 0 || idx >= tab_pages().size()) {
         return;
     }
+    const TabPage& page = tab_pages()[idx];
     update_tab_font(idx);
     // Each tab's size, widened where the tab row would not show every title whole beside
     // the help button (the selected title is drawn larger, so the row's width follows it).
     const QSize row(tab_row_width(), 0);
-    const QSize size = page_sizes[idx].expandedTo(row);
-    const QSize min_size = page_min_sizes[idx].expandedTo(row);
+    const QSize size = page.size.expandedTo(row);
+    const QSize min_size = page.min_size.expandedTo(row);
     setMinimumSize(min_size);
-    if (idx == 4) {
+    if (page.fixed_size) {
         setFixedSize(size);
     } else {
         setMaximumSize(16777215, 16777215);
@@ -143,13 +182,36 @@ void MainWindow::update_tab_font(int) {
     tabs_->tabBar()->setStyleSheet(tab_style_sheet);
 }
 
-// The help page of each tab, by tab index; the two drawing tabs open their chapter's overview.
+const QList<QSize>& MainWindow::page_sizes() {
+    static const QList<QSize> sizes = [] {
+        QList<QSize> list;
+        for (const TabPage& page : tab_pages()) {
+            list.append(page.size);
+        }
+        return list;
+    }();
+    return sizes;
+}
+
+const QList<QSize>& MainWindow::page_min_sizes() {
+    static const QList<QSize> sizes = [] {
+        QList<QSize> list;
+        for (const TabPage& page : tab_pages()) {
+            list.append(page.min_size);
+        }
+        return list;
+    }();
+    return sizes;
+}
+
 const QHash<int, QString>& MainWindow::tab_to_help_mapping() {
-    static const QHash<int, QString> mapping = {
-        {0, QStringLiteral("3.1 工艺条件图概述")}, {1, QStringLiteral("4.1 塔板布置图概述")},
-        {2, QStringLiteral("5逐板计算理论板")},    {3, QStringLiteral("6图解求理论板")},
-        {4, QStringLiteral("7简洁计算理论板")},
-    };
+    static const QHash<int, QString> mapping = [] {
+        QHash<int, QString> hash;
+        for (int i = 0; i < tab_pages().size(); ++i) {
+            hash.insert(i, tab_pages()[i].help_title);
+        }
+        return hash;
+    }();
     return mapping;
 }
 

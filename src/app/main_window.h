@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QTabWidget;
 class QPushButton;
@@ -14,18 +17,6 @@ class QVBoxLayout;
 
 namespace condition_diagram {
 class Ui_MainWindow;
-}
-namespace tray_layout {
-class tbMainWindow;
-}
-namespace plate_by_plate {
-class caltnMainWindow;
-}
-namespace graphical {
-class FigMainWindow;
-}
-namespace shortcut {
-class IntegratedMainWindow;
 }
 namespace help {
 class HelpWindow;
@@ -48,19 +39,45 @@ public:
     void on_tab_changed(int idx);
     void update_tab_font(int current_idx);
 
+    // What one tab's builder hands the shell: the page widget the tab shows, the tab's
+    // window object, and that window when the shell owns it (empty for a Qt child).
+    struct BuiltTab {
+        QWidget* page;
+        QObject* window;
+        std::unique_ptr<QObject> owned;
+    };
+    // One tool tab as the shell sees it.
+    struct TabPage {
+        QString title;
+        QSize size;
+        QSize min_size;
+        bool fixed_size;
+        QString help_title;
+        std::function<BuiltTab(MainWindow& shell)> build;
+    };
+    // The tabs, in their order in the tab row; everything below is read from it.
+    static const QList<TabPage>& tab_pages();
+
     QTabWidget* tabs() const { return tabs_; }
     QPushButton* help_button() const { return help_button_; }
     condition_diagram::Ui_MainWindow* ui() const { return ui_; }
-    tray_layout::tbMainWindow* tb_window() const { return tb_window_; }
-    plate_by_plate::caltnMainWindow* caltn_window() const { return caltn_window_; }
-    graphical::FigMainWindow* fig_window() const { return fig_window_; }
-    shortcut::IntegratedMainWindow* jjl_window() const { return jjl_window_; }
+    // The window of the tab whose window is a `Window` (a tbMainWindow, an
+    // IntegratedMainWindow, ...), or null.
+    template <class Window> Window* tab_window() const {
+        for (QObject* window : tab_windows_) {
+            if (auto* found = qobject_cast<Window*>(window)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     help::HelpWindow* help_window() const;
-    // The title of each tab's help page, by tab index.
+    // The title of each tab's help page, and each tab's window size and minimum size, by tab
+    // index.
     static const QHash<int, QString>& tab_to_help_mapping();
+    static const QList<QSize>& page_sizes();
+    static const QList<QSize>& page_min_sizes();
 
-    static const QList<QSize> page_sizes;
-    static const QList<QSize> page_min_sizes;
     static const QString tab_style_sheet;
 
 private:
@@ -76,12 +93,10 @@ private:
     QVBoxLayout* main_layout_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QPushButton* help_button_ = nullptr;
-    QMainWindow* main_draw_window_ = nullptr;
     condition_diagram::Ui_MainWindow* ui_ = nullptr;
-    tray_layout::tbMainWindow* tb_window_ = nullptr;
-    plate_by_plate::caltnMainWindow* caltn_window_ = nullptr;
-    graphical::FigMainWindow* fig_window_ = nullptr;
-    shortcut::IntegratedMainWindow* jjl_window_ = nullptr;
+    // Each tab's window, by tab index, and those of them the shell owns.
+    QList<QObject*> tab_windows_;
+    std::vector<std::unique_ptr<QObject>> owned_windows_;
     QObject* help_window_ = nullptr;
 };
 

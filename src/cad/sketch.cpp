@@ -2,6 +2,22 @@
 
 namespace cad {
 
+QString failure_text(std::exception_ptr failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const DrawingError& e) {
+        return e.text();
+    } catch (const Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("未知错误");
+}
+
 SketchEntity& Sketch::push(SketchKind kind, const QString& layer) {
     SketchEntity& e = entities_.emplace_back();
     e.kind = kind;

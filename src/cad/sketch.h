@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -30,6 +31,11 @@ public:
     explicit DrawingError(const QString& what) : std::runtime_error(what.toStdString()) {}
     QString text() const { return QString::fromStdString(what()); }
 };
+
+// The cause of a failed drawing run, as its board and log say it: a drawing error's text, a
+// CAD error's message, another exception's text, or "未知错误" for anything else. A worker's
+// failure path calls it from `catch (...)` with std::current_exception().
+QString failure_text(std::exception_ptr failure);
 
 enum class SketchKind {
     Line,

@@ -3,7 +3,6 @@
 #include "common/board.h"
 #include "common/numbers.h"
 #include "tray_layout/drawing/tray_records.h"
-#include "tray_layout/tab_state.h"
 
 #include <optional>
 
@@ -15,21 +14,6 @@ const QString kNotANumber = QStringLiteral("中含有非数字(或空)");
 const QString kTooSmall = QStringLiteral("过小，注：软件中长度单位均为mm");
 
 } // namespace
-
-TrayCheckInput check_input_of(Ui_MainWindow* ui) {
-    TrayCheckInput in;
-    in.arrangement = ui->tb_comboBox_hole_layout->currentText();
-    in.d0 = ui->tb_lineEdit_hole_d0->text();
-    in.t = ui->tb_lineEdit_hole_dstnce->text();
-    in.t_base = ui->tb_lineEdit_dysjx_di->text();
-    in.h_height = ui->tb_lineEdit_dysjx_h->text();
-    in.Wc = ui->tb_lineEdit_Wc->text();
-    in.Ws = ui->tb_lineEdit_yly_frt_Ws->text();
-    in.Ws2 = ui->tb_lineEdit_jky_behd_Ws->text();
-    in.lw = ui->tb_lineEdit_lw->text();
-    in.Wd = ui->tb_lineEdit_Wd->text();
-    return in;
-}
 
 qv::CheckReport check_tray_input(const TrayCheckInput& in) {
     const std::optional<double> d0 = qv::to_finite(in.d0);
@@ -87,12 +71,6 @@ QString check_report_text(const QStringList& failures) {
         }
     }
     return text;
-}
-
-void tb_check_data(Ui_MainWindow* ui) {
-    const QStringList failures = check_tray_input(check_input_of(ui)).failures();
-    state_of(ui).tb_is_data_right = failures.isEmpty();
-    qv::board_start(ui->tb_plainTextEdit_messageboard, check_report_text(failures));
 }
 
 } // namespace tray_layout

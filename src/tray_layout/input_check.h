@@ -1,14 +1,13 @@
 #pragma once
 
-#include "tray_layout/ui_tray_layout_form.h"
-
 #include "common/board.h"
 
 #include <QString>
 #include <QStringList>
 
-// The tray tab's input check: number formats and a few lower bounds of the hole pattern and
-// the zone widths, all failures collected and numbered in one report.
+// The tray tab's input check, from the form's texts (no widget): number formats and a few lower
+// bounds of the hole pattern and the zone widths, all failures collected and numbered in one
+// report.
 namespace tray_layout {
 
 // The texts the check reads, as the fields hold them.
@@ -16,8 +15,6 @@ struct TrayCheckInput {
     QString arrangement; // the arrangement box's text
     QString d0, t, t_base, h_height, Wc, Ws, Ws2, lw, Wd;
 };
-
-TrayCheckInput check_input_of(Ui_MainWindow* ui);
 
 // The messages of the failed rules, in rule order. A field counts as a number only when its
 // text is a finite number.
@@ -27,9 +24,5 @@ qv::CheckReport check_tray_input(const TrayCheckInput& in);
 // line saying that every rule holds; every line ends with a line break. The time stamp is
 // not part of it.
 QString check_report_text(const QStringList& failures);
-
-// Runs the check on the form: the board gets the time stamp and the report as its whole
-// text, and the tab's check flag the outcome.
-void tb_check_data(Ui_MainWindow* ui);
 
 } // namespace tray_layout

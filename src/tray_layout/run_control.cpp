@@ -8,7 +8,8 @@
 #include "common/scope_guard.h"
 #include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
-#include "tray_layout/input_check.h"
+#include "tray_layout/input_logic.h"
+#include "tray_layout/input_record.h"
 #include "tray_layout/open_result_worker.h"
 #include "tray_layout/tab_state.h"
 
@@ -20,8 +21,6 @@ namespace tray_layout {
 
 namespace {
 
-const QString kOnePiece = QStringLiteral("整块式");
-
 // "<stamp>\n<message>" or "\n<message>": each message starts on a line of its own.
 void append(Ui_MainWindow* ui, const QString& message, bool stamped) {
     qv::draw_road::note(ui->tb_plainTextEdit_messageboard, message, stamped);
@@ -32,16 +31,11 @@ void report_error(Ui_MainWindow* ui, const QString& prefix, const QString& what)
     append(ui, qv::framed(qv::kFailed, prefix + what), true);
 }
 
-// A length the check has passed; a field left empty gives 0.
-double length_or_zero(const QString& text) {
-    return qv::to_finite(text).value_or(0.0);
-}
-
 // Why the tray the form describes holds no hole, or the empty text. A tray the layout cannot
 // even be computed for is left to the drawing run, which reports its failure.
-QString empty_perforated_area_of(Ui_MainWindow* ui) {
+QString empty_perforated_area_of(const TrayForm& form) {
     try {
-        return empty_perforated_area(read_taban(ui), read_holes(ui));
+        return empty_perforated_area(taban_of(form), holes_of(form));
     } catch (const std::exception&) {
         return QString();
     }
@@ -62,36 +56,6 @@ bool is_template_path(const QString& path) {
     return cad::in_template_folder(path);
 }
 
-Taban read_taban(Ui_MainWindow* ui) {
-    Taban t;
-    t.D = length_or_zero(ui->tb_comboBox_D->currentText());
-    t.Wc = length_or_zero(ui->tb_lineEdit_Wc->text());
-    t.Wd = length_or_zero(ui->tb_lineEdit_Wd->text());
-    t.Ws1 = length_or_zero(ui->tb_lineEdit_yly_frt_Ws->text());
-    t.Ws2 = length_or_zero(ui->tb_lineEdit_jky_behd_Ws->text());
-    const QString panels = ui->tb_comboBox_taban_fenkuai->currentText();
-    t.taban_kuaishu = panels == kOnePiece ? 1 : panels.toInt();
-    return t;
-}
-
-Holes read_holes(Ui_MainWindow* ui) {
-    HoleData equilateral;
-    equilateral.hole_space = length_or_zero(ui->tb_lineEdit_hole_dstnce->text());
-    equilateral.hole_diameter = length_or_zero(ui->tb_lineEdit_hole_d0->text());
-    equilateral.hole_cat = ui->tb_comboBox_yxckp_ab->currentText();
-    HoleData isosceles;
-    isosceles.hole_diameter = equilateral.hole_diameter;
-    isosceles.row_space = length_or_zero(ui->tb_lineEdit_dysjx_di->text());
-    isosceles.col_space = length_or_zero(ui->tb_lineEdit_dysjx_h->text());
-    isosceles.hole_cat = equilateral.hole_cat;
-    Holes h;
-    h.arrangement = ui->tb_comboBox_hole_layout->currentText();
-    h.regular_staggered = equilateral;
-    h.regular_inline = equilateral;
-    h.isosceles_staggered = isosceles;
-    return h;
-}
-
 // ---------------------------------------------------------------------------------------
 // The check and the drawing run
 
@@ -110,8 +74,11 @@ void tb_pushbutton_draw_on_clicked(Ui_MainWindow* ui) {
     tb_set_control_ifdisabled(ui, 2);
     auto unlock = qv::on_scope_exit([ui]() { tb_set_control_ifdisabled(ui, 0); });
     try {
-        if (tb_check_before_draw(ui)) {
-            tb_start_cad_thread(ui);
+        // The form is read once; the check, the empty-tray test and the worker's records all
+        // come from this one reading.
+        const TrayForm form = read_tray_form(ui);
+        if (tb_check_before_draw(ui, form)) {
+            tb_start_cad_thread(ui, form);
             // The worker's end handler unlocks.
             unlock.dismiss();
         }
@@ -120,14 +87,14 @@ void tb_pushbutton_draw_on_clicked(Ui_MainWindow* ui) {
     }
 }
 
-bool tb_check_before_draw(Ui_MainWindow* ui) {
+bool tb_check_before_draw(Ui_MainWindow* ui, const TrayForm& form) {
     TabState& state = state_of(ui);
-    tb_check_data(ui);
+    tb_check_data(ui, form.texts);
     if (!state.tb_is_data_right) {
         append(ui, qv::framed(qv::kFailed, QStringLiteral("数据检查不通过，不可以绘制")), true);
         return false;
     }
-    if (const QString empty = empty_perforated_area_of(ui); !empty.isEmpty()) {
+    if (const QString empty = empty_perforated_area_of(form); !empty.isEmpty()) {
         append(ui, qv::framed(qv::kFailed, empty + QStringLiteral("，不可以绘制")), true);
         return false;
     }
@@ -149,9 +116,9 @@ void tb_choose_savepath(Ui_MainWindow* ui) {
         kSaveFilter, is_template_path);
 }
 
-void tb_start_cad_thread(Ui_MainWindow* ui) {
+void tb_start_cad_thread(Ui_MainWindow* ui, const TrayForm& form) {
     TabState& state = state_of(ui);
-    auto* worker = new tbCADThread(read_taban(ui), read_holes(ui),
+    auto* worker = new tbCADThread(taban_of(form), holes_of(form),
                                    QFileInfo(state.taban_path).absoluteFilePath(),
                                    ui->tb_comboBox_sheetsize->currentText(), Center{0, 0, 0});
     state.tb_cad_thread = worker;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "tray_layout/drawing/tray_records.h"
+#include "tray_layout/input_record.h"
 #include "tray_layout/ui_tray_layout_form.h"
 
 #include <QString>
 
-// The tray tab's run control: the check and draw buttons, the save dialog, the records handed
-// to the tray drawing worker and its handlers, the lock function and the opening of the
-// drawing saved last.
+// The tray tab's run control: the check and draw buttons, the save dialog, the tray drawing
+// worker started on the form's record and its handlers, the lock function and the opening of
+// the drawing saved last.
 namespace tray_layout {
 
 inline const QString kSaveTitle = QStringLiteral("选择文件保存位置");
@@ -18,15 +18,11 @@ inline const QString kSaveFilter = QStringLiteral("图形文件 (*.dxf)");
 // the sheet-size box.
 void tb_set_control_ifdisabled(Ui_MainWindow* ui, int mode);
 
-// The records of a run, read from a form whose check has passed.
-Taban read_taban(Ui_MainWindow* ui);
-Holes read_holes(Ui_MainWindow* ui);
-
 void tb_pushbutton_check_on_clicked(Ui_MainWindow* ui);
 void tb_pushbutton_draw_on_clicked(Ui_MainWindow* ui);
-bool tb_check_before_draw(Ui_MainWindow* ui);
+bool tb_check_before_draw(Ui_MainWindow* ui, const TrayForm& form);
 void tb_choose_savepath(Ui_MainWindow* ui);
-void tb_start_cad_thread(Ui_MainWindow* ui);
+void tb_start_cad_thread(Ui_MainWindow* ui, const TrayForm& form);
 void tb_on_cad_thread_start(Ui_MainWindow* ui);
 void tb_on_cad_thread_draw_successed_signal(Ui_MainWindow* ui, int holes);
 // The Part's failure line, then the run's cause in words (none when empty).

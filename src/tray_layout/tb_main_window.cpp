@@ -6,6 +6,7 @@
 #include "common/svg_delegate.h"
 #include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/hole_pictures.h"
+#include "tray_layout/input_logic.h"
 #include "tray_layout/rules.h"
 #include "tray_layout/run_control.h"
 #include "tray_layout/tab_state.h"

@@ -17,6 +17,8 @@ private slots:
     void plays_entities_in_order();
     void explode_step_breaks_up_the_block();
     void failing_entry_stops_the_play();
+    void failure_text_names_the_cause_data();
+    void failure_text_names_the_cause();
 
 private:
     CadSession s_;
@@ -106,6 +108,40 @@ void TestSketch::failing_entry_stops_the_play() {
 
     CadSession closed;
     QVERIFY_THROWS_EXCEPTION(Error, play(sketch, closed));
+}
+
+// What a worker's failure path writes on its board and in its log for each kind of failure.
+void TestSketch::failure_text_names_the_cause_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("drawing error") << 0 << QStringLiteral("DN 999 没有标准法兰");
+    QTest::newRow("cad error") << 1 << QStringLiteral("无法保存文件");
+    QTest::newRow("other exception") << 2 << QStringLiteral("bad_alloc 之类");
+    QTest::newRow("no exception type") << 3 << QStringLiteral("未知错误");
+    QTest::newRow("nothing thrown") << 4 << QStringLiteral("未知错误");
+}
+
+void TestSketch::failure_text_names_the_cause() {
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    std::exception_ptr failure;
+    try {
+        switch (kind) {
+        case 0:
+            throw DrawingError(expected);
+        case 1:
+            throw Error(expected, Error::Code::General);
+        case 2:
+            throw std::runtime_error(expected.toStdString());
+        case 3:
+            throw 42;
+        default:
+            break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QCOMPARE(failure_text(failure), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSketch)

@@ -260,14 +260,16 @@ void TestGraphicalImport::import_xlsx_data() {
         << "垂直"
         << R"([["x","y"],[0.1,0.2],[0.5,0.7],[null,null],[0.8,0.9]])"
         << "0.1,0.5,|0.2,0.7,"
-        << four.arg(2) + "\n......⚠️第5行起还有数据未读取（读取到第一个空行为止）...."
+        << four.arg(2) + "\n......⚠️第5行起还有数据未读取（读取到第一个空行为止）..."
+                         "."
                          "."
                          ".";
     QTest::newRow("vertical, empty first cell ends it")
         << "垂直"
         << R"([["x","y"],[0.1,0.2],[null,0.7],[0.8,0.9]])"
         << "0.1,|0.2,"
-        << four.arg(1) + "\n......⚠️第3行起还有数据未读取（读取到第一个空行为止）...."
+        << four.arg(1) + "\n......⚠️第3行起还有数据未读取（读取到第一个空行为止）..."
+                         "."
                          "."
                          ".";
     QTest::newRow("vertical, column A only gives one row") << "垂直"
@@ -286,7 +288,8 @@ void TestGraphicalImport::import_xlsx_data() {
         << "水平"
         << R"([["x",0.1,0.5,null,0.9],["y",0.2,0.7,null,0.95]])"
         << "0.1,0.5,|0.2,0.7,"
-        << four.arg(2) + "\n......⚠️第5列起还有数据未读取（每行读取到第一个空单元格为止）...."
+        << four.arg(2) + "\n......⚠️第5列起还有数据未读取（每行读取到第一个空单元格为止）..."
+                         "."
                          "."
                          ".";
     QTest::newRow("horizontal, only header cells") << "水平"

@@ -422,9 +422,8 @@ void TestGraphicalTab::whole_run_with_pdf() {
     wait_for_idle();
 
     const QString board = win_->ui->fig_plainTextEdit_display->toPlainText();
-    QVERIFY2(board.contains(
-                 "......ℹ️开始图解，请勿进行其他操作......\n\n"
-                 "......ℹ️开始输出PDF，请勿进行其他操作......\n"),
+    QVERIFY2(board.contains("......ℹ️开始图解，请勿进行其他操作......\n\n"
+                            "......ℹ️开始输出PDF，请勿进行其他操作......\n"),
              qPrintable(board));
     QVERIFY(!board.contains("PDF输出超时"));
     QVERIFY(

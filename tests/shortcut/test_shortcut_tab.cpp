@@ -23,7 +23,8 @@ void ShortcutTabTest::worked_example_in_tab_4() {
     QVERIFY(qv::set_font(*qApp));
     app::MainWindow mw;
     // The tabs are built without drawing the chart; it is drawn when its tab is first shown.
-    const shortcut::JililanPlotWidget* chart = mw.jjl_window()->jililan_widget;
+    const shortcut::JililanPlotWidget* chart =
+        mw.tab_window<shortcut::IntegratedMainWindow>()->jililan_widget;
     QCOMPARE(chart->redraws(), 0);
     mw.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mw));
@@ -32,9 +33,9 @@ void ShortcutTabTest::worked_example_in_tab_4() {
     QTRY_VERIFY(chart->redraws() >= 1);
     QCOMPARE(mw.tabs()->tabText(4), QStringLiteral("简洁计算理论板"));
     QWidget* page = mw.tabs()->widget(4);
-    QCOMPARE(page, mw.jjl_window()->central_widget);
+    QCOMPARE(page, mw.tab_window<shortcut::IntegratedMainWindow>()->central_widget);
     QCOMPARE(mw.size(), QSize(1050, 500));
-    QVERIFY(!mw.jjl_window()->isVisible());
+    QVERIFY(!mw.tab_window<shortcut::IntegratedMainWindow>()->isVisible());
 
     const QList<QPair<const char*, const char*>> inputs{
         {"idc_lineEdit_XF_LK", "0.5"},   {"idc_lineEdit_XD_LK", "0.95"},

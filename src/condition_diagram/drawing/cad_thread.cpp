@@ -78,14 +78,8 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
         set_tukuang_rep(session, input, q, frame_at);
         cad::finish_cad_drawing(session, output_path);
         return true;
-    } catch (const cad::DrawingError& e) {
-        log_failure(e.text(), cause);
-    } catch (const cad::Error& e) {
-        log_failure(e.message(), cause);
-    } catch (const std::exception& e) {
-        log_failure(QString::fromStdString(e.what()), cause);
     } catch (...) {
-        log_failure(QStringLiteral("未知错误"), cause);
+        log_failure(cad::failure_text(std::current_exception()), cause);
     }
     cad::abort_cad_drawing(session);
     return false;

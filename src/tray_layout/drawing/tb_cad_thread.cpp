@@ -115,14 +115,8 @@ DrawResult draw_taban(const Taban& taban, const Holes& holes, const QString& out
         finish.wait_after_save = 0.5;
         cad::finish_cad_drawing(session, output_path, finish);
         return {true, hole_count, {}};
-    } catch (const cad::DrawingError& e) {
-        cause = e.text();
-    } catch (const cad::Error& e) {
-        cause = e.message();
-    } catch (const std::exception& e) {
-        cause = QString::fromStdString(e.what());
     } catch (...) {
-        cause = QStringLiteral("未知错误");
+        cause = cad::failure_text(std::current_exception());
     }
     log_failure(cause);
     cad::abort_cad_drawing(session);

@@ -1,6 +1,7 @@
 // The tray tab's coupling rules and its input check: the derived values on tables of inputs,
 // the rules driven through the form, and the check's exact reports.
 #include "tray_layout/input_check.h"
+#include "tray_layout/input_logic.h"
 #include "tray_layout/rules.h"
 #include "tray_layout/tab_state.h"
 #include "tray_layout/tb_main_window.h"

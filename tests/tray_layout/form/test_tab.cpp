@@ -8,6 +8,8 @@
 #include "common/svg_delegate.h"
 #include "tray_layout/drawing/tb_cad_thread.h"
 #include "tray_layout/hole_pictures.h"
+#include "tray_layout/input_logic.h"
+#include "tray_layout/input_record.h"
 #include "tray_layout/rules.h"
 #include "tray_layout/run_control.h"
 #include "tray_layout/tab_state.h"

@@ -12,7 +12,7 @@
 namespace {
 QJsonObject read_back(const QString& path) {
     QProcess p;
-    p.start("/usr/bin/python3", {QV_SOURCE_DIR "/tests/app/read_docx.py", path});
+    p.start("/usr/bin/python3", {QV_SOURCE_DIR "/tests/common/read_docx.py", path});
     p.waitForFinished(60000);
     const QByteArray out = p.readAllStandardOutput();
     if (p.exitCode() != 0) {

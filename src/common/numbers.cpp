@@ -1,5 +1,6 @@
 #include "common/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -310,6 +311,31 @@ double round_whole(double v) {
         return fl;
     }
     return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
+}
+
+int decimals_carried(double v) {
+    if (!std::isfinite(v)) {
+        return 0;
+    }
+    const std::string t = num_text(v).toStdString();
+    const std::size_t epos = t.find('e');
+    const std::string mant = t.substr(0, epos);
+    const std::size_t point = mant.find('.');
+    int decimals = point == std::string::npos ? 0 : static_cast<int>(mant.size() - point - 1);
+    if (epos != std::string::npos) {
+        decimals -= std::atoi(t.c_str() + epos + 1);
+    } else if (mant.size() >= 2 && mant.compare(mant.size() - 2, 2, ".0") == 0) {
+        decimals = 0;
+    }
+    return decimals < 0 ? 0 : decimals;
+}
+
+QString sum_text(double v, std::initializer_list<double> operands) {
+    int decimals = 0;
+    for (double o : operands) {
+        decimals = std::max(decimals, decimals_carried(o));
+    }
+    return num_text(round_to(v, decimals));
 }
 
 QString compact_num_text(double v) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 namespace qv {
@@ -30,6 +31,15 @@ double round_to(double v, int n);
 
 // Rounds to a whole number, ties to even (Python's round(v)); v must be finite.
 double round_whole(double v);
+
+// How many decimals the shortest text of v (num_text) carries: 2 for 2.47, 0 for 3.0 and for
+// 1.6e+16, 6 for 1.5e-05; 0 for infinity and NaN.
+int decimals_carried(double v);
+
+// Text of a sum or difference of typed values at the precision they were typed: v rounded to
+// the most decimals any operand carries, then num_text. α − 1 for α 2.47 is "1.47", not the
+// binary remainder "1.4700000000000002"; only the text is rounded, never the value computed on.
+QString sum_text(double v, std::initializer_list<double> operands);
 
 // A double written as a whole number when it is one ("114"), else by num_text ("2.5").
 QString compact_num_text(double v);

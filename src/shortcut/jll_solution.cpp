@@ -188,8 +188,9 @@ void JllSololution::create_cal_text() {
                      n(round3(q / (q - 1))) + QStringLiteral("x - ") + n(round3(xf / (q - 1)));
     }
     lines << QStringLiteral("  平衡线方程y = αx/(1+(α-1)x) = ") + a + QStringLiteral("x/(1+(") + a +
-                 QStringLiteral("-1)x) = ") + a + QStringLiteral("x/(1+") + n(alpha - 1) +
-                 QStringLiteral("x)，联立两个方程解得xq=") + n(xq);
+                 QStringLiteral("-1)x) = ") + a + QStringLiteral("x/(1+") +
+                 qv::sum_text(alpha - 1, {alpha, 1.0}) + QStringLiteral("x)，联立两个方程解得xq=") +
+                 n(xq);
     lines << QStringLiteral("  带入平衡线得yq = ") + a + QStringLiteral("×") + n(xq) +
                  QStringLiteral("/(1+(") + a + QStringLiteral("-1)×") + n(xq) +
                  QStringLiteral(") = ") + n(yq) +

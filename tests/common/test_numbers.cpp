@@ -181,6 +181,47 @@ private slots:
         QCOMPARE(qv::compact_num_text(2.5), QString("2.5"));
         QCOMPARE(qv::int_text(-61), QString("-61"));
     }
+
+    // A sum of typed values is shown with the decimals its operands carry, the value itself
+    // is not touched.
+    void sum_text_data() {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<QString>("difference");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("alpha 2.47") << 2.47 << 1.0 << "1.47"
+                                    << "3.47";
+        QTest::newRow("tenths") << 0.1 << 0.2 << "-0.1"
+                                << "0.3";
+        QTest::newRow("whole") << 5.0 << 3.0 << "2.0"
+                               << "8.0";
+        QTest::newRow("four decimals") << 0.0235 << 0.97 << "-0.9465"
+                                       << "0.9935";
+        QTest::newRow("small exponent") << 1.5e-05 << 1e-06 << "1.4e-05"
+                                        << "1.6e-05";
+        // Whole numbers beyond 2^53 keep the digits their doubles hold.
+        QTest::newRow("large exponent") << 1.6e16 << 2.0 << "1.5999999999999998e+16"
+                                        << "1.6000000000000002e+16";
+        QTest::newRow("typed long") << 1.2345678 << 0.1 << "1.1345678"
+                                    << "1.3345678";
+    }
+    void sum_text() {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(QString, difference);
+        QFETCH(QString, sum);
+        QCOMPARE(qv::sum_text(a - b, {a, b}), difference);
+        QCOMPARE(qv::sum_text(a + b, {a, b}), sum);
+    }
+
+    void decimals_carried() {
+        QCOMPARE(qv::decimals_carried(2.47), 2);
+        QCOMPARE(qv::decimals_carried(3.0), 0);
+        QCOMPARE(qv::decimals_carried(-0.0235), 4);
+        QCOMPARE(qv::decimals_carried(1.5e-05), 6);
+        QCOMPARE(qv::decimals_carried(1.6e+16), 0);
+        QCOMPARE(qv::decimals_carried(std::numeric_limits<double>::quiet_NaN()), 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestNumbers)

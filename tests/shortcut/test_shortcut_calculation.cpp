@@ -256,9 +256,9 @@ void ShortcutCalculationTest::calculation_text_pieces_data() {
         << 0.4 << 0.97 << 0.02 << 1.2 << 1.6 << 2.47 << -1.0 << 3
         << "  进料热状态参数q=1.2,则q线方程为y = q/(q-1)·x - xf/(q-1) = 1.2/(1.2-1)·x - "
            "0.4/(1.2-1) = 6.0x - 2.0";
-    QTest::newRow("alpha - 1 unrounded")
+    QTest::newRow("alpha - 1 at the precision of alpha")
         << 0.4 << 0.97 << 0.02 << 1.2 << 1.6 << 2.47 << -1.0 << 4
-        << "2.47x/(1+1.4700000000000002x)，联立两个方程解得xq=0.444";
+        << "2.47x/(1+1.47x)，联立两个方程解得xq=0.444";
     QTest::newRow("negative intercept")
         << 0.5 << 0.95 << 0.05 << 0.5 << 1.5 << 2.5 << -1.0 << 3 << "= -1.0x - -1.0";
     QTest::newRow("q 0") << 0.5 << 0.95 << 0.05 << 0.0 << 1.5 << 2.5 << -1.0 << 3

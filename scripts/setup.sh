@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything a fresh Debian 12 machine lacks to build, run and test Quenvard:
-# the Debian packages and the two Source Han Sans SC font files with their licence (cached
+# the Debian packages (among them Qt's own Chinese texts for the standard dialogs,
+# qt6-translations-l10n) and the two Source Han Sans SC font files with their licence (cached
 # outside the repo).
 set -euo pipefail
 
@@ -8,7 +9,7 @@ PACKAGES=(
     build-essential cmake pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
-    libqt6opengl6-dev libgl-dev
+    libqt6opengl6-dev libgl-dev qt6-translations-l10n
     libdxflib-dev libquazip1-qt6-dev libfreexl-dev libqcustomplot-dev
     python3-ezdxf python3-docx python3-openpyxl poppler-utils
     xvfb fonts-noto-color-emoji clang-format

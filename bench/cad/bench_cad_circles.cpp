@@ -8,13 +8,14 @@
 //   bench_cad_circles --engine-once OUT   one engine run in this process (used by the above)
 //
 // Each run is a fresh process, so the peak resident memory belongs to that run alone. The
-// engine's file and the peer's are compared byte for byte.
+// engine's file and the peer's are compared by their SHA-256 hashes, which the bench prints.
 
 #include "../peak_memory.h"
 #include "cad/cad.h"
 #include "cad/engine/dxf.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,6 +76,16 @@ bool measure(const QString& program, const QStringList& args, double& seconds, l
     return std::sscanf(p.readAllStandardOutput().constData(), "%lf %ld", &seconds, &kib) == 2;
 }
 
+// The file's SHA-256 in hex, or the empty text when it cannot be read.
+QByteArray sha256(const QString& path) {
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) {
+        return {};
+    }
+    return hash.result().toHex();
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -117,15 +128,16 @@ int main(int argc, char** argv) {
         ezdxf_t.push_back(s);
         ezdxf_mem = std::max(ezdxf_mem, kib);
     }
-    QFile a(engine_file), b(peer_file);
-    const bool same =
-        a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+    const QByteArray engine_hash = sha256(engine_file), peer_hash = sha256(peer_file);
+    const bool same = !engine_hash.isEmpty() && engine_hash == peer_hash;
     const double me = median(engine_t), mp = median(peer_t), mz = median(ezdxf_t);
     std::printf("100000 circles added and saved, %d runs each\n", runs);
     std::printf("engine:  median %.3f s, peak memory %.1f MiB\n", me, engine_mem / 1024.0);
-    std::printf("fprintf: median %.3f s, peak memory %.1f MiB (%s bytes as the engine)\n", mp,
-                peer_mem / 1024.0, same ? "the same" : "NOT the same");
+    std::printf("fprintf: median %.3f s, peak memory %.1f MiB (one fprintf per circle)\n", mp,
+                peer_mem / 1024.0);
     std::printf("ezdxf:   median %.3f s, peak memory %.1f MiB\n", mz, ezdxf_mem / 1024.0);
+    std::printf("sha256 engine:  %s\nsha256 fprintf: %s (%s bytes)\n", engine_hash.constData(),
+                peer_hash.constData(), same ? "the same" : "NOT the same");
     std::printf("ratio engine/fprintf: time %.2fx (goal at most 1.5x)\n", me / mp);
     std::printf("ratio ezdxf/engine: time %.1fx, memory %.1fx\n", mz / me,
                 static_cast<double>(ezdxf_mem) / static_cast<double>(engine_mem));

@@ -1,6 +1,7 @@
 // The peer of the circles bench: a plain C-style program that keeps 100,000 circles in an
 // array and writes the very file the engine saves for them (its empty drawing plus the
-// circles) with stdio, one fprintf per group. No Qt, no engine code.
+// circles) with stdio: one fprintf per circle, and the drawing's fixed frame (header, tables,
+// blocks, objects) once, group by group. No Qt, no engine code.
 //
 //   fprintf_circles OUTPUT   prints "seconds peak_kib" like the engine's run
 
@@ -352,16 +353,15 @@ void write(const Circle* circles, int n) {
 
     str(0, "SECTION");
     str(2, "ENTITIES");
+    // One formatted write per circle. Its coordinates are whole millimetres and its radius
+    // 0.4, so one decimal is the shortest text that reads back as each value, with ".0" on
+    // whole numbers, as the engine writes them; the bench compares the two files' hashes.
     for (int i = 0; i < n; ++i) {
         const Circle& c = circles[i];
-        str(0, "CIRCLE");
-        hex(5, next());
-        hex(330, br[0]);
-        str(100, "AcDbEntity");
-        str(8, "0");
-        str(100, "AcDbCircle");
-        point(10, c.x, c.y, c.z);
-        real(40, c.r);
+        std::fprintf(out,
+                     "  0\nCIRCLE\n  5\n%X\n330\n%X\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n"
+                     " 10\n%.1f\n 20\n%.1f\n 30\n%.1f\n 40\n%.1f\n",
+                     next(), br[0], c.x, c.y, c.z, c.r);
     }
     str(0, "ENDSEC");
 

@@ -5,6 +5,7 @@
 #include "common/desktop.h"
 #include "common/fonts.h"
 #include "common/logging.h"
+#include "common/qt_translation.h"
 #include "common/shell.h"
 #include "update/update_gate.h"
 
@@ -156,6 +157,8 @@ int run_main(const std::function<bool()>& gate) {
         // The help window's web view shares OpenGL contexts with the rest of the program.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
+        // Qt's own texts in Chinese from the first window on; without the catalogue, in English.
+        qv::install_qt_translation();
         // Screen readers and desktop tools name the program by these.
         QApplication::setApplicationName(QStringLiteral("Quenvard"));
         QApplication::setApplicationDisplayName(QStringLiteral("Quenvard"));

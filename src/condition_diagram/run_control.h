@@ -21,7 +21,10 @@ void choose_savepath(Ui_MainWindow* ui);
 void start_cad_thread(Ui_MainWindow* ui);
 void on_cad_thread_start(Ui_MainWindow* ui);
 void on_cad_thread_draw_successed_signal(Ui_MainWindow* ui);
-// The Part's failure line, then the run's cause in words (none when empty).
+// Appends to the board the time stamp and the fixed failure notice, framed as a failure:
+//   "绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再次绘制"
+// then, unless the cause is empty, "原因：" and the run's cause in words on a line of its own;
+// unlocks the tab's buttons.
 void on_cad_thread_draw_failed_signal(Ui_MainWindow* ui, const QString& cause = QString());
 
 // True when the path lies in the template folder kevra of the working folder (a template

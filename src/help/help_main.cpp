@@ -1,6 +1,8 @@
 // The help window as a program by itself: sets up the help log, gives the application the
-// Fusion style and the help font, shows one help window and runs until it is closed.
+// Fusion style, Qt's own Chinese texts and the help font, shows one help window and runs until
+// it is closed.
 
+#include "common/qt_translation.h"
 #include "help/help_log.h"
 #include "help/help_window.h"
 
@@ -16,6 +18,8 @@ int main(int argc, char* argv[]) {
         // The web view shares its graphics context with the widgets.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
+        // Qt's own texts in Chinese, as in the program; without the catalogue, in English.
+        qv::install_qt_translation();
         app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         help::set_font(app);
         auto window = std::make_unique<help::HelpWindow>();

@@ -25,7 +25,10 @@ void tb_choose_savepath(Ui_MainWindow* ui);
 void tb_start_cad_thread(Ui_MainWindow* ui, const TrayForm& form);
 void tb_on_cad_thread_start(Ui_MainWindow* ui);
 void tb_on_cad_thread_draw_successed_signal(Ui_MainWindow* ui, int holes);
-// The Part's failure line, then the run's cause in words (none when empty).
+// Appends to the board the time stamp and the fixed failure notice, framed as a failure:
+//   "绘制失败：绘制过程中可能有其他操作，请稍后或重启应用后再次绘制"
+// then, unless the cause is empty, "原因：" and the run's cause in words on a line of its own;
+// unlocks the tab's buttons.
 void tb_on_cad_thread_draw_failed_signal(Ui_MainWindow* ui, const QString& cause = QString());
 
 // True when the path lies in the template folder kevra of the working folder (a template

@@ -6,11 +6,17 @@
 #include "app/startup.h"
 #include "app/working_folder.h"
 #include "common/desktop.h"
+#include "common/qt_translation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -384,6 +390,91 @@ void started_from_another_folder() {
     EXPECT(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
+// The texts of the active modal dialog's buttons (and, for a file dialog, of its labels),
+// read once it is up; then the dialog is cancelled.
+void read_modal_when_up(QStringList& texts) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &texts]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            return;
+        }
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+            if (auto* label = modal->findChild<QLabel*>(QLatin1String(name))) {
+                texts << label->text();
+            }
+        }
+        for (QAbstractButton* b : modal->findChild<QDialogButtonBox*>()->buttons()) {
+            texts << b->text();
+        }
+        timer->deleteLater();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->done(0);
+        } else {
+            qobject_cast<QDialog*>(modal)->reject();
+        }
+    });
+    timer->start(10);
+}
+
+// Qt's own texts in the standard dialogs speak the interface's language where the system has
+// Qt's Chinese catalogue: the save and open dialogs' labels and buttons and a message box's
+// button, as the tabs show them through qv::desktop once the program has started.
+void standard_dialogs_in_chinese() {
+    if (!QFile::exists(qv::qt_translations_folder() + QLatin1Char('/') + qv::kQtTranslation +
+                       QStringLiteral(".qm"))) {
+        std::fprintf(stderr, "note: Qt's Chinese catalogue is not installed; dialogs in English\n");
+        return;
+    }
+    QTemporaryDir run;
+    EXPECT(QProcess::execute("cp", {"-r", QStringLiteral(QV_RUN_DIR "/."), run.path()}) == 0);
+    QDir::setCurrent(run.path());
+    write_file("LICENSE/agreement_accepted.txt", "accepted");
+    QStringList save, open, message;
+    const int code = run_with(true, [&]() {
+        auto* w = find_top_level<app::MainWindow>();
+        EXPECT(w && w->isVisible());
+        read_modal_when_up(save);
+        EXPECT(qv::desktop::ask_save_path(w, QStringLiteral("选择文件保存位置"),
+                                          QStringLiteral("工艺条件图.dxf"),
+                                          QStringLiteral("图形文件 (*.dxf)"))
+                   .isEmpty());
+        read_modal_when_up(open);
+        EXPECT(qv::desktop::ask_open_path(w, QStringLiteral("选择Excel文件"), QString(),
+                                          QStringLiteral("Excel文件 (*.xls *.xlsx)"))
+                   .isEmpty());
+        read_modal_when_up(message);
+        qv::desktop::show_message(w, qv::desktop::MessageKind::Information, QStringLiteral("提示"),
+                                  QStringLiteral("已保存"));
+        if (w) {
+            w->close();
+        }
+    });
+    EXPECT(code == 0);
+    const QStringList labels = {QStringLiteral("查找范围："), QStringLiteral("文件名称(&N)："),
+                                QStringLiteral("文件类型：")};
+    const QStringList expected_save =
+        labels + QStringList{QStringLiteral("保存(&S)"), QStringLiteral("取消")};
+    const QStringList expected_open =
+        labels + QStringList{QStringLiteral("打开(&O)"), QStringLiteral("取消")};
+    struct Case {
+        const char* name;
+        QStringList seen, expected;
+    };
+    const Case cases[] = {{"save dialog", save, expected_save},
+                          {"open dialog", open, expected_open},
+                          {"message box", message, {QStringLiteral("确定")}}};
+    for (const Case& c : cases) {
+        QStringList seen = c.seen, expected = c.expected;
+        seen.sort();
+        expected.sort();
+        if (seen != expected) {
+            std::fprintf(stderr, "FAIL %s shows %s\n", c.name, qPrintable(c.seen.join('|')));
+            ++failures;
+        }
+    }
+}
+
 } // namespace
 
 int main() {
@@ -397,6 +488,7 @@ int main() {
     accepted_shows_main_window();
     first_run_accept_writes_marker();
     first_run_closed_without_accepting();
+    standard_dialogs_in_chinese();
     std::printf("%s: %d failure(s)\n", failures ? "FAIL" : "PASS", failures);
     return failures ? 1 : 0;
 }

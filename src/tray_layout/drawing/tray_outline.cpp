@@ -79,7 +79,7 @@ private:
             double t0 = 0, t1 = 1;
             if (!clip(s, e, t0, t1))
                 continue;
-            // The part of the segment within the rows, wherever it lies along x.
+            // The stretch of the segment within the rows, wherever it lies along x.
             double u0 = 0, u1 = 1;
             clip_rows(s, e.y0, e.y1, u0, u1);
             best = std::min(best, std::min(s.ax + (s.bx - s.ax) * u0, s.ax + (s.bx - s.ax) * u1));
@@ -91,7 +91,7 @@ private:
         return best;
     }
 
-    // Liang-Barsky: narrows [t0, t1] to the part of the segment inside the box.
+    // Liang-Barsky: narrows [t0, t1] to the stretch of the segment inside the box.
     static bool clip(const Segment& s, const Box& e, double& t0, double& t1) {
         const double dx = s.bx - s.ax, dy = s.by - s.ay;
         const double p[] = {-dx, dx, -dy, dy};

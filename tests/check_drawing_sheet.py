@@ -11,6 +11,8 @@ usage: check_drawing_sheet.py DRAWING border|limits
 - "dimension_texts": dimensions whose explicit text, or the text of their geometry block, is
   not their full-size measurement (the measured length times the linear factor, in the
   style's decimals);
+- "crossed_dimension_texts": dimension texts that a line, circle or arc of model space, or a
+  line of a dimension's geometry block, runs through (dimension text, crossing entity);
 - "audit_errors": the number of errors of ezdxf's audit.
 
 Text boxes are estimated from the text height and the style's width factor (ASCII characters
@@ -156,6 +158,92 @@ def dim_format(value, dec):
     return "%.*f" % (dec, value)
 
 
+def _point_in_convex(p, poly):
+    sign = 0
+    n = len(poly)
+    for i in range(n):
+        x1, y1 = poly[i]
+        x2, y2 = poly[(i + 1) % n]
+        cross = (x2 - x1) * (p[1] - y1) - (y2 - y1) * (p[0] - x1)
+        if abs(cross) <= EPS:
+            continue
+        s = 1 if cross > 0 else -1
+        if sign and s != sign:
+            return False
+        sign = s
+    return True
+
+
+def _segment_distance(p, a, b):
+    vx, vy = b[0] - a[0], b[1] - a[1]
+    ll = vx * vx + vy * vy
+    t = 0.0 if ll < EPS * EPS else max(0.0, min(1.0, ((p[0] - a[0]) * vx + (p[1] - a[1]) * vy) / ll))
+    return math.hypot(p[0] - a[0] - t * vx, p[1] - a[1] - t * vy)
+
+
+def _circle_crosses(centre, r, poly):
+    """True when the circle's curve passes through the inside of a convex polygon."""
+    if _point_in_convex(centre, poly):
+        near = 0.0
+    else:
+        near = min(_segment_distance(centre, poly[i], poly[(i + 1) % len(poly)])
+                   for i in range(len(poly)))
+    far = max(math.hypot(x - centre[0], y - centre[1]) for x, y in poly)
+    return near < r - EPS and far > r + EPS
+
+
+def _arc_segments(e):
+    c, r = e.dxf.center, e.dxf.radius
+    a0, a1 = e.dxf.start_angle, e.dxf.end_angle
+    if a1 < a0:
+        a1 += 360.0
+    n = max(8, int(math.radians(a1 - a0) * 90))
+    pts = [(c.x + r * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
+            c.y + r * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
+    return list(zip(pts, pts[1:]))
+
+
+def crossed_dimension_texts(doc, msp):
+    """Dimension texts run through by a line, circle or arc of model space or by a line of a
+    dimension's geometry block: (text, crossing entity) pairs."""
+    dim_texts = []  # (text, corners, box)
+    segments = []  # (label, a, b)
+    circles = []  # (label, centre, radius)
+    for e in msp:
+        t = e.dxftype()
+        label = "%s %s" % (t, e.dxf.handle)
+        if t == "DIMENSION":
+            for g in e.get_geometry_block() or []:
+                if g.dxftype() == "MTEXT":
+                    s, corners = mtext_box(doc, g)
+                    xs, ys = [p[0] for p in corners], [p[1] for p in corners]
+                    dim_texts.append((s, corners, (min(xs), min(ys), max(xs), max(ys))))
+                elif g.dxftype() == "LINE":
+                    segments.append((label + " line", (g.dxf.start.x, g.dxf.start.y),
+                                     (g.dxf.end.x, g.dxf.end.y)))
+        elif t == "LINE":
+            segments.append((label, (e.dxf.start.x, e.dxf.start.y), (e.dxf.end.x, e.dxf.end.y)))
+        elif t == "CIRCLE":
+            circles.append((label, (e.dxf.center.x, e.dxf.center.y), e.dxf.radius))
+        elif t == "ARC":
+            for a, b in _arc_segments(e):
+                segments.append((label, a, b))
+    out = []
+    for s, corners, box in dim_texts:
+        for label, a, b in segments:
+            if max(a[0], b[0]) < box[0] or min(a[0], b[0]) > box[2] or \
+                    max(a[1], b[1]) < box[1] or min(a[1], b[1]) > box[3]:
+                continue
+            if polygon_overlap([a, b], corners):
+                out.append([s, label])
+        for label, c, r in circles:
+            if c[0] + r < box[0] or c[0] - r > box[2] or c[1] + r < box[1] or c[1] - r > box[3]:
+                continue
+            if _circle_crosses(c, r, corners):
+                out.append([s, label])
+    return out
+
+
 def main():
     doc = ezdxf.readfile(sys.argv[1])
     mode = sys.argv[2]
@@ -242,6 +330,7 @@ def main():
         for j in range(i + 1, len(texts)):
             if polygon_overlap(texts[i][1], texts[j][1]):
                 report["overlaps"].append([texts[i][0], texts[j][0]])
+    report["crossed_dimension_texts"] = crossed_dimension_texts(doc, msp)
     json.dump(report, sys.stdout, ensure_ascii=False)
 
 

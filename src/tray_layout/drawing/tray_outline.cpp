@@ -2,7 +2,9 @@
 
 #include "tray_layout/drawing/tray_sheet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tray_layout {
 
@@ -16,6 +18,139 @@ void require_finite(double v, const char* what) {
 // The angle of the point seen from the origin, -pi to pi.
 double get_angle(double x, double y) {
     return std::atan2(y, x);
+}
+
+// The drawn geometry that texts must keep off, at full size: segments (circles and arcs as
+// short chords) and the boxes of texts already placed.
+class Obstacles {
+public:
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+
+    void segment(double ax, double ay, double bx, double by) {
+        segments_.push_back({ax, ay, bx, by});
+    }
+    // An arc counter-clockwise from a0 to a1 (radians), as chords whose sagitta stays far
+    // below any clearance.
+    void arc(double cx, double cy, double r, double a0, double a1) {
+        while (a1 < a0)
+            a1 += 2 * M_PI;
+        const int n = std::max(8, static_cast<int>(std::ceil((a1 - a0) / (2 * M_PI) * 1440)));
+        double px = cx + r * std::cos(a0), py = cy + r * std::sin(a0);
+        for (int i = 1; i <= n; ++i) {
+            const double a = a0 + (a1 - a0) * i / n;
+            const double qx = cx + r * std::cos(a), qy = cy + r * std::sin(a);
+            segment(px, py, qx, qy);
+            px = qx;
+            py = qy;
+        }
+    }
+    void box(const Box& b) { boxes_.push_back(b); }
+
+    // True when nothing comes nearer than m to the box.
+    bool clear(const Box& b, double m) const { return !std::isfinite(leftmost_hit(b, m)); }
+
+    // The box moved to the left, keeping its size, until nothing comes nearer than m to it.
+    Box slide_left(Box b, double m) const {
+        for (std::size_t i = 0; i <= segments_.size() + boxes_.size(); ++i) {
+            const double hit = leftmost_hit(b, m);
+            if (!std::isfinite(hit))
+                return b;
+            const double w = b.x1 - b.x0;
+            b.x1 = hit - m;
+            b.x0 = b.x1 - w;
+        }
+        return b;
+    }
+
+private:
+    struct Segment {
+        double ax, ay, bx, by;
+    };
+
+    // Of everything nearer than m to the box, the smallest x it reaches within the box's rows
+    // widened by m; infinity when nothing is that near (what stands just m away is clear).
+    double leftmost_hit(const Box& b, double m) const {
+        const double n = m * (1 - 1e-9);
+        const Box e{b.x0 - n, b.y0 - n, b.x1 + n, b.y1 + n};
+        double best = std::numeric_limits<double>::infinity();
+        for (const Segment& s : segments_) {
+            double t0 = 0, t1 = 1;
+            if (!clip(s, e, t0, t1))
+                continue;
+            // The stretch of the segment within the rows, wherever it lies along x.
+            double u0 = 0, u1 = 1;
+            clip_rows(s, e.y0, e.y1, u0, u1);
+            best = std::min(best, std::min(s.ax + (s.bx - s.ax) * u0, s.ax + (s.bx - s.ax) * u1));
+        }
+        for (const Box& o : boxes_) {
+            if (o.x1 >= e.x0 && o.x0 <= e.x1 && o.y1 >= e.y0 && o.y0 <= e.y1)
+                best = std::min(best, o.x0);
+        }
+        return best;
+    }
+
+    // Liang-Barsky: narrows [t0, t1] to the stretch of the segment inside the box.
+    static bool clip(const Segment& s, const Box& e, double& t0, double& t1) {
+        const double dx = s.bx - s.ax, dy = s.by - s.ay;
+        const double p[] = {-dx, dx, -dy, dy};
+        const double q[] = {s.ax - e.x0, e.x1 - s.ax, s.ay - e.y0, e.y1 - s.ay};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            if (t0 > t1)
+                return false;
+        }
+        return true;
+    }
+    static void clip_rows(const Segment& s, double y0, double y1, double& u0, double& u1) {
+        const double dy = s.by - s.ay;
+        if (dy == 0)
+            return;
+        double ta = (y0 - s.ay) / dy, tb = (y1 - s.ay) / dy;
+        if (ta > tb)
+            std::swap(ta, tb);
+        u0 = std::max(0.0, ta);
+        u1 = std::min(1.0, tb);
+    }
+
+    std::vector<Segment> segments_;
+    std::vector<Box> boxes_;
+};
+
+// The geometry of an aligned dimension from p1 to p2 whose dimension line runs through t:
+// the extension lines (reaching on past the dimension line by overshoot) and the dimension
+// line.
+void dimension_lines(Obstacles& o, double p1x, double p1y, double p2x, double p2y, double tx,
+                     double ty, double overshoot, bool with_dimension_line) {
+    const double l = std::hypot(p2x - p1x, p2y - p1y);
+    if (!(l > 0))
+        return;
+    const double ux = (p2x - p1x) / l, uy = (p2y - p1y) / l;
+    const double nx = -uy, ny = ux;
+    const double off = (tx - p1x) * nx + (ty - p1y) * ny;
+    const double sx = off < 0 ? -nx : nx, sy = off < 0 ? -ny : ny;
+    const double e1x = p1x + nx * off, e1y = p1y + ny * off;
+    const double e2x = p2x + nx * off, e2y = p2y + ny * off;
+    o.segment(p1x, p1y, e1x + sx * overshoot, e1y + sy * overshoot);
+    o.segment(p2x, p2y, e2x + sx * overshoot, e2y + sy * overshoot);
+    if (with_dimension_line)
+        o.segment(e1x, e1y, e2x, e2y);
+}
+
+// The box of the text of a vertical dimension on the line at x, centred at y: to the left of
+// the line, room long.
+Obstacles::Box vertical_text_box(double x, double y, double room, double text_height) {
+    return {x - 1.5 * text_height, y - room / 2, x, y + room / 2};
 }
 
 } // namespace
@@ -78,16 +213,23 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
         st.line({x, -c, 0}, {x, c, 0});
     st.dim_aligned({Wd - R, c, 0}, {Wd - R, -c, 0}, {-1.22 * R, 0, 0});
     st.dim_aligned({0, R, 0}, {0, -R, 0}, {-1.5 * R, 0, 0});
-    // The downcomer and calming-zone widths share one dimension line; where their texts would
-    // run together they move outside, and the dimension line runs on under a moved text.
+    // The downcomer and calming-zone widths share one dimension line; a text moved past its
+    // extension lines has the dimension line drawn on under it.
     const double line_y = -0.5 * R;
-    const double gap = text_height / 2;
-    const double wd_room = dim_text_room(Wd, text_height);
-    const double ws_room = dim_text_room(Ws1, text_height);
-    const ChainTexts texts = place_chain_texts(-R, Wd - R, Wd - R + Ws1, wd_room, ws_room, gap);
-    st.dim_aligned({-R, 0, 0}, {Wd - R, 0, 0}, {texts.x1, line_y, 0});
-    if (texts.outside1)
-        st.line({-R, line_y, 0}, {texts.x1 - wd_room / 2, line_y, 0});
+    const bool placed = text_height > 0;
+    DimensionTexts texts;
+    if (placed) {
+        if (Rs * Rs - (R - Wd - Ws2) * (R - Wd - Ws2) < 0)
+            throw cad::DrawingError(QStringLiteral("安定区弦在开孔区之外，安定区弦无解"));
+        texts = place_dimension_texts(D, Wc, Wd, center, taban_kuaishu, Ws1, Ws2, text_height);
+    } else {
+        texts.wd_x = ((Wd - R) - R) / 2;
+        texts.ws_x = ((Wd - R) + (Wd - R + Ws1)) / 2;
+        texts.wc_y = -(R + 100);
+    }
+    st.dim_aligned({-R, 0, 0}, {Wd - R, 0, 0}, {texts.wd_x, line_y, 0});
+    if (texts.wd_outside)
+        st.line({texts.wd_line_x0, line_y, 0}, {texts.wd_line_x1, line_y, 0});
 
     // Calming-zone chords; both take the half length of the right-hand one.
     const double xr = R - Wd - Ws2;
@@ -98,10 +240,12 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     const double h = std::sqrt(under_zone);
     for (double x : {xr, xl})
         st.line({x, -h, 0}, {x, h, 0});
-    st.dim_aligned({Wd - R, 0, 0}, {Wd - R + Ws1, 0, 0}, {texts.x2, line_y, 0});
-    if (texts.outside2)
-        st.line({Wd - R + Ws1, line_y, 0}, {texts.x2 + ws_room / 2, line_y, 0});
-    st.dim_aligned({0, -Rs, 0}, {0, -R, 0}, {-50, -(R + 100), 0});
+    st.dim_aligned({Wd - R, 0, 0}, {Wd - R + Ws1, 0, 0}, {texts.ws_x, line_y, 0});
+    if (texts.ws_outside)
+        st.line({texts.ws_line_x0, line_y, 0}, {texts.ws_line_x1, line_y, 0});
+    st.dim_aligned({0, -Rs, 0}, {0, -R, 0}, {-50, texts.wc_y, 0});
+    if (placed)
+        st.line({-50, texts.wc_line_y0, 0}, {-50, texts.wc_line_y1, 0});
 
     // The arcs that close the perforated area at the top and at the bottom.
     const double a1 = get_angle(xr, h);
@@ -137,18 +281,94 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     return out;
 }
 
-ChainTexts place_chain_texts(double a0, double a1, double a2, double w1, double w2, double gap) {
-    ChainTexts t;
-    t.x1 = (a0 + a1) / 2;
-    t.x2 = (a1 + a2) / 2;
-    if (t.x2 - t.x1 >= (w1 + w2) / 2 + gap)
-        return t;
-    t.x1 = a0 - gap - w1 / 2;
-    t.outside1 = true;
-    if (t.x2 - w2 / 2 < a0) {
-        t.x2 = a2 + gap + w2 / 2;
-        t.outside2 = true;
+DimensionTexts place_dimension_texts(double D, double Wc, double Wd, const Center& center,
+                                     int taban_kuaishu, double Ws1, double Ws2,
+                                     double text_height) {
+    const double R = D / 2;
+    const double Rs = R - Wc;
+    const double h_txt = text_height;
+    // Clearance between a text and the geometry, and how far the template's extension lines
+    // reach past their dimension line (under a text height on every sheet).
+    const double m = h_txt / 4;
+    const double overshoot = h_txt;
+    const double c = std::sqrt(R * R - (R - Wd) * (R - Wd));
+    const double xr = R - Wd - Ws2;
+    const double xl = Wd - R + Ws1;
+    const double h = std::sqrt(Rs * Rs - xr * xr);
+    const double cx = center.x, cy = center.y;
+
+    Obstacles o;
+    o.arc(cx, cy, R, 0, 2 * M_PI);
+    for (double x : {R - Wd, Wd - R})
+        o.segment(x, -c, x, c);
+    for (double x : {xr, xl})
+        o.segment(x, -h, x, h);
+    o.arc(cx, cy, Rs, std::atan2(h, xr), std::atan2(h, xl));
+    o.arc(cx, cy, Rs, std::atan2(-h, xl), std::atan2(-h, xr));
+    for (double y : seam_line_ys(taban_kuaishu, -h, seam_strip_width(R)))
+        o.segment(-xr, y, xr, y);
+    o.segment(-1.1 * R, 0, 1.1 * R, 0);
+    o.segment(0, -1.1 * R, 0, 1.1 * R);
+    // The weir-length and diameter dimensions, their texts left of their lines.
+    dimension_lines(o, Wd - R, c, Wd - R, -c, -1.22 * R, 0, overshoot, true);
+    o.box(vertical_text_box(-1.22 * R, 0, dim_text_room(2 * c, h_txt), h_txt));
+    dimension_lines(o, 0, R, 0, -R, -1.5 * R, 0, overshoot, true);
+    o.box(vertical_text_box(-1.5 * R, 0, dim_text_room(D, h_txt), h_txt));
+
+    DimensionTexts t;
+    // The rim text below the shell, its dimension line drawn on down to the text's far end.
+    const double wc_room = dim_text_room(Wc, h_txt);
+    t.wc_y = std::min(-(R + 100), -R - m - wc_room / 2);
+    t.wc_line_y0 = -R;
+    t.wc_line_y1 = t.wc_y - wc_room / 2;
+    dimension_lines(o, 0, -Rs, 0, -R, -50, t.wc_y, overshoot, true);
+    o.segment(-50, t.wc_line_y0, -50, t.wc_line_y1);
+    o.box(vertical_text_box(-50, t.wc_y, wc_room, h_txt));
+
+    // The downcomer and calming-zone dimensions' extension lines; their shared dimension line
+    // carries the texts and is left out.
+    const double line_y = -0.5 * R;
+    const double a0 = -R, a1 = Wd - R, a2 = Wd - R + Ws1;
+    dimension_lines(o, a0, 0, a1, 0, 0, line_y, overshoot, false);
+    dimension_lines(o, a1, 0, a2, 0, 0, line_y, overshoot, false);
+    const auto row_box = [&](double x, double room) {
+        return Obstacles::Box{x - room / 2, line_y, x + room / 2, line_y + 1.5 * h_txt};
+    };
+    // Left of the shell at the rows of the texts (and of the extension line at -R).
+    const double top = line_y + 1.5 * h_txt;
+    const double shell_left = std::min(cx - std::sqrt(std::max(0.0, R * R - top * top)), a0);
+
+    const double wd_room = dim_text_room(Wd, h_txt);
+    Obstacles::Box wd = row_box((a0 + a1) / 2, wd_room);
+    if (!o.clear(wd, m)) {
+        // Between the shell and the weir, where the shell crosses the dimension line.
+        const double inner = cx - std::sqrt(std::max(0.0, R * R - line_y * line_y));
+        const Obstacles::Box between = row_box((inner + a1) / 2, wd_room);
+        if (inner < a1 && o.clear(between, m)) {
+            wd = between;
+        } else {
+            wd = o.slide_left({shell_left - m - wd_room, wd.y0, shell_left - m, wd.y1}, m);
+            t.wd_outside = true;
+        }
     }
+    t.wd_x = (wd.x0 + wd.x1) / 2;
+    o.box(wd);
+    if (t.wd_outside) {
+        t.wd_line_x0 = a0;
+        t.wd_line_x1 = wd.x0;
+        o.segment(t.wd_line_x0, line_y, t.wd_line_x1, line_y);
+    }
+
+    const double ws_room = dim_text_room(Ws1, h_txt);
+    Obstacles::Box ws = row_box((a1 + a2) / 2, ws_room);
+    if (!o.clear(ws, m)) {
+        const double right = std::min(shell_left, t.wd_outside ? wd.x0 : shell_left) - m;
+        ws = o.slide_left({right - ws_room, ws.y0, right, ws.y1}, m);
+        t.ws_outside = true;
+        t.ws_line_x0 = t.wd_outside ? t.wd_line_x1 : a0;
+        t.ws_line_x1 = ws.x0;
+    }
+    t.ws_x = (ws.x0 + ws.x1) / 2;
     return t;
 }
 

@@ -32,25 +32,37 @@ std::vector<double> seam_line_ys(int taban_kuaishu, double yy, int jiange);
 // calming-zone chords, two dimensions, the two arcs of the perforated circle, the panel
 // seams, the two centre lines; regenerations where the drawing makes them. The dimensions'
 // text height is set afterwards, over all aligned dimensions of model space; text_height is
-// that height at full size (the sheet's height times the scale), by which the downcomer and
-// calming-zone texts are kept apart (place_chain_texts); at 0 every text stays centred.
+// that height at full size (the sheet's height times the scale), by which the texts are kept
+// off the drawn lines, circle and arcs and off each other (place_dimension_texts); at 0 every
+// text stays where the layout first puts it and nothing is added.
 // Throws cad::DrawingError for a value that is not finite, a diameter or perforated circle that is
 // not positive, a weir or calming-zone chord outside its circle, or an unknown panel count.
 TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, int taban_kuaishu,
                          double Ws1, double Ws2, double text_height = 0);
 
-// Where the texts of two neighbouring dimensions along one dimension line stand: the spans
-// [a0, a1] and [a1, a2] (a0 < a1 < a2), texts w1 and w2 wide, kept gap apart from each other
-// and from the extension lines they are moved past. Each text is centred over its span unless
-// the two would run together; then, as drafting does, the first goes outside beyond a0, and
-// should the second still reach over a0, it goes outside beyond a2.
-struct ChainTexts {
-    double x1 = 0;
-    double x2 = 0;
-    bool outside1 = false;
-    bool outside2 = false;
+// Where the downcomer-width, calming-zone and rim texts stand, at full size, for a text
+// height: the x of the downcomer and calming-zone texts on their shared dimension line at
+// y = -R/2, the y of the rim text on its line at x = -50, and the ends of the lines that carry
+// a dimension line on under a text moved past its extension lines. A text stays over its span
+// while it is clear of every drawn line, circle and arc and of the other texts; a downcomer
+// text that would lie on the shell stands between the shell and the weir where it has room
+// there; otherwise a text goes outside the shell to the left (the calming-zone text beyond the
+// downcomer text), never over the perforated area. The rim text stands below the shell.
+struct DimensionTexts {
+    double wd_x = 0;
+    double ws_x = 0;
+    double wc_y = 0;
+    bool wd_outside = false;
+    bool ws_outside = false;
+    // Dimension-line extensions at y = -R/2 (from x0 to x1, x1 < x0) and at x = -50.
+    double wd_line_x0 = 0, wd_line_x1 = 0;
+    double ws_line_x0 = 0, ws_line_x1 = 0;
+    double wc_line_y0 = 0, wc_line_y1 = 0;
 };
-ChainTexts place_chain_texts(double a0, double a1, double a2, double w1, double w2, double gap);
+// The circle and arcs are taken about center, as drawn; the geometry must be drawable (as
+// draw_tb_base checks it).
+DimensionTexts place_dimension_texts(double D, double Wc, double Wd, const Center& center,
+                                     int taban_kuaishu, double Ws1, double Ws2, double text_height);
 
 // The room a dimension's text is given along its line: one text height for each digit of the
 // length rounded to whole millimetres, wider than the digits of any common font.

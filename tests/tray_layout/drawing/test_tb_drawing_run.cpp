@@ -119,6 +119,32 @@ QMap<QString, int> counts_of(const QJsonObject& o) {
     return m;
 }
 
+// The checks of check_drawing_sheet.py on a saved tray drawing: every entity inside the
+// frame's inner border, none in the title block, no text over another (the dimension blocks'
+// own texts among them), no dimension text run through by a drawn line, circle or arc, and
+// every dimension showing its full-size length in any viewer.
+void check_report(const QString& name, const QByteArray& out) {
+    const QJsonObject report = QJsonDocument::fromJson(out).object();
+    const QByteArray what = name.toUtf8() + ": " + out;
+    QVERIFY2(report["audit_errors"].toInt() == 0 && report.contains("audit_errors"),
+             what.constData());
+    QVERIFY2(report["outside"].toArray().isEmpty(), what.constData());
+    QVERIFY2(report["dimension_texts"].toArray().isEmpty(), what.constData());
+    QVERIFY2(report["title_block"].isArray(), what.constData());
+    QVERIFY2(report["in_title_block"].toArray().isEmpty(), what.constData());
+    QVERIFY2(report["overlaps"].toArray().isEmpty(), what.constData());
+    QVERIFY2(report["crossed_dimension_texts"].isArray(), what.constData());
+    QVERIFY2(report["crossed_dimension_texts"].toArray().isEmpty(), what.constData());
+}
+
+void check_sheet(const QString& dxf) {
+    bool ok = false;
+    const QByteArray out =
+        python({QStringLiteral(QV_SOURCE_DIR "/tests/check_drawing_sheet.py"), dxf, "border"}, &ok);
+    QVERIFY(ok);
+    check_report(dxf, out);
+}
+
 } // namespace
 
 class TestTbDrawingRun : public QObject {
@@ -140,6 +166,7 @@ private slots:
     void failures();
     void sheet_layout_data();
     void sheet_layout();
+    void tray_table();
 
 private:
     std::unique_ptr<qv_test::WorkingFolder> dir_;
@@ -249,9 +276,17 @@ void TestTbDrawingRun::full_run() {
         if (drawn[k] == 0)
             drawn.remove(k);
     }
+    // The outline's lines beyond the four chords and the seams carry dimension lines on under
+    // texts moved past their extension lines.
+    const TrayOutline outline = draw_tb_base(t.D, t.Wc, t.Wd, {}, panels, t.Ws1, t.Ws2,
+                                             double(tb_choose_text_height(sheet)) * SCfactor);
+    int extensions = -4 - seams - 2;
+    for (const cad::SketchEntity& e : outline.sketch.entities())
+        extensions += e.kind == cad::SketchKind::Line ? 1 : 0;
+    QVERIFY(extensions >= 1);
     const QMap<QString, int> expected{
         {"CIRCLE|0", 1 + static_cast<int>(holes.size())},
-        {"LINE|0", 4 + seams},
+        {"LINE|0", 4 + seams + extensions},
         {"ARC|0", 2},
         {"DIMENSION|0", 5},
         {"LINE|点划线", 2},
@@ -514,20 +549,83 @@ void TestTbDrawingRun::sheet_layout() {
     h.regular_staggered.hole_space = D > 2000 ? 40 : 15;
     const RunResult r = run_worker(t, h, "sheet.dxf", sheet);
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    check_sheet("sheet.dxf");
+}
+
+void TestTbDrawingRun::tray_table() {
+    // On every sheet: the smallest tray, the first diameter of each scale (the tray smallest
+    // beside its texts), the tab's default tray and the largest, each with a narrow (lw/D 0.6)
+    // and a wide (lw/D 0.8) downcomer; the arrangements take turns. The pitch grows with the
+    // diameter, so that every tray holds some hundreds of holes. The drawings are checked by
+    // one reader process, one report a line.
+    const QString arrangements[] = {kRegularStaggered, kRegularInline, kIsoscelesStaggered};
+    int turn = 0;
+    QStringList names, files;
+    for (const QString sheet : {"A1", "A2", "A3", "A4"}) {
+        QList<int> diameters{300, 1000, 4000};
+        int scale = tb_choose_scfactor(sheet, 1.25 * 300);
+        for (int D = 400; D <= 4000; D += 100) {
+            const int n = tb_choose_scfactor(sheet, 1.25 * D);
+            if (n != scale && !diameters.contains(D))
+                diameters << D;
+            scale = n;
+        }
+        std::sort(diameters.begin(), diameters.end());
+        for (int D : diameters) {
+            for (const double lw_ratio : {0.6, 0.8}) {
+                const double R = D / 2.0;
+                Taban t;
+                t.D = D;
+                t.Wc = D <= 500 ? 40 : 60;
+                t.Wd = R - std::sqrt(R * R - lw_ratio * R * lw_ratio * R);
+                t.Ws1 = lw_ratio < 0.7 ? (D < 1500 ? 50 : 70) : (D < 1500 ? 70 : 100);
+                t.Ws2 = t.Ws1;
+                t.taban_kuaishu = D <= 500 ? 1 : D <= 1200 ? 3 : D <= 1600 ? 4 : 5;
+                const QString arrangement = arrangements[turn++ % 3];
+                Holes h = make_holes(arrangement, "A");
+                const double pitch = std::max(15.0, std::round(D / 30.0));
+                const double d0 = std::round(pitch / 2.5);
+                for (HoleData* s : {&h.regular_staggered, &h.regular_inline}) {
+                    s->hole_space = pitch;
+                    s->hole_diameter = d0;
+                }
+                h.isosceles_staggered.row_space = pitch;
+                h.isosceles_staggered.col_space = std::round(pitch * 0.866);
+                h.isosceles_staggered.hole_diameter = d0;
+
+                const QString name = QStringLiteral("%1 D %2 lw %3D %4")
+                                         .arg(sheet)
+                                         .arg(D)
+                                         .arg(lw_ratio)
+                                         .arg(arrangement);
+                const QString file = QStringLiteral("tray%1.dxf").arg(files.size());
+                const RunResult r = run_worker(t, h, file, sheet);
+                QVERIFY2(r.signal_order == QStringList({"start", "success"}), qPrintable(name));
+                QVERIFY2(r.holes_total == static_cast<int>(expected_holes(t, h).size()) &&
+                             r.holes_total > 0,
+                         qPrintable(name));
+                names << name;
+                files << file;
+            }
+        }
+    }
     bool ok = false;
-    const QByteArray out = python(
-        {QStringLiteral(QV_SOURCE_DIR "/tests/check_drawing_sheet.py"), "sheet.dxf", "border"},
-        &ok);
+    const QByteArray out =
+        python(QStringList{"-c",
+                           "import runpy, sys\n"
+                           "script, files = sys.argv[1], sys.argv[2:]\n"
+                           "for f in files:\n"
+                           "    sys.argv = [script, f, 'border']\n"
+                           "    runpy.run_path(script, run_name='__main__')\n"
+                           "    print(flush=True)\n",
+                           QStringLiteral(QV_SOURCE_DIR "/tests/check_drawing_sheet.py")} +
+                   files,
+               &ok);
     QVERIFY(ok);
-    const QJsonObject report = QJsonDocument::fromJson(out).object();
-    QVERIFY2(report["audit_errors"].toInt() == 0, out.constData());
-    // Every entity inside the frame's inner border, none in the title block, no text over
-    // another, and every dimension showing its full-size length in any viewer.
-    QVERIFY2(report["outside"].toArray().isEmpty(), out.constData());
-    QVERIFY2(report["dimension_texts"].toArray().isEmpty(), out.constData());
-    QVERIFY2(report["title_block"].isArray(), out.constData());
-    QVERIFY2(report["in_title_block"].toArray().isEmpty(), out.constData());
-    QVERIFY2(report["overlaps"].toArray().isEmpty(), out.constData());
+    const QList<QByteArray> reports = out.trimmed().split('\n');
+    QCOMPARE(reports.size(), files.size());
+    for (int i = 0; i < files.size(); ++i)
+        check_report(names[i], reports[i]);
 }
 
 QTEST_GUILESS_MAIN(TestTbDrawingRun)

@@ -108,8 +108,8 @@ private slots:
     void outline_refusals_data();
     void outline_refusals();
     void outline_moves_crowded_texts();
-    void chain_texts_data();
-    void chain_texts();
+    void outline_default_tray_texts();
+    void outline_large_tray_texts();
     void text_room();
 
     void validity_data();
@@ -137,62 +137,75 @@ private slots:
 };
 
 void TestTbGeometry::outline_moves_crowded_texts() {
-    // Wd 20 and Ws 20 with texts 24 high (6 mm at 1:4): two digits need 48 each, 12 apart.
+    // Wd 20 and Ws 20 with texts 24 high (6 mm at 1:4): two digits need 48 each, and neither
+    // span holds its text clear of the extension lines.
     const TrayOutline o = draw_tb_base(1000, 30, 20, {}, 1, 20, 20, 24);
     const auto& s = o.sketch.entities();
     using K = cad::SketchKind;
-    // The downcomer text goes beyond the shell, with the dimension line drawn on under it.
+    // The downcomer text goes beyond the shell, a quarter text height clear of the extension
+    // line at -500, with the dimension line drawn on under it.
     QCOMPARE(s[6].kind, K::DimAligned);
-    EXACT(s[6].c.x, -536.0);
+    EXACT(s[6].c.x, -530.0);
     EXACT(s[6].c.y, -250.0);
     QCOMPARE(s[7].kind, K::Line);
     EXACT(s[7].a.x, -500.0);
-    EXACT(s[7].b.x, -560.0);
+    EXACT(s[7].b.x, -554.0);
     EXACT(s[7].a.y, -250.0);
     EXACT(s[7].b.y, -250.0);
-    // The calming-zone text stays over its zone.
+    // The calming-zone text goes outside too, beyond the downcomer text, never over the
+    // perforated area; the dimension line runs on from the downcomer's extension.
     QCOMPARE(s[10].kind, K::DimAligned);
-    EXACT(s[10].c.x, -470.0);
-    QCOMPARE(s[11].kind, K::DimAligned);
-    // Without a text height every text stays centred and nothing is added.
+    EXACT(s[10].c.x, -584.0);
+    QCOMPARE(s[11].kind, K::Line);
+    EXACT(s[11].a.x, -554.0);
+    EXACT(s[11].b.x, -608.0);
+    // The rim text stays 100 below the shell, its dimension line drawn on down to the text.
+    QCOMPARE(s[12].kind, K::DimAligned);
+    EXACT(s[12].c.x, -50.0);
+    EXACT(s[12].c.y, -600.0);
+    QCOMPARE(s[13].kind, K::Line);
+    EXACT(s[13].a.x, -50.0);
+    EXACT(s[13].a.y, -500.0);
+    EXACT(s[13].b.y, -624.0);
+    // Without a text height every text stays where the layout puts it and nothing is added.
     const TrayOutline centred = draw_tb_base(1000, 30, 20, {}, 1, 20, 20);
-    QCOMPARE(centred.sketch.size(), o.sketch.size() - 1);
+    QCOMPARE(centred.sketch.size(), o.sketch.size() - 3);
     EXACT(centred.sketch.entities()[6].c.x, -490.0);
+    EXACT(centred.sketch.entities()[9].c.x, -470.0);
+    EXACT(centred.sketch.entities()[10].c.y, -600.0);
 }
 
-void TestTbGeometry::chain_texts_data() {
-    QTest::addColumn<double>("a1");
-    QTest::addColumn<double>("a2");
-    QTest::addColumn<double>("w");
-    QTest::addColumn<double>("x1");
-    QTest::addColumn<double>("x2");
-    QTest::addColumn<bool>("outside1");
-    QTest::addColumn<bool>("outside2");
-    // Spans from a0 = -500, texts w wide, 10 apart.
-    QTest::newRow("room for both")
-        << -357.0 << -287.0 << 30.0 << -428.5 << -322.0 << false << false;
-    QTest::newRow("just room") << -460.0 << -400.0 << 40.0 << -480.0 << -430.0 << false << false;
-    QTest::newRow("first goes left")
-        << -480.0 << -450.0 << 40.0 << -530.0 << -465.0 << true << false;
-    QTest::newRow("both go outside")
-        << -499.0 << -498.0 << 10.0 << -515.0 << -483.0 << true << true;
+void TestTbGeometry::outline_default_tray_texts() {
+    // The tab's default tray on A1 (1:4, texts 24 high): "143" would lie on the shell, which
+    // crosses its span at x -433, and has no room between the shell and the weir at -357: it
+    // goes outside. "70" fits between the weir and the calming-zone chord.
+    const double Wd = 500 - std::sqrt(500.0 * 500 - 350.0 * 350);
+    const DimensionTexts t = place_dimension_texts(1000, 60, Wd, {}, 3, 70, 70, 24);
+    QVERIFY(t.wd_outside);
+    EXACT(t.wd_x, -542.0);
+    EXACT(t.wd_line_x0, -500.0);
+    EXACT(t.wd_line_x1, -578.0);
+    QVERIFY(!t.ws_outside);
+    EXACT(t.ws_x, Wd - 500 + 35);
+    EXACT(t.wc_y, -600.0);
+    EXACT(t.wc_line_y1, -624.0);
 }
 
-void TestTbGeometry::chain_texts() {
-    QFETCH(double, a1);
-    QFETCH(double, a2);
-    QFETCH(double, w);
-    QFETCH(double, x1);
-    QFETCH(double, x2);
-    QFETCH(bool, outside1);
-    QFETCH(bool, outside2);
-    const ChainTexts t = place_chain_texts(-500, a1, a2, w, w, 10);
-    EXACT(t.x1, x1);
-    EXACT(t.x2, x2);
-    QCOMPARE(t.outside1, outside1);
-    QCOMPARE(t.outside2, outside2);
-    // Wherever they stand, the two texts are at least the gap apart.
-    QVERIFY(t.x2 - t.x1 >= w + 10);
+void TestTbGeometry::outline_large_tray_texts() {
+    // D 4000 with lw/D 0.8 (Wd 800) and Ws 100 on A1 (1:15, texts 90 high): "800" centred at
+    // -1600 would lie on the shell (at -1732 on the dimension line); it stands between the
+    // shell and the weir at -1200. "100" needs 270: it goes outside the shell, left of the
+    // extension line at -2000, not over the holes beyond the calming-zone chord.
+    const DimensionTexts t = place_dimension_texts(4000, 60, 800, {}, 5, 100, 100, 90);
+    QVERIFY(!t.wd_outside);
+    const double inner = -std::sqrt(2000.0 * 2000 - 1000.0 * 1000);
+    EXACT(t.wd_x, (inner - 1200) / 2);
+    QVERIFY(t.ws_outside);
+    EXACT(t.ws_x, -2000 - 22.5 - 135);
+    EXACT(t.ws_line_x0, -2000.0);
+    EXACT(t.ws_line_x1, t.ws_x - 135);
+    // The rim text: 60 needs 180, so it stands lower than 100 below the shell.
+    EXACT(t.wc_y, -2000 - 22.5 - 90);
 }
 
 void TestTbGeometry::text_room() {

@@ -231,7 +231,9 @@ long peak_rss_kib() {
 
 // An agreement text that is a FIFO or a link to /dev/zero, accepted or not: the start-up
 // still reaches its window (the main window, or the wizard showing the error text in place of
-// that agreement) and reads nothing of the file, so its peak memory does not grow.
+// that agreement) and reads nothing of the file, so its peak memory does not grow. (Reading a
+// device would take gigabytes within seconds; the bound leaves room for the windows' own first
+// show and a sanitizer's quarantine.)
 void hostile_agreement_texts() {
     struct Case {
         const char* name;
@@ -286,7 +288,7 @@ void hostile_agreement_texts() {
             main->close();
         });
         const long growth_kib = peak_rss_kib() - peak_before;
-        if (code != 0 || !reached || growth_kib > 16 * 1024) {
+        if (code != 0 || !reached || growth_kib > 64 * 1024) {
             std::fprintf(stderr, "FAIL hostile agreement text case %s: code %d, peak +%ld KiB\n",
                          c.name, code, growth_kib);
             ++failures;

@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -42,6 +45,9 @@ QString normalise_line_ends(QString s) {
 }
 
 constexpr qint64 kMarkerBytes = 8; // "accepted"
+
+// An agreement text is a few pages; anything larger is not one.
+constexpr qint64 kMaxTextBytes = 1024 * 1024;
 
 // The content of a regular file of at most kMarkerBytes bytes; a null array for anything else.
 QByteArray read_marker_head(const QString& path) {
@@ -95,20 +101,62 @@ void print_stdout(const QString& text) {
 } // namespace
 
 QString load_text_file(const QString& file_path) {
-    QFileInfo info(file_path);
-    if (!info.exists()) {
-        return QStringLiteral("[文件未找到: ") + file_path + QStringLiteral("]");
+    // Only a regular file of at most kMaxTextBytes is read. The file is opened without
+    // blocking, so a FIFO without a writer cannot hold up the start, and a device (a link to
+    // /dev/zero, a terminal) is never read at all: the text would never end.
+    const auto read_error = [](const QString& description) {
+        return QStringLiteral("[读取文件错误: ") + description + QStringLiteral("]");
+    };
+    const int fd = ::open(QFile::encodeName(file_path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            return QStringLiteral("[文件未找到: ") + file_path + QStringLiteral("]");
+        }
+        return read_error(qt_error_string(error));
     }
-    QFile file(file_path);
-    if (info.isDir()) {
-        return QStringLiteral("[读取文件错误: 是一个文件夹: ") + file_path + QStringLiteral("]");
+    const auto fd_closer = qScopeGuard([fd]() { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return read_error(qt_error_string(errno));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("[读取文件错误: ") + file.errorString() + QStringLiteral("]");
+    if (S_ISDIR(st.st_mode)) {
+        return read_error(QStringLiteral("是一个文件夹: ") + file_path);
     }
+    if (!S_ISREG(st.st_mode)) {
+        return read_error(QStringLiteral("不是普通文件: ") + file_path);
+    }
+    const QString too_large = read_error(QStringLiteral("文件大于 1 MiB: ") + file_path);
+    if (st.st_size > kMaxTextBytes) {
+        return too_large;
+    }
+    // One byte more than the limit tells a file that grew since fstat.
+    QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > kMaxTextBytes) {
+                return too_large;
+            }
+            bytes.resize(std::min<qsizetype>(used * 2 + 4096, kMaxTextBytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return read_error(qt_error_string(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        used += n;
+    }
+    bytes.truncate(used);
     QString text;
-    if (!decode_utf8(file.readAll(), text)) {
-        return QStringLiteral("[读取文件错误: 文件内容不是有效的UTF-8编码]");
+    if (!decode_utf8(bytes, text)) {
+        return read_error(QStringLiteral("文件内容不是有效的UTF-8编码"));
     }
     return normalise_line_ends(text);
 }

@@ -10,7 +10,9 @@ inline const QString kPrivacyFile = QStringLiteral("PrivacyPolicy//隐私政策.
 inline const QString kAgreementMarker = QStringLiteral("LICENSE//agreement_accepted.txt");
 
 // The whole content of a UTF-8 text file (line ends normalised to "\n"), or the bracketed
-// error text "[文件未找到: <path>]" / "[读取文件错误: <error>]"; never fails.
+// error text "[文件未找到: <path>]" / "[读取文件错误: <error>]"; never fails and never
+// blocks. Only a regular file of at most 1 MiB is read: a FIFO, a device or a larger file
+// gives the error text.
 QString load_text_file(const QString& file_path);
 
 // True when the agreements still have to be accepted: the marker is missing, is not a

@@ -6,11 +6,12 @@
 
 namespace update {
 
-// One HTTP exchange that blocks its calling thread until the reply has ended.
+// One HTTP/1.1 exchange that blocks its calling thread until the reply has ended.
 //
-// It waits by driving the calling thread's event dispatcher directly, not inside a
-// QEventLoop, so QThread::quit() on the worker (which ends every event loop of that thread)
-// cannot cut the exchange short; the time-out bounds it instead.
+// It speaks to the server over its own socket and waits with the socket's blocking waits,
+// not inside an event loop, so QThread::quit() on the worker (which ends every event loop of
+// that thread) cannot cut the exchange short; the time-outs bound it instead. Reading its own
+// bytes lets it bound the reply's header block as well as its body.
 struct HttpResult {
     bool replied = false; // a status line arrived
     int status = 0;
@@ -29,10 +30,11 @@ enum class Redirects {
     NoLessSafe,
 };
 
-// timeout_ms limits establishing the connection and each wait for data of the reply; the
-// whole exchange ends after four times that at the latest.
-// Certificates are verified (the client's default). A body larger than 1 MiB ends the exchange
-// as a failure.
+// timeout_ms limits establishing the connection, each wait for data of the reply, and the
+// time from the request to the end of the reply's header block; the whole exchange ends after
+// four times that at the latest. Certificates are verified (the socket's default
+// configuration). A header block larger than 64 KiB or a body larger than 1 MiB ends the
+// exchange as a failure.
 HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms,
                          Redirects redirects);
 

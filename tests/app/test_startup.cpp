@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,6 +210,96 @@ void text_file_cases() {
     write_file("bom.txt", "\xEF\xBB\xBFx\ry");
     EXPECT(app::load_text_file("bom.txt") == QString(QChar(0xFEFF)) + "x\ny");
     EXPECT(app::load_text_file("LICENSE").startsWith(QStringLiteral("[读取文件错误: ")));
+    // What is not a small regular file is never read: a FIFO without a writer would block,
+    // a device or a huge file would not end. Each gives the error text at once.
+    EXPECT(::mkfifo("fifo.txt", 0600) == 0);
+    EXPECT(QFile::link("/dev/zero", "zero.txt"));
+    write_file("huge.txt", "x");
+    EXPECT(::truncate("huge.txt", (1ll << 20) + 1) == 0);
+    write_file("limit.txt", "x");
+    EXPECT(::truncate("limit.txt", 1ll << 20) == 0);
+    EXPECT(QFile::link("gone.txt", "dangling.txt"));
+    EXPECT(app::load_text_file("fifo.txt") ==
+           QStringLiteral("[读取文件错误: 不是普通文件: fifo.txt]"));
+    EXPECT(app::load_text_file("zero.txt") ==
+           QStringLiteral("[读取文件错误: 不是普通文件: zero.txt]"));
+    EXPECT(app::load_text_file("huge.txt") ==
+           QStringLiteral("[读取文件错误: 文件大于 1 MiB: huge.txt]"));
+    EXPECT(app::load_text_file("limit.txt").size() == 1 << 20);
+    EXPECT(app::load_text_file("dangling.txt") == QStringLiteral("[文件未找到: dangling.txt]"));
+}
+
+long peak_rss_kib() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// An agreement text that is a FIFO or a link to /dev/zero, accepted or not: the start-up
+// still reaches its window (the main window, or the wizard showing the error text in place of
+// that agreement) and reads nothing of the file, so its peak memory does not grow. (Reading a
+// device would take gigabytes within seconds; the bound leaves room for the windows' own first
+// show and a sanitizer's quarantine.)
+void hostile_agreement_texts() {
+    struct Case {
+        const char* name;
+        QString path;
+        bool fifo;
+        bool accepted;
+    };
+    const QString eula = QStringLiteral("LICENSE/EULA.txt");
+    const QString privacy = QStringLiteral("PrivacyPolicy/隐私政策.txt");
+    const Case cases[] = {
+        {"eula fifo, first run", eula, true, false},
+        {"eula /dev/zero, first run", eula, false, false},
+        {"privacy fifo, first run", privacy, true, false},
+        {"privacy /dev/zero, first run", privacy, false, false},
+        {"eula fifo, accepted", eula, true, true},
+        {"eula /dev/zero, accepted", eula, false, true},
+        {"privacy fifo, accepted", privacy, true, true},
+        {"privacy /dev/zero, accepted", privacy, false, true},
+    };
+    for (const Case& c : cases) {
+        WorkFolder wf;
+        QFile::remove(c.path);
+        const bool made = c.fifo ? ::mkfifo(QFile::encodeName(c.path).constData(), 0600) == 0
+                                 : QFile::link(QStringLiteral("/dev/zero"), c.path);
+        EXPECT(made);
+        if (c.accepted) {
+            write_file("LICENSE/agreement_accepted.txt", "accepted");
+        }
+        const QString expected_text = QStringLiteral("[读取文件错误: 不是普通文件: ") +
+                                      QString(c.path).replace('/', QStringLiteral("//")) + "]";
+        const long peak_before = peak_rss_kib();
+        bool reached = false;
+        const int code = run_with(true, [&]() {
+            auto* wizard = find_top_level<app::FirstRunWizard>();
+            auto* main = find_top_level<app::MainWindow>();
+            if (!main) {
+                QApplication::exit(3);
+                return;
+            }
+            if (c.accepted) {
+                reached = main->isVisible() && wizard == nullptr;
+            } else if (wizard && wizard->isVisible() && !main->isVisible()) {
+                const QString shown = c.path == eula
+                                          ? wizard->page_eula->text_area->toPlainText()
+                                          : wizard->page_privacy->text_area->toPlainText();
+                const QString other = c.path == eula
+                                          ? wizard->page_privacy->text_area->toPlainText()
+                                          : wizard->page_eula->text_area->toPlainText();
+                reached = shown == expected_text && !other.startsWith('[');
+                wizard->close();
+            }
+            main->close();
+        });
+        const long growth_kib = peak_rss_kib() - peak_before;
+        if (code != 0 || !reached || growth_kib > 64 * 1024) {
+            std::fprintf(stderr, "FAIL hostile agreement text case %s: code %d, peak +%ld KiB\n",
+                         c.name, code, growth_kib);
+            ++failures;
+        }
+    }
 }
 
 void gate_stops_before_any_window() {
@@ -489,6 +580,7 @@ int main() {
     first_run_accept_writes_marker();
     first_run_closed_without_accepting();
     standard_dialogs_in_chinese();
+    hostile_agreement_texts();
     std::printf("%s: %d failure(s)\n", failures ? "FAIL" : "PASS", failures);
     return failures ? 1 : 0;
 }

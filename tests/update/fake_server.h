@@ -27,11 +27,13 @@ struct Route {
     QByteArray reason = "OK";
     QByteArray body;
     QByteArray content_type = "application/json";
-    QByteArray location;  // a Location header (redirects)
-    bool silent = false;  // accept the connection, never answer
-    int trickle_ms = 0;   // answer with a long body sent one byte every so often
-    int delay_ms = 0;     // answer only after this long
-    bool endless = false; // a chunked body that never ends, sent as fast as it is taken
+    QByteArray location;       // a Location header (redirects)
+    bool silent = false;       // accept the connection, never answer
+    int trickle_ms = 0;        // answer with a long body sent one byte every so often
+    int delay_ms = 0;          // answer only after this long
+    bool endless = false;      // a chunked body that never ends, sent as fast as it is taken
+    bool endless_head = false; // header lines that never end, sent as fast as they are taken
+    int head_trickle_ms = 0;   // header lines that never end, one every so often
 };
 Q_DECLARE_METATYPE(Route)
 
@@ -85,7 +87,7 @@ public:
     Route update = json_route(R"({"success": true, "has_update": false})");
     Route moved = json_route(R"({"success": true, "has_update": false})"); // "/moved"
     QStringList requests;
-    qint64 endless_sent = 0; // body bytes of endless replies handed to the sockets
+    qint64 endless_sent = 0; // body or header bytes of endless replies handed to the sockets
 
     quint16 port() const { return server_->serverPort(); }
     QString base() const {
@@ -153,6 +155,28 @@ private:
             };
             connect(socket, &QTcpSocket::bytesWritten, socket, feed);
             feed();
+            return;
+        }
+        if (r.endless_head) {
+            socket->write("HTTP/1.1 200 OK\r\n");
+            const QByteArray line = "X-Filler: " + QByteArray(1000, 'a') + "\r\n";
+            const auto feed = [this, socket, line]() {
+                while (socket->state() == QAbstractSocket::ConnectedState &&
+                       socket->bytesToWrite() < 64 * line.size()) {
+                    socket->write(line);
+                    endless_sent += line.size();
+                }
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+            feed();
+            return;
+        }
+        if (r.head_trickle_ms > 0) {
+            socket->write("HTTP/1.1 200 OK\r\n");
+            auto* timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket,
+                    [socket]() { socket->write("X-Filler: a\r\n"); });
+            timer->start(r.head_trickle_ms);
             return;
         }
         if (r.trickle_ms > 0) {

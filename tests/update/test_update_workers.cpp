@@ -15,6 +15,8 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
 #include <memory>
 
 using update::NetworkChecker;
@@ -33,13 +35,45 @@ struct RequestOutcome {
     QString error;
 };
 
-RequestOutcome run_request() {
+// The process's resident memory now, in KiB.
+qint64 resident_kib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+// The probe on a thread of its own, while this thread serves the fake server.
+bool probe_on_worker(const QString& address, int timeout_ms) {
+    bool ok = false;
+    std::unique_ptr<QThread> thread(QThread::create(
+        [&ok, address, timeout_ms]() { ok = update::check_network(address, timeout_ms); }));
+    thread->start();
+    (void)QTest::qWaitFor([&thread]() { return thread->isFinished(); }, 4 * timeout_ms + 5000);
+    thread->wait();
+    return ok;
+}
+
+RequestOutcome run_request(qint64* peak_kib = nullptr) {
     UpdateChecker worker(update::settings().app_id, update::settings().current_version);
     QSignalSpy found(&worker, &UpdateChecker::update_found);
     QSignalSpy none(&worker, &UpdateChecker::no_update);
     QSignalSpy error(&worker, &UpdateChecker::error_occurred);
     worker.start();
-    (void)QTest::qWaitFor([&worker]() { return worker.isFinished(); }, 40000);
+    (void)QTest::qWaitFor(
+        [&worker, peak_kib]() {
+            if (peak_kib != nullptr) {
+                *peak_kib = std::max(*peak_kib, resident_kib());
+            }
+            return worker.isFinished();
+        },
+        40000);
     worker.wait();
     QCoreApplication::processEvents();
     RequestOutcome out;
@@ -177,6 +211,9 @@ private slots:
         QTest::newRow("302") << redirect_route(302, "/moved") << false << 3;
         QTest::newRow("307") << redirect_route(307, "/moved") << false << 3;
         QTest::newRow("308") << redirect_route(308, "/moved") << false << 3;
+        Route endless_head;
+        endless_head.endless_head = true;
+        QTest::newRow("header without end") << endless_head << false << 3;
     }
     void probe() {
         QFETCH(Route, website);
@@ -363,6 +400,52 @@ private slots:
         QVERIFY2(server.endless_sent < 16 << 20, qPrintable(QString::number(server.endless_sent)));
     }
 
+    // A header block that never ends is cut off at its cap when it comes fast, and after one
+    // time-out when it trickles; either way the error names what happened, not a silence,
+    // and memory stays near what an honest reply takes.
+    void request_header_without_end_data() {
+        QTest::addColumn<Route>("reply");
+        QTest::addColumn<int>("timeout_ms");
+        QTest::addColumn<QString>("cause");
+        Route fast;
+        fast.endless_head = true;
+        QTest::newRow("fast") << fast << 20000
+                              << QStringLiteral("回复头过长: 超过 65536 字节，已中止");
+        Route slow;
+        slow.head_trickle_ms = 50;
+        QTest::newRow("trickling")
+            << slow << 400 << QStringLiteral("请求超时: 400 毫秒内回复未完成");
+    }
+    void request_header_without_end() {
+        QFETCH(Route, reply);
+        QFETCH(int, timeout_ms);
+        QFETCH(QString, cause);
+        CaseDir dir;
+        FakeServer server;
+        update::Settings s = server.settings();
+        s.request_timeout_ms = timeout_ms;
+        update::set_settings(s);
+        const qint64 before_kib = resident_kib();
+        qint64 honest_kib = before_kib;
+        QCOMPARE(run_request(&honest_kib).signal, QStringLiteral("none"));
+        QVERIFY(update_log_records().isEmpty());
+
+        server.update = reply;
+        qint64 hostile_kib = before_kib;
+        const RequestOutcome out = run_request(&hostile_kib);
+        QCOMPARE(out.signal, QStringLiteral("error"));
+        QCOMPARE(out.error, cause);
+        const QList<Record> records = update_log_records();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].message, QStringLiteral("检查更新异常: ") + cause);
+        QVERIFY(records[1].message.contains(cause));
+        QVERIFY2(server.endless_sent < 16 << 20, qPrintable(QString::number(server.endless_sent)));
+        qInfo("peak resident memory: honest reply %lld KiB, header without end %lld KiB",
+              honest_kib, hostile_kib);
+        QVERIFY2(hostile_kib - honest_kib < 16 * 1024,
+                 qPrintable(QString::number(hostile_kib - honest_kib)));
+    }
+
     void stop_before_start_returns_at_once() {
         UpdateChecker worker(QStringLiteral("12345"), QStringLiteral("v"));
         worker.stop();
@@ -435,8 +518,8 @@ private slots:
         untrusted.update = json_route(R"({"success": true, "has_update": false})");
         update::set_settings(untrusted.settings());
         QCOMPARE(run_request().signal, QStringLiteral("error"));
-        QVERIFY(!update::check_network(update::probe_address(untrusted.settings()), 3000));
-        QVERIFY(update::check_network(update::probe_address(secure.settings()), 3000));
+        QVERIFY(!probe_on_worker(update::probe_address(untrusted.settings()), 3000));
+        QVERIFY(probe_on_worker(update::probe_address(secure.settings()), 3000));
     }
 };
 

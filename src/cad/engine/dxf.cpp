@@ -565,7 +565,12 @@ struct Writer {
             w.pt(10, r.p3);
             w.pt(11, dimension_text_point(r, st ? *st : DimStyleDef{}));
             // 32: the geometry block is this dimension's own; 128: the text is placed by
-            // the user.
+            // the user. Readers that rebuild dimensions instead of drawing the block
+            // (LibreCAD 2.2) take only the points, the text and group 11 as the text's
+            // middle: they ignore these flags, the attachment, the style and the XDATA
+            // overrides, and move a text wider than its dimension line on along the line
+            // (by half the text's width, half the line's length and the gap) wherever
+            // group 11 puts it.
             w.dxfInt(70, (r.kind == Kind::DimAligned ? 1 : 0) | 32 | (r.text_moved ? 128 : 0));
             w.dxfInt(71, 5);
             w.str(1, r.text);

@@ -273,11 +273,8 @@ void tray_block(Drawing& dwg, const QString& name, double dir) {
     BlockDef& b = dwg.add_block(name);
     Pen pen(dwg, &b);
     pen.on(QStringLiteral("设备轮廓线"));
-    const double weir = 8.0 * dir;
-    pen.line(0, 0, weir, 0);       // tray plate
-    pen.line(weir, 0, weir, 0.6);  // outlet weir
-    pen.line(weir, 0, weir, -7.0); // downcomer plate
-    pen.line(weir, -7.0, weir + 0.5 * dir, -7.0);
+    for (const auto& l : condition_diagram::tray_symbol_lines(dir))
+        pen.line(l[0], l[1], l[2], l[3]);
 }
 
 } // namespace

@@ -153,17 +153,316 @@ Box dim_text_box(const cad::SketchEntity& e, int SCfactor) {
 // Texts closer than this look run together, paper mm; a little less than the gap between a
 // dimension text and its own line, so a text beside a chain of dimension lines stays.
 constexpr double kTextGap = 0.8;
+// How close a dimension text may come to a drawn line, paper mm.
+constexpr double kLineGap = 0.3;
+
+// Whether the segment a-b runs through the inside of the box (Liang-Barsky clipping).
+bool segment_crosses(const Box& box, V a, V b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x1, box.x2 - a.x, a.y - box.y1, box.y2 - a.y};
+    double t0 = 0, t1 = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(p[i]) < 1e-12) {
+            if (q[i] <= 0)
+                return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 >= t1)
+            return false;
+    }
+    return true;
+}
+
+// The drawn geometry of the column on paper: lines, the tray symbols' lines, circles, and
+// arcs and ellipses as short straight pieces.
+class Geometry {
+public:
+    Geometry(const cad::Sketch& ms, int SCfactor) {
+        const double k = 1.0 / SCfactor;
+        for (const cad::SketchEntity& e : ms.entities()) {
+            switch (e.kind) {
+            case cad::SketchKind::Line:
+                add(v(e.a) * k, v(e.b) * k);
+                break;
+            case cad::SketchKind::Polyline:
+                for (std::size_t i = 1; i < e.points.size(); ++i)
+                    add(v(e.points[i - 1]) * k, v(e.points[i]) * k);
+                break;
+            case cad::SketchKind::Circle:
+                circles_.push_back({v(e.a) * k, e.radius * k});
+                break;
+            case cad::SketchKind::Arc: {
+                double sweep = std::fmod(e.end_angle - e.start_angle, 2 * M_PI);
+                if (sweep <= 0)
+                    sweep += 2 * M_PI;
+                const int n = std::max(4, static_cast<int>(std::ceil(sweep / (M_PI / 32))));
+                const V c = v(e.a) * k;
+                const double r = e.radius * k;
+                for (int i = 0; i < n; ++i) {
+                    const double a0 = e.start_angle + sweep * i / n;
+                    const double a1 = e.start_angle + sweep * (i + 1) / n;
+                    add(c + V{std::cos(a0), std::sin(a0)} * r,
+                        c + V{std::cos(a1), std::sin(a1)} * r);
+                }
+                break;
+            }
+            case cad::SketchKind::Ellipse: {
+                const V major = v(e.b);
+                const V minor = V{-major.y, major.x} * e.ratio;
+                double end = e.end_angle;
+                while (end <= e.start_angle)
+                    end += 2 * M_PI;
+                const int n = 128;
+                const auto at = [&](int i) {
+                    const double t = e.start_angle + (end - e.start_angle) * i / n;
+                    return (v(e.a) + major * std::cos(t) + minor * std::sin(t)) * k;
+                };
+                for (int i = 0; i < n; ++i)
+                    add(at(i), at(i + 1));
+                break;
+            }
+            case cad::SketchKind::BlockRef: {
+                const double dir = e.text == QStringLiteral("奇数板") ? -1.0 : 1.0;
+                for (const auto& l : tray_symbol_lines(dir)) {
+                    // The symbol's own direction is in its block; the reference scales it.
+                    const V p1 = v(e.a) + V{l[0] * e.sx, l[1] * e.sy};
+                    const V p2 = v(e.a) + V{l[2] * e.sx, l[3] * e.sy};
+                    add(p1 * k, p2 * k);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    // Whether a drawn line, circle or arc runs through the box grown by gap.
+    bool crosses(const Box& b, double gap) const {
+        const Box g{b.x1 - gap, b.y1 - gap, b.x2 + gap, b.y2 + gap};
+        for (const auto& [box, a, c] : segments_) {
+            if (box.overlaps(g, 0) && segment_crosses(g, a, c))
+                return true;
+        }
+        for (const auto& [c, r] : circles_) {
+            const double nx = std::clamp(c.x, g.x1, g.x2) - c.x;
+            const double ny = std::clamp(c.y, g.y1, g.y2) - c.y;
+            const double fx = std::max(std::fabs(g.x1 - c.x), std::fabs(g.x2 - c.x));
+            const double fy = std::max(std::fabs(g.y1 - c.y), std::fabs(g.y2 - c.y));
+            if (std::hypot(nx, ny) < r && std::hypot(fx, fy) > r)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    void add(V a, V b) {
+        Boxer bx;
+        bx.add(a);
+        bx.add(b);
+        segments_.push_back({bx.box(), a, b});
+    }
+
+    struct Segment {
+        Box box;
+        V a, b;
+    };
+    struct Ring {
+        V c;
+        double r;
+    };
+    std::vector<Segment> segments_;
+    std::vector<Ring> circles_;
+};
+
+enum class LabelKind { TrayNumber, Manhole, Tag };
+
+LabelKind label_kind(const QString& text) {
+    bool digits = !text.isEmpty();
+    for (QChar c : text)
+        digits = digits && c.isDigit();
+    if (digits)
+        return LabelKind::TrayNumber;
+    if (text.size() > 1 && text[0] == QLatin1Char('M') &&
+        label_kind(text.mid(1)) == LabelKind::TrayNumber)
+        return LabelKind::Manhole;
+    return LabelKind::Tag;
+}
+
+// The paper box of a label of the given width and height (full size) with its top left
+// corner at p (full size).
+Box label_box(V p, double w, double h, double k) {
+    return {p.x * k, (p.y - h) * k, (p.x + w) * k, p.y * k};
+}
+
+// Moves the labels of the drawing that would touch a label placed before them, as a
+// draughtsman would: a tray number to the other side of the column's axis, a manhole label
+// beside its circle, a nozzle's tag above or below its axis. A tray number with no room on
+// either side is left out: its tray stands between its numbered neighbours, and the dimension
+// chain gives its spacing. Returns the boxes of the labels kept.
+std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
+    const double k = 1.0 / SCfactor;
+    std::vector<Box> placed;
+    std::vector<bool> dropped(ms.size(), false);
+    auto& entities = ms.entities();
+    double paper_gap = 0;
+    const auto clear = [&](const Box& b) {
+        for (const Box& p : placed) {
+            if (b.overlaps(p, paper_gap))
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        cad::SketchEntity& e = entities[i];
+        if (e.kind != cad::SketchKind::MText)
+            continue;
+        const double h = e.height;
+        const double w = text_units(e.text) * h;
+        // Labels keep apart by the texts' gap, or by a third of their height where the scale
+        // makes them smaller than that on paper.
+        paper_gap = std::min(kTextGap, h * k / 3);
+        const double gap = paper_gap * SCfactor; // full size
+        const V given = v(e.a);
+        std::vector<V> candidates{given};
+        const LabelKind kind = label_kind(e.text);
+        if (kind == LabelKind::TrayNumber) {
+            candidates.push_back({-given.x - w, given.y});
+            for (int j = 1; j <= 2; ++j) {
+                candidates.push_back({given.x + j * (w + gap), given.y});
+                candidates.push_back({-given.x - w - j * (w + gap), given.y});
+            }
+        } else if (kind == LabelKind::Manhole) {
+            // The manhole mark's diameter dimension comes right before its label.
+            double cx = 0, r = 0;
+            if (i > 0 && entities[i - 1].kind == cad::SketchKind::DimAligned) {
+                const cad::SketchEntity& d = entities[i - 1];
+                cx = (d.a.x + d.b.x) / 2;
+                r = std::fabs(d.b.x - d.a.x) / 2;
+            }
+            const double y = given.y + h / 2;
+            candidates.push_back({cx + r + gap, y});
+            candidates.push_back({cx - r - gap - w, y});
+            for (int j = 1; j <= 3; ++j) {
+                candidates.push_back({cx + r + gap, y + j * (h + gap)});
+                candidates.push_back({cx + r + gap, y - j * (h + gap)});
+            }
+        } else {
+            for (int j = 1; j <= 3; ++j) {
+                candidates.push_back({given.x, given.y + j * (h + gap)});
+                candidates.push_back({given.x, given.y - j * (h + gap)});
+            }
+        }
+        bool kept = false;
+        for (const V& c : candidates) {
+            const Box b = label_box(c, w, h, k);
+            if (clear(b)) {
+                e.a = {c.x, c.y, e.a.z};
+                placed.push_back(b);
+                kept = true;
+                break;
+            }
+        }
+        if (!kept) {
+            if (kind == LabelKind::TrayNumber)
+                dropped[i] = true;
+            else
+                placed.push_back(label_box(given, w, h, k));
+        }
+    }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        if (!dropped[i]) {
+            if (n != i)
+                entities[n] = std::move(entities[i]);
+            ++n;
+        }
+    }
+    entities.resize(n);
+    return placed;
+}
+
+// The places a dimension's text is tried at, in order. Across the line: the style's side,
+// the far side, then further out on the far side one text height and a gap at a time. Along
+// the line, on each of these: at the foot of the text position, slid to either side of the
+// foot while still over the line (clear of a centre line through the foot), then just past
+// either end of the line (past the arrows where they stand outside). The first two across
+// positions are tried over the line before beyond its ends.
+std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
+    const DimText given = dim_text_at(e, SCfactor, 0);
+    V u, e1, e2;
+    dim_frame(e, u, e1, e2);
+    const double k = 1.0 / SCfactor;
+    const V r = given.along;
+    const V up{-r.y, r.x};
+    const double w = given.width;
+    const double s1 = std::min(dot(e1 * k, r), dot(e2 * k, r));
+    const double s2 = std::max(dot(e1 * k, r), dot(e2 * k, r));
+    const double s0 = dot(given.middle, r);
+    const V foot = given.middle - up * (kDimTextGap + kDimTextHeight / 2);
+
+    std::vector<double> over; // along-line offsets over the line
+    over.push_back(0);
+    const double slide = w / 2 + kTextGap;
+    for (double d : {slide, -slide}) {
+        if (s0 + d - w / 2 >= s1 && s0 + d + w / 2 <= s2)
+            over.push_back(d);
+    }
+    const bool arrows_inside = s2 - s1 >= 2 * kDimArrowSize;
+    const double reach = w / 2 + kDimTextGap + (arrows_inside ? 0 : 2 * kDimArrowSize);
+    const double beyond[] = {s1 - reach - s0, s2 + reach - s0};
+
+    const double lift = kDimTextGap + kDimTextHeight / 2;
+    std::vector<double> across{lift, -lift}; // offsets of the text's middle from the line
+    for (int lane = 1; lane <= 8; ++lane)
+        across.push_back(-lift - lane * (kDimTextHeight + kDimTextGap));
+
+    std::vector<DimText> out;
+    const auto add = [&](double a, double d) { out.push_back({foot + up * a + r * d, r, w}); };
+    for (int i = 0; i < 2; ++i)
+        for (double d : over)
+            add(across[static_cast<std::size_t>(i)], d);
+    for (int i = 0; i < 2; ++i)
+        for (double d : beyond)
+            add(across[static_cast<std::size_t>(i)], d);
+    for (std::size_t i = 2; i < across.size(); ++i) {
+        for (double d : over)
+            add(across[i], d);
+        for (double d : beyond)
+            add(across[i], d);
+    }
+    // Where the column is crowded (a manhole in a narrow top space), the nearest clear place
+    // around the text position, in half steps of the text's height and width.
+    std::vector<std::pair<double, DimText>> near;
+    for (int i = -12; i <= 12; ++i) {
+        for (int j = -8; j <= 8; ++j) {
+            const double a = lift + i * (kDimTextHeight + kDimTextGap) / 2;
+            const double d = j * (w / 2 + kTextGap);
+            near.push_back({std::hypot(a - lift, d), {foot + up * a + r * d, r, w}});
+        }
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [distance, t] : near)
+        out.push_back(t);
+    return out;
+}
 
 } // namespace
 
 void keep_texts_apart(cad::Sketch& ms, int SCfactor) {
-    std::vector<Box> placed;
+    std::vector<Box> placed = place_labels(ms, SCfactor);
+    const Geometry geometry(ms, SCfactor);
     // The dimension lines, so that a moved text does not sit on another dimension's line.
     std::vector<std::pair<const cad::SketchEntity*, Box>> lines;
     const double k = 1.0 / SCfactor;
     for (const cad::SketchEntity& e : ms.entities()) {
-        if (e.kind == cad::SketchKind::MText)
-            placed.push_back(paper_box(e, SCfactor));
         if (e.kind == cad::SketchKind::DimAligned || e.kind == cad::SketchKind::DimRotated) {
             V u, e1, e2;
             dim_frame(e, u, e1, e2);
@@ -182,23 +481,23 @@ void keep_texts_apart(cad::Sketch& ms, int SCfactor) {
             if (owner != &dim && b.overlaps(line, kTextGap))
                 return false;
         }
-        return true;
+        return !geometry.crosses(b, kLineGap);
     };
     for (cad::SketchEntity& e : ms.entities()) {
         if (e.kind != cad::SketchKind::DimAligned && e.kind != cad::SketchKind::DimRotated)
             continue;
         e.text_placed = false;
+        const std::vector<DimText> places = dim_text_places(e, SCfactor);
         Box chosen = dim_text_box(e, SCfactor);
-        if (!clear(e, chosen)) {
-            for (int place = 1; place < kPlaces; ++place) {
-                const DimText t = dim_text_at(e, SCfactor, place);
-                const Box b = text_box(t);
-                if (clear(e, b)) {
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const Box b = text_box(places[i]);
+            if (clear(e, b)) {
+                if (i > 0) {
                     e.text_placed = true;
-                    e.text_at = {t.middle.x * SCfactor, t.middle.y * SCfactor, 0};
-                    chosen = b;
-                    break;
+                    e.text_at = {places[i].middle.x * SCfactor, places[i].middle.y * SCfactor, 0};
                 }
+                chosen = b;
+                break;
             }
         }
         placed.push_back(chosen);

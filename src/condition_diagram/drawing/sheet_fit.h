@@ -18,11 +18,15 @@ Box paper_box(const cad::SketchEntity& e, int SCfactor);
 bool column_fits(const cad::Sketch& column, int SCfactor, const FrameLayout& frame,
                  const cad::Point& frame_at);
 
-// Moves each dimension text that would overlap a text placed before it (the labels first,
-// then the dimensions in their order) or another dimension's line out of the way, as
-// drafting practice does where a text has no room: to the far side of its dimension line, else
-// beyond an end of the line, else further out on the far side, one text height at a time, to the
-// first place where it is clear. SCfactor is the scale the drawing will be shrunk to.
+// Keeps the texts of the drawing apart as a draughtsman would, for the scale 1:SCfactor the
+// drawing will be shrunk to. First the labels, in their order, each kept where it stands when
+// clear of the labels before it: else a tray number goes to the other side of the column's
+// axis (or further out), a manhole label beside its circle, a nozzle's tag above or below its
+// axis; a tray number with no room at all is left out. Then each dimension text that would
+// overlap a text placed before it, another dimension's line or a drawn line, circle or arc
+// (the tray symbols' lines too) moves: along its line off the foot, to the far side of the
+// line, beyond an end of the line, further out on the far side, else to the nearest clear
+// place around it.
 void keep_texts_apart(cad::Sketch& ms, int SCfactor);
 
 // The text a dimension shows: its measured full-size length with no decimals.

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace condition_diagram {
@@ -48,6 +49,17 @@ inline constexpr double kDimTextHeight = 3.5;
 inline constexpr double kDimExtOffset = 1.0;
 inline constexpr double kDimExtExtend = 2.0;
 inline constexpr double kDimTextGap = 1.0;
+
+// The tray symbols "偶数板" (dir 1, standing on the left wall) and "奇数板" (dir -1, on the
+// right wall) in block units, 10 across the column and 10 down one tray spacing: the tray
+// plate, the outlet weir, the downcomer plate and its foot, each as x1, y1, x2, y2.
+inline std::array<std::array<double, 4>, 4> tray_symbol_lines(double dir) {
+    const double weir = 8.0 * dir;
+    return {{{0, 0, weir, 0},
+             {weir, 0, weir, 0.6},
+             {weir, 0, weir, -7.0},
+             {weir, -7.0, weir + 0.5 * dir, -7.0}}};
+}
 
 struct FrameLayout {
     Box sheet;                // the paper's edge

@@ -14,6 +14,8 @@ outlines) and the notes block qvd. Prints JSON:
   dimension_texts  dimensions whose explicit text or drawn text is not their full-size
                    length (the measured length times the n of their style qv1-<n>, no
                    decimals)
+  crossed        dimension texts that a line, circle, arc, ellipse or polyline of model space
+                 runs through, the lines of block references (the tray symbols) included
 """
 import json
 import math
@@ -122,6 +124,70 @@ def frame_boxes(tpl, frame_name, ix, iy):
     return outlines[0], outlines[1:] + notes
 
 
+def segments_of(e):
+    """The drawn geometry of a model-space entity as straight pieces, curves flattened to
+    within 0.01 drawing units; block references give their blocks' pieces."""
+    t = e.dxftype()
+    if t == "LINE":
+        a, b = e.dxf.start, e.dxf.end
+        return [((a.x, a.y), (b.x, b.y))]
+    if t in ("CIRCLE", "ARC", "ELLIPSE"):
+        pts = [(p.x, p.y) for p in e.flattening(0.01)]
+        return list(zip(pts, pts[1:]))
+    if t == "LWPOLYLINE":
+        pts = [(p[0], p[1]) for p in e.get_points("xy")]
+        if e.closed and pts:
+            pts.append(pts[0])
+        return list(zip(pts, pts[1:]))
+    if t == "INSERT":
+        out = []
+        for v in e.virtual_entities():
+            out.extend(segments_of(v))
+        return out
+    return []
+
+
+def segment_crosses(box, a, b):
+    """Whether the segment a-b runs through the inside of the box (Liang-Barsky clipping);
+    a segment along an edge or touching a corner does not."""
+    x1, y1, x2, y2 = box[0] + TOL, box[1] + TOL, box[2] - TOL, box[3] - TOL
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t0, t1 = 0.0, 1.0
+    for p, q in ((-dx, a[0] - x1), (dx, x2 - a[0]), (-dy, a[1] - y1), (dy, y2 - a[1])):
+        if abs(p) < 1e-12:
+            if q <= 0:
+                return False
+        else:
+            r = q / p
+            if p < 0:
+                t0 = max(t0, r)
+            else:
+                t1 = min(t1, r)
+            if t0 >= t1:
+                return False
+    return True
+
+
+def crossed_dimension_texts(doc, msp):
+    """Dimension texts with a piece of the drawn geometry through them."""
+    pieces = []
+    for e in msp:
+        for a, b in segments_of(e):
+            pieces.append(([min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])],
+                           a, b, "%s %s" % (e.dxftype(), e.dxf.layer)))
+    out = []
+    for e in msp:
+        if e.dxftype() != "DIMENSION":
+            continue
+        for s, box in dimension_parts(doc, e)[0]:
+            for bb, a, b, what in pieces:
+                if overlap(bb, box) and segment_crosses(box, a, b):
+                    out.append("%s %s crossed by %s (%.2f,%.2f)-(%.2f,%.2f)" % (
+                        s, [round(v, 2) for v in box], what, a[0], a[1], b[0], b[1]))
+                    break
+    return out
+
+
 def main():
     path, tpl_path, frame_name = sys.argv[1], sys.argv[2], sys.argv[3]
     ix, iy, count = float(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6])
@@ -184,6 +250,7 @@ def main():
         "overlaps": overlaps,
         "texts": texts,
         "dimension_texts": dimension_texts,
+        "crossed": crossed_dimension_texts(doc, msp),
     }, sys.stdout, ensure_ascii=False)
 
 

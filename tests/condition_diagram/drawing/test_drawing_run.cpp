@@ -7,6 +7,8 @@
 #include "condition_diagram/drawing/cad_thread.h"
 #include "condition_diagram/drawing/layout.h"
 #include "condition_diagram/drawing/title_block.h"
+#include "condition_diagram/rules.h"
+#include "condition_diagram/tables.h"
 
 #include "common/logging.h"
 
@@ -67,6 +69,45 @@ RunResult run_worker(const ConditionDiagramInput& in, const QString& out) {
     return r;
 }
 
+// Draws the column with the worker and reads the saved drawing back: every entity inside the
+// frame's border, the column clear of the tables and the notes, no two texts on top of each
+// other, no dimension text with a drawn line, circle or arc through it, every dimension
+// showing its full-size length as its own text, the manhole row as the form chose it.
+void check_saved_layout(const ConditionDiagramInput& in, const RunQuantities& q,
+                        const QStringList& manhole_row) {
+    const RunResult r = run_worker(in, "layout.dxf");
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+
+    const auto count = static_cast<qlonglong>(draw_column(in, q).size());
+    const cad::Point at =
+        frame_insertion_point(in.sheet_size, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+    bool ok = false;
+    const QByteArray out = python(
+        {QStringLiteral(QV_SOURCE_DIR "/tests/condition_diagram/drawing/check_layout.py"),
+         "layout.dxf", kTemplate, frame_block_name(in.sheet_size), QString::number(at.x, 'g', 17),
+         QString::number(at.y, 'g', 17), QString::number(count)},
+        &ok);
+    QVERIFY(ok);
+    const QJsonObject s = QJsonDocument::fromJson(out).object();
+    const auto listed = [&s](const char* key) {
+        QStringList l;
+        for (const QJsonValue& v : s[QLatin1String(key)].toArray())
+            l << v.toString();
+        return l;
+    };
+    const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
+    QCOMPARE(s["audit_errors"].toInt(), 0);
+    for (const char* key : {"outside", "too_close", "overlaps", "crossed", "dimension_texts"})
+        QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
+    const QStringList texts = listed("texts");
+    QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
+    for (const QString& cell : manhole_row)
+        QVERIFY2(texts.count(cell) == 1, qPrintable(cell));
+    // Every tray keeps its number, wherever it had to move.
+    for (int n = 1; n <= in.NP; ++n)
+        QVERIFY2(texts.contains(QString::number(n)), qPrintable(scale + QString::number(n)));
+}
+
 } // namespace
 
 class TestDrawingRun : public QObject {
@@ -83,6 +124,8 @@ private slots:
     void failures();
     void sheet_layout_data();
     void sheet_layout();
+    void legible_columns_data();
+    void legible_columns();
 
 private:
     std::unique_ptr<qv_test::WorkingFolder> dir_;
@@ -417,37 +460,130 @@ void TestDrawingRun::sheet_layout() {
     const RunQuantities q = run_quantities(in);
     QVERIFY(q.fits_sheet);
     QTEST(q.SCfactor, "SCfactor");
-    const RunResult r = run_worker(in, "layout.dxf");
-    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    check_saved_layout(in, q, manhole_row);
+}
 
-    const auto count = static_cast<qlonglong>(draw_column(in, q).size());
-    const cad::Point at =
-        frame_insertion_point(sheet, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
-    bool ok = false;
-    const QByteArray out =
-        python({QStringLiteral(QV_SOURCE_DIR "/tests/condition_diagram/drawing/check_layout.py"),
-                "layout.dxf", kTemplate, frame_block_name(sheet), QString::number(at.x, 'g', 17),
-                QString::number(at.y, 'g', 17), QString::number(count)},
-               &ok);
-    QVERIFY(ok);
-    const QJsonObject s = QJsonDocument::fromJson(out).object();
-    const auto listed = [&s](const char* key) {
-        QStringList l;
-        for (const QJsonValue& v : s[QLatin1String(key)].toArray())
-            l << v.toString();
-        return l;
+// Columns the form's own check accepts at the edges of what it accepts: small manhole and
+// feed spacings, a handhole on every tray, the smallest top, bottom and skirt spaces, tray
+// spacings near the smallest, 2 to 200 trays, diameters 400 to 4200, every sheet.
+void TestDrawingRun::legible_columns_data() {
+    QTest::addColumn<QVariantList>("column"); // D HT HD HB H2 NP NF HF HR DR
+    QTest::addColumn<QString>("holes");       // "auto", "every" or the list
+    QTest::addColumn<QString>("sheet");
+    const auto row = [](const char* name, QVariantList column, const char* holes,
+                        const char* sheet) {
+        QTest::newRow(name) << column << QString::fromLatin1(holes) << QString::fromLatin1(sheet);
     };
-    const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
-    QCOMPARE(s["audit_errors"].toInt(), 0);
-    QVERIFY2(listed("outside").isEmpty(), qPrintable(scale + listed("outside").join('\n')));
-    QVERIFY2(listed("too_close").isEmpty(), qPrintable(scale + listed("too_close").join('\n')));
-    QVERIFY2(listed("overlaps").isEmpty(), qPrintable(scale + listed("overlaps").join('\n')));
-    QVERIFY2(listed("dimension_texts").isEmpty(),
-             qPrintable(scale + listed("dimension_texts").join('\n')));
-    const QStringList texts = listed("texts");
-    QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
-    for (const QString& cell : manhole_row)
-        QVERIFY2(texts.count(cell) == 1, qPrintable(cell));
+    using L = QVariantList;
+    row("default column, HR 550", L{1000, 450, 1000, 1500, 3000, 20, 10, 800, 550, 450}, "3,10,17",
+        "A1");
+    row("30 trays, HT 300, HR 450, HF 600", L{1000, 300, 1000, 1500, 3000, 30, 10, 600, 450, 450},
+        "auto", "A2");
+    row("handholes on every tray, A1", L{800, 300, 800, 1000, 2000, 20, 10, 400, 300, 100}, "every",
+        "A1");
+    row("handholes on every tray, A2", L{600, 350, 600, 800, 1500, 30, 12, 400, 350, 250}, "every",
+        "A2");
+    row("handholes on every tray, A3", L{400, 300, 500, 500, 1000, 16, 8, 400, 300, 150}, "every",
+        "A3");
+    row("manholes on every tray, HR 450", L{1200, 400, 1000, 1200, 2500, 12, 6, 450, 450, 450},
+        "every", "A2");
+    row("smallest spaces, 450 manhole, A1", L{1000, 450, 101, 101, 101, 20, 10, 800, 650, 450},
+        "3,10,17", "A1");
+    row("smallest spaces, 450 manhole, A3", L{400, 300, 101, 101, 101, 12, 6, 400, 300, 450},
+        "auto", "A3");
+    row("smallest spaces, 600 manhole, wide", L{3000, 600, 101, 101, 101, 25, 12, 600, 600, 600},
+        "auto", "A2");
+    row("HT 91 on A3", L{1000, 91, 1000, 1500, 3000, 20, 10, 400, 300, 450}, "3,10,17", "A3");
+    row("HT 91, handholes on every tray", L{500, 91, 300, 300, 500, 40, 20, 400, 300, 100}, "every",
+        "A1");
+    row("90 trays, HT 200, A3", L{1600, 200, 1200, 1500, 3000, 90, 45, 400, 300, 500}, "auto",
+        "A3");
+    row("200 trays, HT 300, A2", L{2400, 300, 1500, 2000, 4000, 200, 100, 800, 600, 500}, "auto",
+        "A2");
+    row("200 trays, HT 91, A1", L{1000, 91, 1000, 1500, 3000, 200, 100, 400, 300, 450}, "auto",
+        "A1");
+    row("120 trays, HT 150, handholes on every tray",
+        L{700, 150, 500, 500, 800, 120, 60, 400, 300, 200}, "every", "A2");
+    row("2 trays", L{600, 450, 800, 1000, 2000, 2, 2, 600, 500, 450}, "2", "A3");
+    row("D 400, A1", L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 100}, "auto", "A1");
+    row("D 4200, A1", L{4200, 800, 1500, 2000, 4000, 30, 15, 1000, 900, 600}, "auto", "A1");
+    row("D 4200, A3", L{4200, 600, 1200, 1500, 3000, 40, 20, 800, 700, 600}, "auto", "A3");
+    row("D 2000, 60 trays, A2", L{2000, 500, 1200, 1800, 3500, 60, 30, 700, 600, 500}, "auto",
+        "A2");
+}
+
+// Each column drawn and read back as in sheet_layout, after the form's own check accepted it.
+void TestDrawingRun::legible_columns() {
+    QFETCH(QVariantList, column);
+    QFETCH(QString, holes);
+    QFETCH(QString, sheet);
+    const auto c = [&column](int i) { return column[i].toDouble(); };
+    const int NP = column[5].toInt();
+    const int NF = column[6].toInt();
+    QStringList list;
+    if (holes == "auto") {
+        for (int n : cal_rk_num_fbu(NP, NF))
+            list << QString::number(n);
+    } else if (holes == "every") {
+        for (int n = 2; n <= NP; ++n)
+            list << QString::number(n);
+    } else {
+        list = holes.split(',');
+    }
+
+    CheckInput check;
+    check.HT = QString::number(c(1));
+    check.HD = QString::number(c(2));
+    check.HB = QString::number(c(3));
+    check.H2 = QString::number(c(4));
+    check.RK_FBU = list.join(',');
+    auto in = fixtures::default_input();
+    const double nozzles[5][3] = {{in.N1_DO, in.N1_Th, in.N1_DN},
+                                  {in.N2_DO, in.N2_Th, in.N2_DN},
+                                  {in.N3_DO, in.N3_Th, in.N3_DN},
+                                  {in.N4_DO, in.N4_Th, in.N4_DN},
+                                  {in.N5_DO, in.N5_Th, in.N5_DN}};
+    for (int k = 0; k < 5; ++k) {
+        check.DO[k] = QString::number(nozzles[k][0]);
+        check.Th[k] = QString::number(nozzles[k][1]);
+        check.DN[k] = QString::number(nozzles[k][2]);
+    }
+    check.D = c(0);
+    check.HF = c(7);
+    check.HR = c(8);
+    check.NP = NP;
+    check.NF = NF;
+    check.NR = static_cast<int>(list.size());
+    const CheckResult verdict = check_inputs(check);
+    QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
+
+    in.D = c(0);
+    in.HT = c(1);
+    in.HD = c(2);
+    in.HW = c(3);
+    in.Ha = c(4);
+    in.NP = NP;
+    in.N_FEED = NF;
+    in.HF = c(7);
+    in.HR = c(8);
+    in.R_RENKONG = c(9) / 2;
+    in.N_RENKONG = list;
+    in.SR = static_cast<int>(list.size());
+    const auto [h1, H1] = standard_head(static_cast<int>(in.D));
+    in.h1 = h1;
+    in.H1 = H1;
+    const auto [W, S] = auto_davit_choice(static_cast<int>(in.D));
+    const auto davit = find_davit(W, S);
+    in.checkBox_IF_noDZ_isChecked = !davit;
+    if (davit)
+        in.david_size = *davit;
+    in.sheet_size = sheet;
+
+    const RunQuantities q = run_quantities(in);
+    QVERIFY2(q.fits_sheet, qPrintable(QStringLiteral("1:%1").arg(q.SCfactor)));
+    const QStringList row{QStringLiteral("DN%1").arg(c(9)),
+                          c(9) < 400 ? QStringLiteral("手孔") : QStringLiteral("人孔")};
+    check_saved_layout(in, q, row);
 }
 
 QTEST_GUILESS_MAIN(TestDrawingRun)

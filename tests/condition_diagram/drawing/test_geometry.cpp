@@ -110,6 +110,7 @@ private slots:
 
     void crowded_dimension_texts_move_out_data();
     void crowded_dimension_texts_move_out();
+    void labels_move_aside();
 
     void title_block_texts_data();
     void title_block_texts();
@@ -579,6 +580,48 @@ void TestGeometry::crowded_dimension_texts_move_out() {
     }
     if (!moved)
         QVERIFY(!d[2].text_placed);
+}
+
+// The labels of a crowded column, as the drawing places them at 1:30: a label keeps its place
+// when clear; the tray number under a manhole label goes to the other side of the axis; the
+// later of two stacked manhole labels goes beside its circle, the later of two nozzle tags
+// above its axis; a manhole's diameter text leaves the column's axis.
+void TestGeometry::labels_move_aside() {
+    auto in = fixtures::default_input();
+    in.HR = 550;
+    in.HD = 101;
+    in.HW = 101;
+    in.Ha = 101;
+    RunQuantities q;
+    q.R = in.D / 2;
+    q.H_Cylinder = shell_height(in);
+    q.H_TOTAL = q.H_Cylinder + in.H1 + in.Ha;
+    q.SCfactor = 30;
+    const cad::Sketch s = draw_column(in, q);
+    QHash<QString, cad::Point> at;
+    for (const cad::SketchEntity& e : of_kind(s, cad::SketchKind::MText))
+        at.insert(e.text, e.a);
+    const double Hc = q.H_Cylinder;
+    // M2 halfway down the HR 550 spacing below tray 2 keeps its place; tray 3 below it moves
+    // left of the axis at its own height, as do trays 17 (under M4) and 1 (under M1).
+    const double y2 = -101 - 450;
+    QVERIFY(near(at["M2"], 50, y2 - 275));
+    QVERIFY(near(at["3"], -20 - 0.7 * 130, y2 - 550 + 165));
+    QVERIFY(at["17"].x < 0 && at["1"].x < 0);
+    QVERIFY(near(at["4"], 20, y2 - 550 - 450 + 150));
+    // In the bottom space of 101 the skirt's M6 would sit on M5 and has no room right of its
+    // circle: it goes left of it, centred on it. L1 would sit on T1 and rises above its axis;
+    // T2 clears N3 the same way.
+    QVERIFY(near(at["M5"], 50, -Hc + 50.5));
+    QVERIFY(near(at["M6"], -225 - 0.8 * 30 - 2 * 0.7 * 130, -Hc - 50.5 + 65));
+    QVERIFY(near(at["T1"], 500 + 300, -Hc + 25.25));
+    QVERIFY(at["L1"].y > -Hc + 25.25 + 130 && near(at["L1"].x, 800));
+    QVERIFY(at["T2"].y > -50.5 + 130 && near(at["T2"].x, 800));
+    // Every manhole's diameter text moved off the axis.
+    for (const cad::SketchEntity& d : of_kind(s, cad::SketchKind::DimAligned)) {
+        if (d.a.y == d.b.y && d.a.x == -225)
+            QVERIFY(d.text_placed && qAbs(d.text_at.x) > 0.7 * 3.5 * 3 / 2 * 30);
+    }
 }
 
 void TestGeometry::title_block_texts_data() {

@@ -583,9 +583,9 @@ SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits) {
             }
             break;
         case kMulRk:
-            // The cells run from the first column on, six bytes each, the last column after.
-            for (int i = 0; 6 + 6 * (i + 1) <= r.length; ++i) {
-                grid.set(row, column + i, rk_cell(u32(stream, b + 6 + 6 * i + 2)));
+            // From the first column on, six bytes a cell (format, RK), the last column after.
+            for (int i = 0; 4 + 6 * (i + 1) + 2 <= r.length; ++i) {
+                grid.set(row, column + i, rk_cell(u32(stream, b + 4 + 6 * i + 2)));
             }
             break;
         case kLabelSst:

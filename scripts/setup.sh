@@ -10,7 +10,7 @@ PACKAGES=(
     qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
     libqt6opengl6-dev libgl-dev
     libdxflib-dev libquazip1-qt6-dev libfreexl-dev libqcustomplot-dev
-    python3-ezdxf python3-docx python3-openpyxl poppler-utils
+    python3-ezdxf python3-docx python3-openpyxl python3-xlwt poppler-utils
     xvfb fonts-noto-color-emoji
 )
 

@@ -441,7 +441,8 @@ SheetGrid read_xls(const QString& path, const SheetLimits& limits) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw ImportError(QStringLiteral("无法打开文件: ") + file.errorString());
     }
-    const QByteArray bytes = file.read(kMaxPartBytes + 1);
+    // Sized by the file, which may have grown since it was measured.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxPartBytes) + 1);
     if (bytes.size() > kMaxPartBytes) {
         throw ImportError(
             QStringLiteral("xls文件超过 %1 MiB，不是VLE数据表").arg(mib_text(kMaxPartBytes)));

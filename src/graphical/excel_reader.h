@@ -1,8 +1,8 @@
 #pragma once
 
 // Reading the first worksheet of an Excel workbook (.xlsx through its zip package, .xls
-// through its compound file, xls_reader.h) as a grid of cells from A1, and the import rules of the VLE import window:
-// reading the x and y values in either arrangement, checking and shaping them.
+// through its compound file, xls_reader.h) as a grid of cells from A1, and the import rules of the
+// VLE import window: reading the x and y values in either arrangement, checking and shaping them.
 
 #include <QList>
 #include <QString>

@@ -228,9 +228,7 @@ public:
 
     // True at the end of a record whose CONTINUE record follows.
     bool at_join() const { return pos_ == segments_[seg_].second && seg_ + 1 < segments_.size(); }
-    bool at_end() const {
-        return pos_ == segments_[seg_].second && seg_ + 1 == segments_.size();
-    }
+    bool at_end() const { return pos_ == segments_[seg_].second && seg_ + 1 == segments_.size(); }
     void next_segment() {
         if (seg_ + 1 >= segments_.size()) {
             damaged("string past the end of its record");
@@ -330,8 +328,7 @@ private:
 // A text as a record holds it: BIFF8 a count (8 or 16 bits), an option byte, the rich-text
 // and phonetic sizes it announces, then 8- or 16-bit characters; BIFF5 a count and 8-bit
 // characters. With `keep` false the text is only stepped over.
-QString read_string(Cursor& c, bool biff8, bool wide_count, CodePage& code_page,
-                    bool keep = true) {
+QString read_string(Cursor& c, bool biff8, bool wide_count, CodePage& code_page, bool keep = true) {
     const unsigned count = wide_count ? c.u16v() : c.byte();
     if (!biff8) {
         const QByteArray raw = c.bytes(static_cast<int>(count));
@@ -408,8 +405,8 @@ SheetCell text_cell(const QString& text) {
 }
 
 double double_at(const QByteArray& stream, qint64 at) {
-    const quint64 bits = static_cast<quint64>(u32(stream, at)) |
-                         (static_cast<quint64>(u32(stream, at + 4)) << 32);
+    const quint64 bits =
+        static_cast<quint64>(u32(stream, at)) | (static_cast<quint64>(u32(stream, at + 4)) << 32);
     double value = 0.0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -419,9 +416,9 @@ double double_at(const QByteArray& stream, qint64 at) {
 struct Globals {
     bool biff8 = true;
     CodePage code_page;
-    qint64 sheet = -1;     // the first worksheet's BOF in the stream
+    qint64 sheet = -1;      // the first worksheet's BOF in the stream
     qint64 sheet_name = -1; // its BOUNDSHEET record
-    qint64 sst = -1;       // the shared-string table's record
+    qint64 sst = -1;        // the shared-string table's record
 };
 
 Globals read_globals(const QByteArray& stream) {
@@ -492,8 +489,7 @@ void fill_shared(const QByteArray& stream, Globals& g, const std::vector<SharedC
     for (const SharedCell& w : waiting) {
         if (w.index >= found) {
             throw ImportError(cell_name(w.row, w.column) +
-                              QStringLiteral("的共享字符串编号无效: ") +
-                              QString::number(w.index));
+                              QStringLiteral("的共享字符串编号无效: ") + QString::number(w.index));
         }
         grid.set(w.row, w.column, text_cell(wanted[w.index]));
     }

@@ -263,14 +263,16 @@ void TestGraphicalImport::import_xlsx_data() {
         << "垂直"
         << R"([["x","y"],[0.1,0.2],[0.5,0.7],[null,null],[0.8,0.9]])"
         << "0.1,0.5,|0.2,0.7,"
-        << four.arg(2) + "\n......⚠️第5行起还有数据未读取（读取到第一个空行为止）...."
+        << four.arg(2) + "\n......⚠️第5行起还有数据未读取（读取到第一个空行为止）..."
+                         "."
                          "."
                          ".";
     QTest::newRow("vertical, empty first cell ends it")
         << "垂直"
         << R"([["x","y"],[0.1,0.2],[null,0.7],[0.8,0.9]])"
         << "0.1,|0.2,"
-        << four.arg(1) + "\n......⚠️第3行起还有数据未读取（读取到第一个空行为止）...."
+        << four.arg(1) + "\n......⚠️第3行起还有数据未读取（读取到第一个空行为止）..."
+                         "."
                          "."
                          ".";
     QTest::newRow("vertical, column A only gives one row") << "垂直"
@@ -289,7 +291,8 @@ void TestGraphicalImport::import_xlsx_data() {
         << "水平"
         << R"([["x",0.1,0.5,null,0.9],["y",0.2,0.7,null,0.95]])"
         << "0.1,0.5,|0.2,0.7,"
-        << four.arg(2) + "\n......⚠️第5列起还有数据未读取（每行读取到第一个空单元格为止）...."
+        << four.arg(2) + "\n......⚠️第5列起还有数据未读取（每行读取到第一个空单元格为止）..."
+                         "."
                          "."
                          ".";
     QTest::newRow("horizontal, only header cells") << "水平"
@@ -313,13 +316,16 @@ void TestGraphicalImport::import_xlsx_data() {
         << "0.1,0.2,0.3,0.4,|0.2,0.5,0.8,高," << four.arg(4);
     // Only the cells the file holds are read, whatever size its DIMENSIONS record declares.
     QTest::newRow("xls declaring 65536 x 256 cells")
-        << "垂直" << R"({"rows":[["x","y"],[0.1,0.2],[0.5,0.7]],"dim":[65536,256]})"
+        << "垂直"
+        << R"({"rows":[["x","y"],[0.1,0.2],[0.5,0.7]],"dim":[65536,256]})"
         << "0.1,0.5,|0.2,0.7," << four.arg(2);
     QTest::newRow("xls declaring more cells than the format holds")
-        << "水平" << R"({"rows":[["x",0.1],["y",0.2]],"dim":[4000000000,65535]})"
+        << "水平"
+        << R"({"rows":[["x",0.1],["y",0.2]],"dim":[4000000000,65535]})"
         << "0.1,|0.2," << four.arg(1);
     QTest::newRow("xls written by xlwt")
-        << "垂直" << R"({"rows":[["x","y"],[0.1,0.2],[1,"乙醇"]],"writer":"xlwt"})"
+        << "垂直"
+        << R"({"rows":[["x","y"],[0.1,0.2],[1,"乙醇"]],"writer":"xlwt"})"
         << "0.1,1,|0.2,乙醇," << four.arg(2);
 }
 
@@ -409,16 +415,20 @@ void TestGraphicalImport::refused_files_data() {
     // Lengths and indexes that point past what holds them.
     const QString rows = QStringLiteral(R"("rows":[["x","y"],[0.1,0.2],[0.5,0.7]])");
     QTest::newRow("xls text longer than its record")
-        << "垂直" << "xls:{" + rows + R"(,"damage":"label count past its record"})"
+        << "垂直"
+        << "xls:{" + rows + R"(,"damage":"label count past its record"})"
         << "读取Excel文件失败: xls文件结构损坏: string past the end of its record";
     QTest::newRow("xls shared string longer than its table")
-        << "垂直" << "xls:{" + rows + R"(,"damage":"shared string count past the table"})"
+        << "垂直"
+        << "xls:{" + rows + R"(,"damage":"shared string count past the table"})"
         << "读取Excel文件失败: xls文件结构损坏: string past the end of its record";
     QTest::newRow("xls sheet name longer than its record")
-        << "垂直" << "xls:{" + rows + R"(,"damage":"sheet name past its record"})"
+        << "垂直"
+        << "xls:{" + rows + R"(,"damage":"sheet name past its record"})"
         << "读取Excel文件失败: xls文件结构损坏: string past the end of its record";
     QTest::newRow("xls shared string index past the table")
-        << "垂直" << "xls:{" + rows + R"(,"damage":"shared string index past the table"})"
+        << "垂直"
+        << "xls:{" + rows + R"(,"damage":"shared string index past the table"})"
         << "读取Excel文件失败: 第1行第2列的共享字符串编号无效: 70000";
     QTest::newRow("more points than a VLE table holds")
         << "垂直"

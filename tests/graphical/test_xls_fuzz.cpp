@@ -46,8 +46,8 @@ QString matrix_text(const CellMatrix& m) {
 
 // Record types whose bodies carry the lengths, counts and offsets a damaged file gets wrong:
 // BOF, BOUNDSHEET, CODEPAGE, SST, CONTINUE, LABELSST, LABEL, STRING, FORMULA, DIMENSIONS.
-const quint16 kTargets[] = {0x0809, 0x0085, 0x0042, 0x00FC, 0x003C, 0x00FD,
-                            0x0204, 0x0207, 0x0006, 0x0200};
+const quint16 kTargets[] = {0x0809, 0x0085, 0x0042, 0x00FC, 0x003C,
+                            0x00FD, 0x0204, 0x0207, 0x0006, 0x0200};
 
 class Mutator {
 public:
@@ -225,10 +225,9 @@ void TestXlsFuzz::seeds_are_read_data() {
     QTest::newRow("xlwt") << "xlwt.xls"
                           << "x,y|0.1,0.2|0.5,0.7|1,1|0.25,abc"
                           << "x,y,备注|0.1,0.2,乙醇";
-    QTest::newRow("strings continued across records")
-        << "biff8_continued.xls"
-        << "x,y|0.1,0.2|0.5,0.7|1.0,1.0|0.25,abc"
-        << "x,y,备注|0.1,0.2,乙醇";
+    QTest::newRow("strings continued across records") << "biff8_continued.xls"
+                                                      << "x,y|0.1,0.2|0.5,0.7|1.0,1.0|0.25,abc"
+                                                      << "x,y,备注|0.1,0.2,乙醇";
 }
 
 void TestXlsFuzz::seeds_are_read() {
@@ -248,7 +247,7 @@ void TestXlsFuzz::seeds_are_read() {
 }
 
 void TestXlsFuzz::mutants_are_read_or_refused() {
-    constexpr int kPerSeed = 800;
+    constexpr int kPerSeed = 1500;
     Mutator mutator(20260101u);
     QList<QByteArray> all;
     for (const Seed& s : seeds_) {

@@ -10,8 +10,8 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
     libqt6opengl6-dev libgl-dev qt6-translations-l10n
-    libdxflib-dev libquazip1-qt6-dev libfreexl-dev libqcustomplot-dev
-    python3-ezdxf python3-docx python3-openpyxl poppler-utils
+    libdxflib-dev libquazip1-qt6-dev libqcustomplot-dev
+    python3-ezdxf python3-docx python3-openpyxl python3-xlwt poppler-utils
     xvfb fonts-noto-color-emoji clang-format
 )
 

@@ -1,6 +1,6 @@
 #include "graphical/excel_reader.h"
 
-#include "graphical/xls_formulas.h"
+#include "graphical/xls_reader.h"
 
 #include "common/numbers.h"
 
@@ -9,8 +9,6 @@
 #include <QXmlStreamReader>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
-
-#include <freexl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +85,17 @@ int SheetGrid::first_column_from(int row, int column) const {
         return std::max(outside->second, column);
     }
     return -1;
+}
+
+QString cell_name(int row, int column) {
+    return QStringLiteral("第%1行第%2列").arg(row + 1).arg(column + 1);
+}
+
+SheetCell unsaved_formula_cell(int row, int column) {
+    SheetCell cell;
+    cell.kind = SheetCell::Kind::Unreadable;
+    cell.text = cell_name(row, column) + QStringLiteral("的公式没有保存计算结果");
+    return cell;
 }
 
 namespace {
@@ -277,20 +286,6 @@ QString first_sheet_part(QuaZip& zip, QString& name) {
     return part;
 }
 
-// "第3行第2列" for row 2, column 1.
-QString cell_name(int row, int column) {
-    return QStringLiteral("第%1行第%2列").arg(row + 1).arg(column + 1);
-}
-
-SheetCell unreadable_cell(int row, int column, const QString& why) {
-    SheetCell cell;
-    cell.kind = SheetCell::Kind::Unreadable;
-    cell.text = cell_name(row, column) + why;
-    return cell;
-}
-
-const QString kNoFormulaResult = QStringLiteral("的公式没有保存计算结果");
-
 // "B12" -> row 11, column 1; false for a reference that is no cell.
 bool parse_ref(QStringView ref, int& row, int& column) {
     int i = 0;
@@ -400,7 +395,7 @@ SheetGrid read_xlsx(const QString& path, const SheetLimits& limits) {
             if (has_formula && type != QLatin1String("e") &&
                 (!has_value || (value.isEmpty() && type != QLatin1String("str")))) {
                 // A formula saved by a program that does not calculate: its value is unknown.
-                cell = unreadable_cell(r, c, kNoFormulaResult);
+                cell = unsaved_formula_cell(r, c);
             } else if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int index = value.trimmed().toInt(&ok);
@@ -437,7 +432,7 @@ SheetGrid read_xlsx(const QString& path, const SheetLimits& limits) {
 }
 
 SheetGrid read_xls(const QString& path, const SheetLimits& limits) {
-    // FreeXL holds the whole file; a workbook holding a VLE table is far smaller than this.
+    // The whole file is held; a workbook holding a VLE table is far smaller than this.
     QFile file(path);
     if (file.size() > kMaxPartBytes) {
         throw ImportError(
@@ -446,104 +441,13 @@ SheetGrid read_xls(const QString& path, const SheetLimits& limits) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw ImportError(QStringLiteral("无法打开文件: ") + file.errorString());
     }
-    const QByteArray bytes = file.read(kMaxPartBytes + 1);
-    file.close();
-    const void* handle = nullptr;
-    int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
-    if (rc != FREEXL_OK) {
-        if (handle) {
-            freexl_close(handle);
-        }
-        throw ImportError(QStringLiteral("无法打开xls文件(FreeXL错误 %1)").arg(rc));
+    // Sized by the file, which may have grown since it was measured.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxPartBytes) + 1);
+    if (bytes.size() > kMaxPartBytes) {
+        throw ImportError(
+            QStringLiteral("xls文件超过 %1 MiB，不是VLE数据表").arg(mib_text(kMaxPartBytes)));
     }
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-    unsigned int sheets = 0;
-    rc = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    if (rc != FREEXL_OK || sheets == 0) {
-        throw ImportError(QStringLiteral("xls文件中没有工作表"));
-    }
-    rc = freexl_select_active_worksheet(handle, 0);
-    if (rc != FREEXL_OK) {
-        throw ImportError(QStringLiteral("无法选择第一个工作表(FreeXL错误 %1)").arg(rc));
-    }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    rc = freexl_worksheet_dimensions(handle, &rows, &columns);
-    if (rc != FREEXL_OK) {
-        throw ImportError(QStringLiteral("无法读取工作表大小(FreeXL错误 %1)").arg(rc));
-    }
-    SheetGrid grid(limits);
-    const char* sheet_name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &sheet_name) == FREEXL_OK && sheet_name) {
-        grid.name = QString::fromUtf8(sheet_name);
-    }
-    // FreeXL reports a formula cell as empty; its saved result comes from the records.
-    const auto formulas = read_xls_formula_results(bytes);
-    const unsigned int row_end = std::min<unsigned int>(rows, kMaxRows);
-    for (unsigned int r = 0; r < row_end; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value{};
-            rc = freexl_get_cell_value(handle, r, c, &value);
-            if (rc != FREEXL_OK) {
-                throw ImportError(cell_name(static_cast<int>(r), c) +
-                                  QStringLiteral("无法读取(FreeXL错误 %1)").arg(rc));
-            }
-            SheetCell cell;
-            switch (value.type) {
-            case FREEXL_CELL_INT:
-                cell.kind = SheetCell::Kind::Integer;
-                cell.integer = value.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                if (std::isfinite(value.value.double_value)) {
-                    cell.kind = SheetCell::Kind::Number;
-                    cell.number = value.value.double_value;
-                }
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                cell.kind = SheetCell::Kind::Text;
-                cell.text = QString::fromUtf8(value.value.text_value);
-                if (cell.text.isEmpty()) {
-                    cell.kind = SheetCell::Kind::Missing;
-                }
-                break;
-            default: {
-                const auto f = formulas.find({static_cast<int>(r), static_cast<int>(c)});
-                if (f == formulas.end()) {
-                    break;
-                }
-                switch (f->second.kind) {
-                case FormulaResult::Kind::Number:
-                    if (std::isfinite(f->second.number)) {
-                        cell.kind = SheetCell::Kind::Number;
-                        cell.number = f->second.number;
-                    }
-                    break;
-                case FormulaResult::Kind::Text:
-                    cell.kind =
-                        f->second.text.isEmpty() ? SheetCell::Kind::Missing : SheetCell::Kind::Text;
-                    cell.text = f->second.text;
-                    break;
-                case FormulaResult::Kind::Unsaved:
-                    cell = unreadable_cell(static_cast<int>(r), c, kNoFormulaResult);
-                    break;
-                case FormulaResult::Kind::Empty:
-                    break;
-                }
-                break;
-            }
-            }
-            grid.set(static_cast<int>(r), c, std::move(cell));
-        }
-    }
-    return grid;
+    return read_xls_sheet(bytes, limits);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // Reading the first worksheet of an Excel workbook (.xlsx through its zip package, .xls
-// through FreeXL) as a grid of cells from A1, and the import rules of the VLE import window:
-// reading the x and y values in either arrangement, checking and shaping them.
+// through its compound file, xls_reader.h) as a grid of cells from A1, and the import rules of the
+// VLE import window: reading the x and y values in either arrangement, checking and shaping them.
 
 #include <QList>
 #include <QString>
@@ -74,6 +74,11 @@ public:
 private:
     QString text_;
 };
+
+// "第3行第2列" for row 2, column 1.
+QString cell_name(int row, int column);
+// A formula cell saved without its result, by a program that does not calculate.
+SheetCell unsaved_formula_cell(int row, int column);
 
 // The first worksheet of the workbook; the format is told by the file's content. Throws
 // ImportError with the reader's error text.

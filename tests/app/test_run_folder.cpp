@@ -100,8 +100,6 @@ private slots:
                             << "LGPL-3.0-only OR GPL-2.0-only OR GPL-3.0-only";
         QTest::newRow("QuaZip") << "QuaZip (libquazip1-qt6.so.1)"
                                 << "LGPL-2.1-or-later";
-        QTest::newRow("FreeXL") << "FreeXL (libfreexl.so.1)"
-                                << "MPL-1.1 OR GPL-2.0-or-later OR LGPL-2.1-or-later";
         QTest::newRow("dxflib") << "dxflib (libdxflib.so.3)"
                                 << "GPL-2.0-or-later";
         QTest::newRow("QCustomPlot") << "QCustomPlot (libQCustomPlotQt6.so.2.1)"

@@ -8,7 +8,11 @@
 #   .xls:  a minimal BIFF8 workbook in a compound file, numbers as NUMBER records, texts
 #          through the shared-string table; {"f": value} a FORMULA record with that saved
 #          result (a text result in the STRING record after it), {"f": null} a text result
-#          whose STRING record is missing.
+#          whose STRING record is missing. Optional keys of the job: "dim" [rows, columns]
+#          the size the DIMENSIONS record declares (else the true one); "continued" true to
+#          split every shared string across a CONTINUE record, its second half in 8-bit
+#          characters where it can be; "damage" one of the hostile changes in DAMAGES.
+#   "writer": "xlwt" writes the .xls with xlwt instead (numbers and texts only).
 import json, struct, sys
 import openpyxl
 
@@ -36,7 +40,7 @@ def bof(dt):
 def xlstr16(s):  # XLUnicodeString, uncompressed UTF-16
     return struct.pack("<HB", len(s), 1) + s.encode("utf-16-le")
 
-def sheet_stream(rows, sst):
+def sheet_stream(rows, sst, dim=None, damage=None):
     cells = b""
     last_row, last_col = 0, 0
     for r, row in enumerate(rows):
@@ -61,19 +65,54 @@ def sheet_stream(rows, sst):
                 cells += rec(0x00FD, struct.pack("<HHHI", r, c, 15, sst.index(v)))
             else:
                 cells += rec(0x0203, struct.pack("<HHHd", r, c, 15, float(v)))
-    dim = rec(0x0200, struct.pack("<IIHHH", 0, last_row, 0, last_col, 0))
-    return bof(0x0010) + dim + cells + rec(0x000A)
+    if dim is None:
+        dim = (last_row, last_col)
+    dimensions = rec(0x0200, struct.pack("<IIHHH", 0, dim[0], 0, min(dim[1], 0xFFFF), 0))
+    if damage == "label count past its record":
+        cells = rec(0x0204, struct.pack("<HHHHB", 0, 0, 15, 0xFFFF, 1) + "x".encode("utf-16-le")) + cells
+    return bof(0x0010) + dimensions + cells + rec(0x000A)
 
-def workbook(rows):
+def sst_record(sst, continued, damage):
+    if damage == "shared string count past the table":
+        sst = ["\u4e59" * 0xFFFF if i == len(sst) - 1 else s for i, s in enumerate(sst)]
+    counts = struct.pack("<II", len(sst), len(sst))
+    if not continued:
+        body = b"".join(xlstr16(s) for s in sst)
+        if damage == "shared string count past the table":
+            body = body[:-0xFFFF * 2 + 10]  # the count stays, the characters are cut
+        return rec(0x00FC, counts + body)
+    # Each string's first half closes a record; the next CONTINUE record opens with the
+    # option byte of the second half.
+    out, body = b"", counts
+    for s in sst:
+        half = len(s) // 2
+        body += xlstr16(s)[:3] + s[:half].encode("utf-16-le")
+        out += rec(0x00FC if not out else 0x003C, body)
+        rest = s[half:]
+        if all(ord(ch) < 256 for ch in rest):
+            body = b"\0" + rest.encode("latin-1")
+        else:
+            body = b"\1" + rest.encode("utf-16-le")
+    return out + rec(0x003C if out else 0x00FC, body)
+
+DAMAGES = ["label count past its record", "shared string count past the table",
+           "sheet name past its record", "shared string index past the table"]
+
+def workbook(rows, dim=None, continued=False, damage=None):
     sst = []
-    sheets = [sheet_stream(rows, sst), sheet_stream([[99, 98]], sst)]
+    sheets = [sheet_stream(rows, sst, dim, damage), sheet_stream([[99, 98]], sst)]
+    if damage == "shared string index past the table":
+        last = sheets[0].rfind(b"\xfd\x00\x0a\x00")
+        sheets[0] = sheets[0][:last + 10] + struct.pack("<I", 70000) + sheets[0][last + 14:]
     xf = b"".join(rec(0x00E0, struct.pack("<HHHHHHIIH", 0, 0, 0xFFF5 if i < 15 else 1, 0x20, 0, 0, 0, 0, 0x20C0)) for i in range(16))
-    sst_rec = rec(0x00FC, struct.pack("<II", len(sst), len(sst)) + b"".join(xlstr16(s) for s in sst))
+    sst_rec = sst_record(sst, continued, damage)
 
     def globals_(offsets):
         names = [b"VLE", b"other"]
         bs = b"".join(rec(0x0085, struct.pack("<IBBBB", off, 0, 0, len(n), 0) + n)
                       for off, n in zip(offsets, names))
+        if damage == "sheet name past its record":
+            bs = bs.replace(struct.pack("<BB", 3, 0) + b"VLE", struct.pack("<BB", 200, 1) + b"VLE", 1)
         return bof(0x0005) + rec(0x0042, struct.pack("<H", 1200)) + xf + bs + sst_rec + rec(0x000A)
 
     g = globals_([0, 0])
@@ -104,9 +143,22 @@ def compound(stream):
     return header + body
 
 
-def write_xls(path, rows):
+def write_xls(path, rows, job):
     with open(path, "wb") as f:
-        f.write(compound(workbook(rows)))
+        f.write(compound(workbook(rows, job.get("dim"), job.get("continued", False),
+                                  job.get("damage"))))
+
+
+def write_xlwt(path, rows):
+    import xlwt
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("VLE")
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.write(r, c, v)
+    wb.add_sheet("other").write(0, 0, 99)
+    wb.save(path)
 
 
 for line in sys.stdin:
@@ -114,8 +166,10 @@ for line in sys.stdin:
         continue
     try:
         job = json.loads(line)
-        if job["path"].lower().endswith(".xls"):
-            write_xls(job["path"], job["rows"])
+        if job.get("writer") == "xlwt":
+            write_xlwt(job["path"], job["rows"])
+        elif job["path"].lower().endswith(".xls"):
+            write_xls(job["path"], job["rows"], job)
         else:
             write_xlsx(job["path"], job["rows"])
         print("ok", flush=True)

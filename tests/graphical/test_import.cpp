@@ -1,8 +1,8 @@
 // The VLE import window driven through its upload button: XLSX workbooks made with openpyxl
 // (one Python run makes them all) in both arrangements, what lands in the graphical tab's table
-// and on its board, and what is logged when a workbook is refused. Also the XLS path, formula
-// cells in both formats, and hostile workbooks written here byte by byte (deep nesting, huge
-// sheets).
+// and on its board, and what is logged when a workbook is refused. Also the XLS path (declared
+// sheet sizes, lengths past their records), formula cells in both formats, and hostile
+// workbooks written here byte by byte (deep nesting, huge sheets).
 
 #include "graphical/excel_reader.h"
 #include "graphical/fig_main_window.h"
@@ -226,9 +226,12 @@ QString TestGraphicalImport::make_workbook(const QString& name, const QString& r
         qWarning().noquote() << "fixture rows are no JSON:" << rows_json;
         return QString();
     }
-    QJsonObject job;
+    // The rows, or an object holding them with the writer's further options.
+    QJsonObject job = rows.isObject() ? rows.object() : QJsonObject();
     job.insert(QStringLiteral("path"), path);
-    job.insert(QStringLiteral("rows"), rows.array());
+    if (rows.isArray()) {
+        job.insert(QStringLiteral("rows"), rows.array());
+    }
     workbooks_.write(QJsonDocument(job).toJson(QJsonDocument::Compact) + '\n');
     while (!workbooks_.canReadLine()) {
         if (!workbooks_.waitForReadyRead(60000)) {
@@ -311,6 +314,19 @@ void TestGraphicalImport::import_xlsx_data() {
         << "垂直"
         << R"([["x","y"],[0.1,0.2],[0.2,{"f":0.5}],[0.3,{"f":0.8}],[0.4,{"f":"高"}]])"
         << "0.1,0.2,0.3,0.4,|0.2,0.5,0.8,高," << four.arg(4);
+    // Only the cells the file holds are read, whatever size its DIMENSIONS record declares.
+    QTest::newRow("xls declaring 65536 x 256 cells")
+        << "垂直"
+        << R"({"rows":[["x","y"],[0.1,0.2],[0.5,0.7]],"dim":[65536,256]})"
+        << "0.1,0.5,|0.2,0.7," << four.arg(2);
+    QTest::newRow("xls declaring more cells than the format holds")
+        << "水平"
+        << R"({"rows":[["x",0.1],["y",0.2]],"dim":[4000000000,65535]})"
+        << "0.1,|0.2," << four.arg(1);
+    QTest::newRow("xls written by xlwt")
+        << "垂直"
+        << R"({"rows":[["x","y"],[0.1,0.2],[1,"乙醇"]],"writer":"xlwt"})"
+        << "0.1,1,|0.2,乙醇," << four.arg(2);
 }
 
 void TestGraphicalImport::import_xlsx() {
@@ -378,7 +394,7 @@ void TestGraphicalImport::refused_files_data() {
                                     << "读取Excel文件失败: 文件不是Excel工作簿(.xlsx或.xls)";
     QTest::newRow("damaged xls") << "垂直"
                                  << "ole:"
-                                 << "读取Excel文件失败: 无法打开xls文件(FreeXL错误";
+                                 << "读取Excel文件失败: xls文件结构损坏: sector size";
     QTest::newRow("damaged xlsx") << "垂直"
                                   << "zip:"
                                   << "读取Excel文件失败: 无法打开xlsx文件";
@@ -396,6 +412,24 @@ void TestGraphicalImport::refused_files_data() {
         << "xls:"
            R"([["x","y"],[0.1,0.2],[0.5,{"f":0.6}],[0.7,{"f":null}]])"
         << "读取Excel文件失败: 第4行第2列的公式没有保存计算结果";
+    // Lengths and indexes that point past what holds them.
+    const QString rows = QStringLiteral(R"("rows":[["x","y"],[0.1,0.2],[0.5,0.7]])");
+    QTest::newRow("xls text longer than its record")
+        << "垂直"
+        << "xls:{" + rows + R"(,"damage":"label count past its record"})"
+        << "读取Excel文件失败: xls文件结构损坏: string past the end of its record";
+    QTest::newRow("xls shared string longer than its table")
+        << "垂直"
+        << "xls:{" + rows + R"(,"damage":"shared string count past the table"})"
+        << "读取Excel文件失败: xls文件结构损坏: string past the end of its record";
+    QTest::newRow("xls sheet name longer than its record")
+        << "垂直"
+        << "xls:{" + rows + R"(,"damage":"sheet name past its record"})"
+        << "读取Excel文件失败: xls文件结构损坏: string past the end of its record";
+    QTest::newRow("xls shared string index past the table")
+        << "垂直"
+        << "xls:{" + rows + R"(,"damage":"shared string index past the table"})"
+        << "读取Excel文件失败: 第1行第2列的共享字符串编号无效: 70000";
     QTest::newRow("more points than a VLE table holds")
         << "垂直"
         << "raw:too many points"

@@ -1,0 +1,18 @@
+#pragma once
+
+// The first worksheet of an .xls workbook (BIFF8, and BIFF5/7 of the older programs), read
+// from its compound file record by record. Every length, count and offset the file declares
+// is checked against the bytes that hold it, and no store is sized by a declaration: only
+// the cells the file holds are read, and only those inside the reading's limits are kept.
+
+#include "graphical/excel_reader.h"
+
+#include <QByteArray>
+
+namespace graphical {
+
+// The sheet grid of the workbook's first worksheet. Throws ImportError when the file's
+// structure cannot be followed ("xls文件结构损坏: ...") or the workbook has no worksheet.
+SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits);
+
+} // namespace graphical

@@ -48,6 +48,18 @@ QPushButton:pressed {
 )";
 } // namespace
 
+namespace {
+
+// A tab window the shell owns, whose page is its form's central widget.
+template <class Window, class... Args> MainWindow::BuiltTab owned_tab(Args&&... args) {
+    auto window = std::make_unique<Window>(std::forward<Args>(args)...);
+    QWidget* page = window->ui->centralwidget;
+    QObject* held = window.get();
+    return {page, held, std::move(window)};
+}
+
+} // namespace
+
 // The five tool tabs, in their order in the tab row: the title, the window size and minimum
 // size while the tab is shown, whether the window keeps that size, the title of the tab's
 // help page (the two drawing tabs open their chapter's overview) and how the tab's window is
@@ -71,28 +83,13 @@ const QList<MainWindow::TabPage>& MainWindow::tab_pages() {
          }},
         {QStringLiteral("板式塔塔板布置图"), QSize(730, 684), QSize(720, 660), false,
          QStringLiteral("4.1 塔板布置图概述"),
-         [](MainWindow& shell) {
-             auto window = std::make_unique<tray_layout::tbMainWindow>(&shell);
-             QWidget* page = window->ui->centralwidget;
-             QObject* held = window.get();
-             return BuiltTab{page, held, std::move(window)};
-         }},
+         [](MainWindow& shell) { return owned_tab<tray_layout::tbMainWindow>(&shell); }},
         {QStringLiteral("逐板计算理论板"), QSize(631, 400), QSize(631, 400), false,
          QStringLiteral("5逐板计算理论板"),
-         [](MainWindow&) {
-             auto window = std::make_unique<plate_by_plate::caltnMainWindow>();
-             QWidget* page = window->ui->centralwidget;
-             QObject* held = window.get();
-             return BuiltTab{page, held, std::move(window)};
-         }},
+         [](MainWindow&) { return owned_tab<plate_by_plate::caltnMainWindow>(); }},
         {QStringLiteral("图解求理论板"), QSize(631, 542), QSize(610, 520), false,
          QStringLiteral("6图解求理论板"),
-         [](MainWindow&) {
-             auto window = std::make_unique<graphical::FigMainWindow>();
-             QWidget* page = window->ui->centralwidget;
-             QObject* held = window.get();
-             return BuiltTab{page, held, std::move(window)};
-         }},
+         [](MainWindow&) { return owned_tab<graphical::FigMainWindow>(); }},
         {QStringLiteral("简洁计算理论板"), QSize(1050, 500), QSize(1050, 500), true,
          QStringLiteral("7简洁计算理论板"),
          [](MainWindow& shell) {

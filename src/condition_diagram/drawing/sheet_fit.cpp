@@ -82,6 +82,17 @@ void dim_frame(const cad::SketchEntity& e, V& u, V& e1, V& e2) {
     e2 = v(e.b) + n * dot(v(e.c) - v(e.b), n);
 }
 
+// Point i of n + 1 points spaced evenly in parameter along an elliptical arc, at full size.
+V ellipse_point(const cad::SketchEntity& e, int i, int n) {
+    const V major = v(e.b);
+    const V minor = V{-major.y, major.x} * e.ratio;
+    double end = e.end_angle;
+    while (end <= e.start_angle)
+        end += 2 * M_PI;
+    const double t = e.start_angle + (end - e.start_angle) * i / n;
+    return v(e.a) + major * std::cos(t) + minor * std::sin(t);
+}
+
 void add_arc(Boxer& b, V c, double r, double start, double end) {
     const double two_pi = 2 * M_PI;
     double sweep = std::fmod(end - start, two_pi);
@@ -213,18 +224,9 @@ public:
                 break;
             }
             case cad::SketchKind::Ellipse: {
-                const V major = v(e.b);
-                const V minor = V{-major.y, major.x} * e.ratio;
-                double end = e.end_angle;
-                while (end <= e.start_angle)
-                    end += 2 * M_PI;
                 const int n = 128;
-                const auto at = [&](int i) {
-                    const double t = e.start_angle + (end - e.start_angle) * i / n;
-                    return (v(e.a) + major * std::cos(t) + minor * std::sin(t)) * k;
-                };
                 for (int i = 0; i < n; ++i)
-                    add(at(i), at(i + 1));
+                    add(ellipse_point(e, i, n) * k, ellipse_point(e, i + 1, n) * k);
                 break;
             }
             case cad::SketchKind::BlockRef: {
@@ -535,16 +537,9 @@ Box paper_box(const cad::SketchEntity& e, int SCfactor) {
         add_arc(b, v(e.a) * k, e.radius * k, e.start_angle, e.end_angle);
         break;
     case cad::SketchKind::Ellipse: {
-        const V major = v(e.b);
-        const V minor = V{-major.y, major.x} * e.ratio;
-        double end = e.end_angle;
-        while (end <= e.start_angle)
-            end += 2 * M_PI;
         const int steps = 90;
-        for (int i = 0; i <= steps; ++i) {
-            const double t = e.start_angle + (end - e.start_angle) * i / steps;
-            b.add((v(e.a) + major * std::cos(t) + minor * std::sin(t)) * k);
-        }
+        for (int i = 0; i <= steps; ++i)
+            b.add(ellipse_point(e, i, steps) * k);
         break;
     }
     case cad::SketchKind::MText: {

@@ -26,9 +26,8 @@ struct PlateInputs {
 // (none when every rule holds). A field passes only as a finite number.
 qv::CheckReport check_inputs(const PlateInputs& in);
 
-// The report of a failed check as the board shows it under the time stamp: the heading
-// "ℹ️数据检查完成，存在以下问题：" and the numbered failures, each on a line of its
-// own.
+// The report of a failed check as the board shows it under the time stamp: its heading
+// and the numbered failures, each on a line of its own.
 QString check_report_text(const qv::CheckReport& report);
 
 } // namespace plate_by_plate

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plate_by_plate/cal_solution.h"
+#include "plate_by_plate/input_check.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -13,7 +14,9 @@ namespace plate_by_plate {
 class StairChartWriter;
 
 // The plate-by-plate tab window; its form's centralwidget is the page of tab 2, the window
-// itself is never shown.
+// itself is never shown. This file's .cpp builds the form and wires the buttons; the form is
+// read in input_record.cpp, and the run (lock, check, calculation, save dialogs, chart and
+// report) is defined in run_control.cpp.
 class caltnMainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -25,8 +28,10 @@ public:
     void bind_signal();
     // Any non-zero mode disables the four buttons, 0 enables them.
     void set_btn_is_disable(int mode);
-    // Runs the input check; on failure writes the numbered report to the board.
+    // Runs the input check on the form's texts (read from the form when none are given); on
+    // failure writes the numbered report to the board.
     bool check_data();
+    bool check_data(const PlateInputs& in);
     void on_cal_start();
     void choose_jieti_save_path();
     void choose_docx_save_path();

@@ -68,4 +68,12 @@ qv::CheckReport check_inputs(const PlateInputs& in) {
     return failed;
 }
 
+QString check_report_text(const qv::CheckReport& report) {
+    QString text = qv::kInfo + QStringLiteral("数据检查完成，存在以下问题：\n");
+    for (const QString& line : report.lines(QString())) {
+        text += line + QLatin1Char('\n');
+    }
+    return text;
+}
+
 } // namespace plate_by_plate

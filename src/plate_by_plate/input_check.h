@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+// The plate-by-plate tab's input check, from the form's texts (no widget): the eight fields as
+// numbers, the order of the three compositions and the operating lines' intersection below the
+// equilibrium curve and within the column.
 namespace plate_by_plate {
 
 // The texts of the tab's eight input fields.
@@ -22,5 +25,9 @@ struct PlateInputs {
 // Tests the inputs against the tab's rules: the message of every failed rule, in rule order
 // (none when every rule holds). A field passes only as a finite number.
 qv::CheckReport check_inputs(const PlateInputs& in);
+
+// The report of a failed check as the board shows it under the time stamp: its heading
+// and the numbered failures, each on a line of its own.
+QString check_report_text(const qv::CheckReport& report);
 
 } // namespace plate_by_plate

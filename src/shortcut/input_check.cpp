@@ -19,6 +19,8 @@ struct Num {
     double operator*() const { return v; }
 };
 
+const QString kCheckHeading = QStringLiteral("ℹ️数据检查完成，结果如下：");
+
 Num finite_value(const QString& text) {
     const std::optional<double> o = qv::to_finite(text);
     return o ? Num{true, *o} : Num{};
@@ -136,6 +138,17 @@ qv::CheckReport check_shortcut_input(const ShortcutCheckInput& in, CheckMode mod
     }
 
     return report;
+}
+
+QString check_report_text(const qv::CheckReport& report) {
+    QString text = kCheckHeading + QLatin1Char('\n');
+    if (report.passed()) {
+        return text + QStringLiteral("       ✅基本数据合理\n");
+    }
+    for (const QString& line : report.lines(QString())) {
+        text += line + QLatin1Char('\n');
+    }
+    return text;
 }
 
 } // namespace shortcut

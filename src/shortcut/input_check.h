@@ -31,4 +31,8 @@ enum class CheckMode { Silent, Full };
 // minimum reflux are computed from them and judged, not what the Gilliland fields show.
 qv::CheckReport check_shortcut_input(const ShortcutCheckInput& in, CheckMode mode);
 
+// The report of a full check as the board shows it under the time stamp: its heading, then
+// the numbered failures each on a line of its own, or the line that the data is sound.
+QString check_report_text(const qv::CheckReport& report);
+
 } // namespace shortcut

@@ -123,14 +123,15 @@ void FigMainWindow::bind_signal() {
 
 void FigMainWindow::on_upload_vle_by_xlsx() {
     if (!vle_import_window) {
-        vle_import_window = new VLEImportWindow(this);
+        vle_import_window = new VLEImportWindow(
+            ui->tableWidget, [this](const QStringList& lines) { report_import(lines); }, this);
     }
     vle_import_window->show();
 }
 
 void FigMainWindow::on_choose_crt_vle() {
     if (!vle_system_select_window) {
-        vle_system_select_window = new VLESystemSelectWindow(this);
+        vle_system_select_window = new VLESystemSelectWindow(ui->tableWidget, this);
     }
     vle_system_select_window->show();
 }

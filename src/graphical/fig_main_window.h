@@ -2,6 +2,7 @@
 
 #include "graphical/fig_cad_thread.h"
 #include "graphical/fig_cal_solution.h"
+#include "graphical/input_record.h"
 #include "graphical/vle_table.h"
 
 #include <QMainWindow>
@@ -32,23 +33,27 @@ public:
     FigMainWindow();
     ~FigMainWindow() override;
 
+    // The window's own part (fig_main_window.cpp): building the form, the connections and
+    // the two VLE data windows, which write into the form's table.
     void ui_init();
     void bind_signal();
     void on_upload_vle_by_xlsx();
     void on_choose_crt_vle();
     // After a workbook import: what was read, and what was left unread, on the board.
     void report_import(const QStringList& lines);
-    // Any non-zero mode disables the six action widgets, 0 enables them.
-    void set_btn_is_disable(int mode);
 
-    // The VLE table as texts (see vle_table.h).
+    // The VLE table as texts (see vle_table.h; input_record.cpp).
     TextTable get_table_raw_data() const;
-    // The input check: true when every rule holds; otherwise the numbered report replaces
-    // the board and the result is false. Sets equalibru_data when it reaches the pinch test.
-    bool check_data();
-    static bool is_number(const QString& s);
 
-    // The run: lock, check, drawing path, stage count, worker start.
+    // The run (run_control.cpp). Any non-zero mode disables the six action widgets, 0
+    // enables them.
+    void set_btn_is_disable(int mode);
+    // The input check on the run's record: true when every rule holds; otherwise the
+    // numbered report replaces the board and the result is false. Sets equalibru_data when
+    // it reaches the pinch test.
+    bool check_data(const FigForm& form);
+    static bool is_number(const QString& s);
+    // Lock, read the form, check, drawing path, stage count, worker start.
     void on_cal_start();
     void choose_fig_save_path();
     void on_fig_start();
@@ -59,7 +64,8 @@ public:
     void choose_docx_save_path();
     void on_savedocx();
 
-    // Table editing.
+    // Table editing (input_logic.cpp); the shortcuts and the key filter that reach it are
+    // the window's.
     void check_and_add_column(QTableWidgetItem* item);
     void copy_selected_cells();
     void paste_from_clipboard();

@@ -2,16 +2,12 @@
 
 // The VLE point table as the graphical method reads it: the cell texts of the table, cut to
 // the columns that hold data, completed with the end points of the composition range and
-// turned into the list of (x, y) points; and the tab's input check over the six fields and
-// that table.
-
-#include "common/board.h"
+// turned into the list of (x, y) points.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 class QTableWidget;
@@ -44,29 +40,5 @@ TextTable process_table_data(const TextTable& raw_data);
 TextTable standard_process(TextTable vle_data_processed);
 // One point per column whose x and y texts are both numbers.
 PointList convert_to_equilibrium_format(const TextTable& vle_data_standard);
-
-// True when the elements other than exclude_element are not all distinct (texts compared
-// as they are).
-bool has_duplicates_except(const QStringList& lst, const QString& exclude_element = QString());
-
-// What the input check reads from the form.
-struct CheckInput {
-    QString xd, xw, distill_k, distill_b, strip_k, strip_b;
-    TextTable table; // as get_table_raw_data gives it
-};
-
-// The failed rules' messages in number order (none when every rule holds), and the
-// standardised points, set whenever the check got as far as the pinch test.
-struct CheckOutcome : qv::CheckReport {
-    std::optional<PointList> equalibru_data;
-};
-
-// Every rule of the graphical tab's input check, all failures collected in order.
-CheckOutcome check_inputs(const CheckInput& in);
-
-// The board text of a failed check before its closing status line:
-// "\nℹ️数据检查完成，存在以下问题：\n" and one "    ❌n.message\n" line per
-// failure.
-QString check_report_body(const QStringList& failures);
 
 } // namespace graphical

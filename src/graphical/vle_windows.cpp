@@ -1,7 +1,5 @@
 #include "graphical/vle_windows.h"
 
-#include "graphical/fig_main_window.h"
-
 #include "common/desktop.h"
 #include "common/fonts.h"
 #include "common/logging.h"
@@ -22,6 +20,8 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace graphical {
 
@@ -139,21 +139,10 @@ const QList<VleSystem>& builtin_vle_systems() {
     return systems;
 }
 
-QTableWidget* vle_table_of(QWidget* parent) {
-    if (!parent) {
-        return nullptr;
-    }
-    // The tab window's page lives in the main window's tabs, no longer below the tab window
-    // itself: its table is reached through the window's form.
-    if (auto* fig = qobject_cast<FigMainWindow*>(parent)) {
-        return fig->ui ? fig->ui->tableWidget : nullptr;
-    }
-    return parent->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
-}
-
 // ---------------------------------------------------------------------------------------------
 
-VLESystemSelectWindow::VLESystemSelectWindow(QWidget* parent) : QMainWindow(parent) {
+VLESystemSelectWindow::VLESystemSelectWindow(QTableWidget* table, QWidget* parent)
+    : QMainWindow(parent), table_(table) {
     setup_ui();
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(450, 230);
@@ -251,7 +240,7 @@ void VLESystemSelectWindow::on_confirm_clicked() {
 void VLESystemSelectWindow::set_vle_data_to_main_table(
     const QList<QPair<double, double>>& equilibrium_data) {
     try {
-        QTableWidget* table = vle_table_of(parentWidget());
+        QTableWidget* table = table_;
         if (!table) {
             return;
         }
@@ -275,8 +264,8 @@ void VLESystemSelectWindow::set_vle_data_to_main_table(
 
 // ---------------------------------------------------------------------------------------------
 
-VLEImportWindow::VLEImportWindow(QWidget* parent)
-    : QMainWindow(parent), ui(new Ui_VLEImportWindow) {
+VLEImportWindow::VLEImportWindow(QTableWidget* table, ImportReport report, QWidget* parent)
+    : QMainWindow(parent), ui(new Ui_VLEImportWindow), table_(table), report_(std::move(report)) {
     ui->setupUi(this);
     // The fonts come from the registered bold file, as the rest of the program's.
     const QFont label_font = bold_9(qv::load_fonts(QStringLiteral("b")));
@@ -381,16 +370,16 @@ void VLEImportWindow::import_file(const QString& file_path) {
         return;
     }
     set_data_to_tablewidget_matrix(outcome->shaped);
-    if (auto* fig = qobject_cast<FigMainWindow*>(parentWidget())) {
+    if (report_) {
         const int points =
             outcome->shaped.isEmpty() ? 0 : static_cast<int>(outcome->shaped[0].size());
-        fig->report_import(reading_report(outcome->note, how, points));
+        report_(reading_report(outcome->note, how, points));
     }
 }
 
 void VLEImportWindow::set_data_to_tablewidget_matrix(const CellMatrix& data_matrix) {
     try {
-        QTableWidget* table = vle_table_of(parentWidget());
+        QTableWidget* table = table_;
         if (!table) {
             logger().error(QStringLiteral("未找到主窗口的tableWidget"));
             throw ImportError(QStringLiteral("未找到主窗口的tableWidget"));

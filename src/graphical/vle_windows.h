@@ -1,17 +1,20 @@
 #pragma once
 
 // The two windows that fill the graphical tab's VLE point table: the built-in VLE systems
-// and the import from the first sheet of an Excel workbook. Both are application-modal,
-// write cell texts only and find the table as the "tableWidget" of their parent's form.
-// Closing either only hides it.
+// and the import from the first sheet of an Excel workbook. Both are application-modal and
+// write cell texts only, into the VLE table they are given; the import window reports what it
+// read through the callback it is given. Closing either only hides it.
 
 #include "graphical/excel_reader.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "graphical/ui_vle_import_form.h"
@@ -33,14 +36,11 @@ struct VleSystem {
 // The four built-in systems: "乙醇水", "甲醇水", "苯甲苯", "苯氯苯".
 const QList<VleSystem>& builtin_vle_systems();
 
-// The parent's VLE point table (the tableWidget of a tab window's form, else the child of
-// that name), or nullptr.
-QTableWidget* vle_table_of(QWidget* parent);
-
 class VLESystemSelectWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit VLESystemSelectWindow(QWidget* parent = nullptr);
+    // table: the VLE table the chosen points are written into.
+    explicit VLESystemSelectWindow(QTableWidget* table, QWidget* parent = nullptr);
 
     void on_confirm_clicked();
     void update_source_display();
@@ -56,12 +56,19 @@ public:
 private:
     void setup_ui();
     void bind_signals();
+
+    QPointer<QTableWidget> table_;
 };
+
+// What a successful import reports: the lines of reading_report.
+using ImportReport = std::function<void(const QStringList& lines)>;
 
 class VLEImportWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit VLEImportWindow(QWidget* parent = nullptr);
+    // table: the VLE table the workbook's points are written into; report: told what was
+    // read after a successful import (may be empty).
+    VLEImportWindow(QTableWidget* table, ImportReport report, QWidget* parent = nullptr);
     ~VLEImportWindow() override;
 
     // The upload handler: asks for the workbook, reads, checks, shapes and writes it.
@@ -76,6 +83,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPointer<QTableWidget> table_;
+    ImportReport report_;
 };
 
 } // namespace graphical

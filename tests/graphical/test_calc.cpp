@@ -5,6 +5,7 @@
 #include "graphical/fig_cad_thread.h"
 #include "graphical/fig_cal_solution.h"
 #include "graphical/fig_color_manager.h"
+#include "graphical/input_check.h"
 #include "graphical/vle_table.h"
 
 #include "common/numbers.h"

@@ -1,6 +1,7 @@
 // The rules of the condition-diagram form that need no widget: the input check with its
 // report, the automatic hole trays, the standard head, the total height, the davit choice
 // and the pipe sizes.
+#include "condition_diagram/input_check.h"
 #include "condition_diagram/rules.h"
 #include "condition_diagram/tables.h"
 

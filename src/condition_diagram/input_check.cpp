@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace condition_diagram {
@@ -32,6 +33,24 @@ std::optional<long long> whole_item(const QString& item) {
     return v;
 }
 
+// Whether the joined hole text is a number. A numeral without an exponent (digits, perhaps a
+// sign and a point) is a finite value whatever its length, even where its nearest double
+// overflows, as the joined list of every tray of a tall column does; letters in a text that
+// is_number accepts come only from an exponent or the words inf, infinity and nan, and those
+// count as numbers only when finite.
+bool is_joined_number(const QString& joined) {
+    if (field(joined)) {
+        return true;
+    }
+    if (!qv::is_number(joined)) {
+        return false;
+    }
+    return std::none_of(joined.begin(), joined.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
+
 bool has_duplicates(const QStringList& lst) {
     return QSet<QString>(lst.begin(), lst.end()).size() < lst.size();
 }
@@ -48,7 +67,7 @@ CheckResult check_inputs(const CheckInput& in) {
     const auto H2 = field(in.H2);
     QString joined = in.RK_FBU;
     joined.remove(QLatin1Char(',')).remove(QStringLiteral("，"));
-    const bool list_ok = field(joined).has_value();
+    const bool list_ok = is_joined_number(joined);
     const QStringList items = hole_items(in.RK_FBU);
     std::array<std::optional<double>, 5> DO, Th;
     for (int k = 0; k < 5; ++k) {

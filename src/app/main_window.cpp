@@ -2,7 +2,7 @@
 
 #include "common/desktop.h"
 #include "common/logging.h"
-#include "condition_diagram/input_logic.h"
+#include "condition_diagram/cd_main_window.h"
 #include "graphical/fig_main_window.h"
 #include "help/help_log.h"
 #include "help/help_window.h"

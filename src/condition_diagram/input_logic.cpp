@@ -1,17 +1,11 @@
 #include "condition_diagram/input_logic.h"
 
 #include "common/board.h"
-#include "common/desktop.h"
-#include "common/logging.h"
 #include "common/numbers.h"
-#include "common/shell.h"
+#include "condition_diagram/input_record.h"
 #include "condition_diagram/rules.h"
-#include "condition_diagram/run_control.h"
 #include "condition_diagram/tab_state.h"
 #include "condition_diagram/tables.h"
-
-#include <QCoreApplication>
-#include <exception>
 
 namespace condition_diagram {
 
@@ -47,118 +41,6 @@ double combo_num(const QComboBox* box) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------
-// Set-up and wiring
-
-void init_main_ui(Ui_MainWindow* ui) {
-    try {
-        state_of(ui);
-        ui->checkBox_sta_FT->setDisabled(true);
-        if (ui->checkBox_sta_FT->isChecked()) {
-            ui->lineEdit_H1->setDisabled(true);
-            ui->lineEdit_h1->setDisabled(true);
-        }
-        if (ui->checkBox_IF_autoDZ->isChecked()) {
-            ui->comboBox_DZ_useT->setDisabled(true);
-            ui->comboBox_DZ_W->setDisabled(true);
-            ui->comboBox_DZ_S->setDisabled(true);
-        }
-        ui->comboBox_HF->setCurrentText(QStringLiteral("800"));
-        ui->comboBox_DR->setCurrentText(QStringLiteral("450"));
-        ui->comboBox_HR->setCurrentText(QStringLiteral("650"));
-        ui->comboBox_D->setCurrentText(QStringLiteral("1000"));
-        update_ft(ui);
-        update_dr(ui);
-        update_total_h(ui);
-        update_tuben1_size(ui);
-        update_tuben2_size(ui);
-        update_tuben3_size(ui);
-        update_tuben4_size(ui);
-        update_tuben5_size(ui);
-        update_david(ui);
-    } catch (const std::exception& e) {
-        qv::log::get(QStringLiteral("module"))
-            .error(QStringLiteral("错误: ") + QString::fromUtf8(e.what()));
-        throw qv::ExitRequest(1, e.what());
-    } catch (...) {
-        qv::log::get(QStringLiteral("module")).error(QStringLiteral("错误: 未知错误"));
-        throw qv::ExitRequest(1);
-    }
-}
-
-void bind_control(Ui_MainWindow* ui) {
-    // Every connection uses the tab state as its context, so that none outlives the form.
-    QObject* ctx = &state_of(ui);
-    QObject::connect(ui->checkBox_sta_FT, &QCheckBox::clicked, ctx,
-                     [ui]() { checkbox_sta_ft_on_clicked(ui, ui->checkBox_sta_FT->isChecked()); });
-    QObject::connect(ui->comboBox_D, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_d_on_textchanged(ui); });
-    QObject::connect(ui->checkBox_RKSK_NUMFBU, &QCheckBox::clicked, ctx, [ui]() {
-        checkbox_rksk_numfbu_on_clicked(ui, ui->checkBox_RKSK_NUMFBU->isChecked());
-    });
-    QObject::connect(ui->checkBox_IF_noDZ, &QCheckBox::clicked, ctx, [ui]() {
-        checkbox_if_nodz_on_clicked(ui, ui->checkBox_IF_noDZ->isChecked());
-    });
-    QObject::connect(ui->checkBox_IF_autoDZ, &QCheckBox::toggled, ctx, [ui]() {
-        checkbox_if_autodz_on_toggled(ui, ui->checkBox_IF_autoDZ->isChecked());
-    });
-    QObject::connect(ui->comboBox_DZ_W, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_dz_w_on_textchanged(ui); });
-    QObject::connect(ui->radioButton_RK, &QRadioButton::toggled, ctx, [ui]() { update_dr(ui); });
-    QObject::connect(ui->radioButton_SK, &QRadioButton::toggled, ctx, [ui]() { update_dr(ui); });
-    QObject::connect(ui->spinBox_NP, &QSpinBox::valueChanged, ctx,
-                     [ui]() { spinbox_np_on_value_changed(ui); });
-    QObject::connect(ui->spinBox_NF, &QSpinBox::valueChanged, ctx,
-                     [ui]() { spinbox_nf_on_value_changed(ui); });
-    QObject::connect(ui->comboBox_HF, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_hf_on_value_changed(ui); });
-    QObject::connect(ui->lineEdit_HT, &QLineEdit::textChanged, ctx,
-                     [ui]() { lineedit_ht_on_text_changed(ui); });
-    QObject::connect(ui->lineEdit_HD, &QLineEdit::textChanged, ctx,
-                     [ui]() { lineedit_hd_on_text_changed(ui); });
-    QObject::connect(ui->lineEdit_HB, &QLineEdit::textChanged, ctx,
-                     [ui]() { lineedit_hb_on_text_changed(ui); });
-    QObject::connect(ui->lineEdit_H2, &QLineEdit::textChanged, ctx,
-                     [ui]() { lineedit_h2_on_text_changed(ui); });
-    QObject::connect(ui->lineEdit_H1, &QLineEdit::textChanged, ctx,
-                     [ui]() { lineedit_H1_on_text_changed(ui); });
-    QObject::connect(ui->lineEdit_h1, &QLineEdit::textChanged, ctx,
-                     [ui]() { lineedit_h1_on_text_changed(ui); });
-    QObject::connect(ui->spinBox_NR, &QSpinBox::valueChanged, ctx,
-                     [ui]() { spinbox_nr_on_value_changed(ui); });
-    QObject::connect(ui->comboBox_HR, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_hr_on_value_changed(ui); });
-    QObject::connect(ui->pushButton_draw, &QPushButton::clicked, ctx,
-                     [ui]() { pushbutton_draw_on_clicked(ui); });
-    QObject::connect(ui->pushButton_check, &QPushButton::clicked, ctx,
-                     [ui]() { pushbutton_check_on_clicked(ui); });
-    QObject::connect(ui->pushButton_exit, &QPushButton::clicked, ctx,
-                     []() { QCoreApplication::exit(0); });
-    QObject::connect(ui->pushButton_opendrawpic, &QPushButton::clicked, ctx,
-                     [ui]() { pushbutton_opendrawpic_on_clicked(ui); });
-    QObject::connect(ui->comboBox_tubeN1_DN, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_tuben1_dn_on_value_changed(ui); });
-    QObject::connect(ui->comboBox_tubeN2_DN, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_tuben2_dn_on_value_changed(ui); });
-    QObject::connect(ui->comboBox_tubeN3_DN, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_tuben3_dn_on_value_changed(ui); });
-    QObject::connect(ui->comboBox_tubeN4_DN, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_tuben4_dn_on_value_changed(ui); });
-    QObject::connect(ui->comboBox_tubeN5_DN, &QComboBox::currentTextChanged, ctx,
-                     [ui]() { combobox_tuben5_dn_on_value_changed(ui); });
-    QObject::connect(ui->pushButton_how_set_kfbb, &QPushButton::clicked, ctx,
-                     [ui]() { pushbutton_how_set_kfbb_on_clicked(ui); });
-}
-
-void pushbutton_how_set_kfbb_on_clicked(Ui_MainWindow* ui) {
-    if (qv::HelpNavigator* nav = qv::help_navigator_of(ui->centralwidget)) {
-        nav->show_help_window(QStringLiteral("3.2"), QStringLiteral("_4"));
-        return;
-    }
-    qv::desktop::show_message(ui->centralwidget->window(), qv::desktop::MessageKind::Information,
-                              QStringLiteral("提示"), QStringLiteral("帮助功能不可用"));
-}
 
 // ---------------------------------------------------------------------------------------
 // Column geometry
@@ -376,24 +258,10 @@ void checkbox_if_nodz_on_clicked(Ui_MainWindow* ui, bool checked) {
 // Input check
 
 void check_data(Ui_MainWindow* ui) {
-    CheckInput in;
-    in.HT = ui->lineEdit_HT->text();
-    in.HD = ui->lineEdit_HD->text();
-    in.HB = ui->lineEdit_HB->text();
-    in.H2 = ui->lineEdit_H2->text();
-    in.RK_FBU = ui->lineEdit_RK_FBU->text();
-    for (int k = 1; k <= 5; ++k) {
-        const NozzleWidgets w = nozzle(ui, k);
-        in.DO[k - 1] = w.od->text();
-        in.Th[k - 1] = w.th->text();
-        in.DN[k - 1] = w.dn->currentText();
-    }
-    in.D = combo_num(ui->comboBox_D);
-    in.HF = combo_num(ui->comboBox_HF);
-    in.HR = combo_num(ui->comboBox_HR);
-    in.NP = ui->spinBox_NP->value();
-    in.NF = ui->spinBox_NF->value();
-    in.NR = ui->spinBox_NR->value();
+    check_data(ui, read_condition_diagram_form(ui).check);
+}
+
+void check_data(Ui_MainWindow* ui, const CheckInput& in) {
     const CheckResult result = check_inputs(in);
     state_of(ui).is_data_right = result.passed();
     ui->plainTextEdit_messageboard->setPlainText(check_report_text(result, qv::time_stamp()));

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "condition_diagram/input_check.h"
 #include "condition_diagram/ui_condition_diagram_form.h"
 
-// The condition-diagram tab's logic: plain functions on the form object. The main window
-// calls init_main_ui and then bind_control once, after setupUi; every other function here
-// is a handler or a rule that those connections reach.
+// The rules that keep the condition-diagram form's dependent entries consistent while the
+// engineer edits it (the values come from condition_diagram/rules.h and tables.h), and the
+// check button's report: plain functions on the form object, reached through the connections
+// of bind_control.
 namespace condition_diagram {
-
-// Sets the form's initial state; ends start-up (qv::ExitRequest with code 1) on failure.
-void init_main_ui(Ui_MainWindow* ui);
-// Connects the form's widgets to their handlers.
-void bind_control(Ui_MainWindow* ui);
 
 // Coupling of the column geometry.
 void update_ft(Ui_MainWindow* ui);
@@ -54,10 +51,11 @@ void combobox_tuben2_dn_on_value_changed(Ui_MainWindow* ui);
 void combobox_tuben3_dn_on_value_changed(Ui_MainWindow* ui);
 void combobox_tuben4_dn_on_value_changed(Ui_MainWindow* ui);
 void combobox_tuben5_dn_on_value_changed(Ui_MainWindow* ui);
-void pushbutton_how_set_kfbb_on_clicked(Ui_MainWindow* ui);
 
-// The input check.
+// Runs the input check on the form's texts (read from the form when none are given): the
+// board gets the report as its whole text, and the tab's check flag the outcome.
 void check_data(Ui_MainWindow* ui);
+void check_data(Ui_MainWindow* ui, const CheckInput& in);
 void pushbutton_check_on_clicked(Ui_MainWindow* ui);
 
 } // namespace condition_diagram

@@ -1,35 +1,14 @@
 #pragma once
 
-#include "common/board.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
+#include <utility>
 
-// The rules of the condition-diagram form that need no widget: the input check, the
-// automatic man/handhole trays, the standard head and the total height.
+// The values behind the condition-diagram form's field rules, computed from the fields' texts
+// and values (no widget): the hole list's items, the automatic man/handhole trays, the
+// standard head and the total height.
 namespace condition_diagram {
-
-// What the input check reads of the form.
-struct CheckInput {
-    QString HT, HD, HB, H2;            // line-edit texts, mm
-    QString RK_FBU;                    // the man/handhole tray list
-    std::array<QString, 5> DO, Th, DN; // nozzles N1..N5: outside diameter, wall, nominal diameter
-    double D = 0, HF = 0, HR = 0;      // combo-box values, mm
-    int NP = 0, NF = 0, NR = 0;        // spin-box values
-};
-
-// The failed rules' messages in failure order, and the nozzle notice (or empty).
-struct CheckResult : qv::CheckReport {
-    QString prompt;
-};
-
-// Applies every rule in order and collects the failures.
-CheckResult check_inputs(const CheckInput& in);
-
-// The board text of a check: heading, numbered failure lines or the tick line, notice.
-QString check_report_text(const CheckResult& result, const QString& stamp);
 
 // The hole list split into its items: full-width commas count as commas, items are not
 // trimmed, empty items stay.

@@ -7,7 +7,6 @@
 #include "common/scope_guard.h"
 #include "condition_diagram/drawing/cad_thread.h"
 #include "condition_diagram/input_logic.h"
-#include "condition_diagram/input_record.h"
 #include "condition_diagram/open_result_worker.h"
 #include "condition_diagram/tab_state.h"
 
@@ -48,8 +47,11 @@ void pushbutton_draw_on_clicked(Ui_MainWindow* ui) {
     set_control_ifdisabled(ui, 2);
     auto unlock = qv::on_scope_exit([ui]() { set_control_ifdisabled(ui, 0); });
     try {
-        if (check_before_draw(ui)) {
-            start_cad_thread(ui);
+        // The form is read once; the check and the worker's input both come from this one
+        // reading.
+        const ConditionDiagramForm form = read_condition_diagram_form(ui);
+        if (check_before_draw(ui, form)) {
+            start_cad_thread(ui, form);
             // The worker's end handler unlocks.
             unlock.dismiss();
         }
@@ -60,9 +62,9 @@ void pushbutton_draw_on_clicked(Ui_MainWindow* ui) {
     }
 }
 
-bool check_before_draw(Ui_MainWindow* ui) {
+bool check_before_draw(Ui_MainWindow* ui, const ConditionDiagramForm& form) {
     TabState& state = state_of(ui);
-    check_data(ui);
+    check_data(ui, form.check);
     if (!state.is_data_right) {
         append(ui, qv::framed(qv::kFailed, QStringLiteral("数据检查不通过，不可以绘制")), true);
         return false;
@@ -85,9 +87,9 @@ void choose_savepath(Ui_MainWindow* ui) {
                                         kSaveTitle, kSaveName, kSaveFilter, is_template_path);
 }
 
-void start_cad_thread(Ui_MainWindow* ui) {
+void start_cad_thread(Ui_MainWindow* ui, const ConditionDiagramForm& form) {
     TabState& state = state_of(ui);
-    auto* worker = new CADThread(read_condition_diagram_input(ui),
+    auto* worker = new CADThread(drawing_input_of(form),
                                  QFileInfo(state.conditiondiagram_path).absoluteFilePath());
     state.cad_thread = worker;
     // Decided from the input before the start, so the worker keeps no result of its run.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "condition_diagram/input_record.h"
 #include "condition_diagram/ui_condition_diagram_form.h"
 
 #include <QString>
 
-// The drawing run and the opening of the saved drawing of the condition-diagram tab.
+// The condition-diagram tab's run control: the draw button, the save dialog, the drawing
+// worker started on the form's record and its handlers, the lock function and the opening of
+// the drawing saved last.
 namespace condition_diagram {
 
 inline const QString kSaveTitle = QStringLiteral("选择文件保存位置");
@@ -16,9 +19,9 @@ inline const QString kSaveFilter = QStringLiteral("图形文件 (*.dxf)");
 void set_control_ifdisabled(Ui_MainWindow* ui, int mode);
 
 void pushbutton_draw_on_clicked(Ui_MainWindow* ui);
-bool check_before_draw(Ui_MainWindow* ui);
+bool check_before_draw(Ui_MainWindow* ui, const ConditionDiagramForm& form);
 void choose_savepath(Ui_MainWindow* ui);
-void start_cad_thread(Ui_MainWindow* ui);
+void start_cad_thread(Ui_MainWindow* ui, const ConditionDiagramForm& form);
 void on_cad_thread_start(Ui_MainWindow* ui);
 void on_cad_thread_draw_successed_signal(Ui_MainWindow* ui);
 // Appends to the board the time stamp and the fixed failure notice, framed as a failure:

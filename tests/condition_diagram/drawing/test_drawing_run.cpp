@@ -7,6 +7,7 @@
 #include "condition_diagram/drawing/cad_thread.h"
 #include "condition_diagram/drawing/layout.h"
 #include "condition_diagram/drawing/title_block.h"
+#include "condition_diagram/input_check.h"
 #include "condition_diagram/rules.h"
 #include "condition_diagram/tables.h"
 

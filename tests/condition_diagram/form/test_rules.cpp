@@ -1,6 +1,7 @@
 // The rules of the condition-diagram form that need no widget: the input check with its
 // report, the automatic hole trays, the standard head, the total height, the davit choice
 // and the pipe sizes.
+#include "condition_diagram/input_check.h"
 #include "condition_diagram/rules.h"
 #include "condition_diagram/tables.h"
 
@@ -182,6 +183,18 @@ private slots:
         QTest::newRow("outside diameter nan") << QVariantMap{{"DO2", "nan"}} << QStringList{"8"};
         QTest::newRow("hole list overflows when joined")
             << QVariantMap{{"RK", "1e9,99"}, {"NR", 2}} << QStringList{"5"};
+        // Joined, the trays of a tall column make a numeral far beyond any double.
+        QStringList trays, with_decimal;
+        for (int n = 2; n <= 200; ++n) {
+            trays << QString::number(n);
+        }
+        with_decimal = trays;
+        with_decimal.last() = "200.5";
+        QTest::newRow("every tray of 200 listed")
+            << QVariantMap{{"RK", trays.join(',')}, {"NP", 200}, {"NR", 199}} << QStringList{};
+        QTest::newRow("long list with a decimal item")
+            << QVariantMap{{"RK", with_decimal.join(',')}, {"NP", 200}, {"NR", 199}}
+            << QStringList{"whole"};
     }
 
     void check() {

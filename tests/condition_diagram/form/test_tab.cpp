@@ -5,6 +5,7 @@
 #include "common/desktop.h"
 #include "common/logging.h"
 #include "common/shell.h"
+#include "condition_diagram/cd_main_window.h"
 #include "condition_diagram/input_logic.h"
 #include "condition_diagram/input_record.h"
 #include "condition_diagram/run_control.h"

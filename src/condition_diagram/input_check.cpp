@@ -1,0 +1,210 @@
+#include "condition_diagram/input_check.h"
+
+#include "common/numbers.h"
+#include "condition_diagram/rules.h"
+#include "condition_diagram/tables.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <optional>
+
+namespace condition_diagram {
+
+namespace {
+
+// A field value as the check uses it: the text's number when it is a finite one.
+std::optional<double> field(const QString& text) {
+    return qv::to_finite(text);
+}
+
+// A tray number as the drawing reads it: blanks around, an optional sign, ASCII digits.
+std::optional<long long> whole_item(const QString& item) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = item.trimmed();
+    if (!re.match(t).hasMatch()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const long long v = t.toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// Whether the joined hole text is a number. A numeral without an exponent (digits, perhaps a
+// sign and a point) is a finite value whatever its length, even where its nearest double
+// overflows, as the joined list of every tray of a tall column does; letters in a text that
+// is_number accepts come only from an exponent or the words inf, infinity and nan, and those
+// count as numbers only when finite.
+bool is_joined_number(const QString& joined) {
+    if (field(joined)) {
+        return true;
+    }
+    if (!qv::is_number(joined)) {
+        return false;
+    }
+    return std::none_of(joined.begin(), joined.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
+
+bool has_duplicates(const QStringList& lst) {
+    return QSet<QString>(lst.begin(), lst.end()).size() < lst.size();
+}
+
+} // namespace
+
+CheckResult check_inputs(const CheckInput& in) {
+    CheckResult r;
+    auto fail = [&r](const QString& m) { r.fail(m); };
+
+    const auto HT = field(in.HT);
+    const auto HD = field(in.HD);
+    const auto HB = field(in.HB);
+    const auto H2 = field(in.H2);
+    QString joined = in.RK_FBU;
+    joined.remove(QLatin1Char(',')).remove(QStringLiteral("，"));
+    const bool list_ok = is_joined_number(joined);
+    const QStringList items = hole_items(in.RK_FBU);
+    std::array<std::optional<double>, 5> DO, Th;
+    for (int k = 0; k < 5; ++k) {
+        DO[k] = field(in.DO[k]);
+        Th[k] = field(in.Th[k]);
+    }
+
+    if (!HT) {
+        fail(QStringLiteral("塔板间距HT中含有非数字(或空)"));
+    }
+    if (!HD) {
+        fail(QStringLiteral("塔顶空间HD中含有非数字(或空)"));
+    }
+    if (!HB) {
+        fail(QStringLiteral("塔底空间HB中含有非数字(或空)"));
+    }
+    if (!H2) {
+        fail(QStringLiteral("裙座高度H2中含有非数字(或空)"));
+    }
+    if (!list_ok) {
+        fail(QStringLiteral("人孔/手孔分布中含有除','的非数字(或空)"));
+    }
+    for (int k = 0; k < 5; ++k) {
+        if (!DO[k]) {
+            fail(QStringLiteral("接管N%1外径中含有非数字(或空)").arg(k + 1));
+        }
+        if (!Th[k]) {
+            fail(QStringLiteral("接管N%1壁厚中含有非数字(或空)").arg(k + 1));
+        }
+    }
+    if (HT && *HT <= 90) {
+        fail(QStringLiteral("塔板间距HT过小，注：软件中长度单位均为mm"));
+    }
+    if (HD && *HD <= 100) {
+        fail(QStringLiteral("塔顶空间HD过小，注：软件中长度单位均为mm"));
+    }
+    if (HB && *HB <= 100) {
+        fail(QStringLiteral("塔底空间HB过小，注：软件中长度单位均为mm"));
+    }
+    if (H2 && *H2 <= 100) {
+        fail(QStringLiteral("裙座高度H2过小，注：软件中长度单位均为mm"));
+    }
+    if (HT && in.HF < *HT) {
+        fail(QStringLiteral("进料口板间距HF不能小于塔板间距HT"));
+    }
+    if (list_ok) {
+        if (items.size() != in.NR) {
+            fail(QStringLiteral("人孔/手孔分布的塔板序号数与人孔/手孔数NR不一致"));
+        }
+        if (!items.contains(QString::number(in.NF))) {
+            fail(QStringLiteral("进料板处必须开人孔/手孔，孔的塔板分布序号需包括进料板序号NF"));
+        }
+        if (items.contains(QStringLiteral("1"))) {
+            fail(QStringLiteral("第1块板通常不设人孔，孔的塔板分布序号不能包含：1，建议修改到：2"));
+        }
+        if (has_duplicates(items)) {
+            fail(QStringLiteral("人孔/手孔分布的塔板序号数中含有重复值"));
+        }
+    }
+    if (HT && in.HR < *HT) {
+        fail(QStringLiteral("设置人孔/手孔处板间距HR不能小于塔板间距HT"));
+    }
+    if (in.NP < in.NF) {
+        fail(QStringLiteral("进料板的位置NF不能大于实际塔板数NP"));
+    }
+    for (int k = 0; k < 5; ++k) {
+        if (DO[k] && Th[k] && *Th[k] > *DO[k] / 2) {
+            fail(QStringLiteral("接管N%1的壁厚不能大于外半径").arg(k + 1));
+        }
+    }
+
+    // Rules the drawing needs beyond those above: tray numbers it can read and place, a
+    // flange for every nozzle, and nozzles that fit the head or shell they sit on.
+    if (list_ok) {
+        bool all_whole = true;
+        bool in_range = true;
+        for (const QString& item : items) {
+            const auto v = whole_item(item);
+            if (!v) {
+                all_whole = false;
+            } else if (*v < 1 || *v > in.NP) {
+                in_range = false;
+            }
+        }
+        if (!all_whole) {
+            fail(QStringLiteral("人孔/手孔分布的塔板序号必须为整数"));
+        }
+        if (!in_range) {
+            fail(QStringLiteral("人孔/手孔分布的塔板序号不能小于1或大于实际塔板数NP"));
+        }
+    }
+    for (int k = 0; k < 5; ++k) {
+        const auto dn = qv::to_finite(in.DN[k]);
+        if (!dn || !has_flange_row(*dn)) {
+            fail(QStringLiteral("接管N%1的公称直径没有对应的标准法兰，公称直径不能大于1000")
+                     .arg(k + 1));
+        }
+    }
+    // N1 leaves the bottom head through a bend of radius D/4; N4 stands on the top head;
+    // N2, N3 and N5 sit on the shell.
+    if (DO[0] && *DO[0] >= in.D / 2) {
+        fail(QStringLiteral("接管N1的外径必须小于塔直径的一半"));
+    }
+    for (int k = 1; k < 5; ++k) {
+        if (DO[k] && *DO[k] >= in.D) {
+            fail(QStringLiteral("接管N%1的外径必须小于塔直径D").arg(k + 1));
+        }
+    }
+    // A pipe needs a wall and an outside diameter; zero or less draws no pipe at all.
+    for (int k = 0; k < 5; ++k) {
+        if ((DO[k] && *DO[k] <= 0) || (Th[k] && *Th[k] <= 0)) {
+            fail(QStringLiteral("接管N%1的外径和壁厚必须大于0").arg(k + 1));
+        }
+    }
+
+    bool all_default = true;
+    for (const QString& dn : in.DN) {
+        all_default = all_default && dn == QLatin1String("10");
+    }
+    if (all_default) {
+        r.prompt =
+            QStringLiteral("    ⚠️提示：接管的公称直径均为默认值,请确认");
+    }
+    return r;
+}
+
+QString check_report_text(const CheckResult& result, const QString& stamp) {
+    qv::CheckReport report;
+    for (const QString& m : result.failures()) {
+        report.fail(m);
+    }
+    QString text = stamp + QLatin1Char('\n') +
+                   QStringLiteral("ℹ️数据检查完成,结果如下：") + QLatin1Char('\n');
+    for (const QString& line : report.lines(QStringLiteral("数据合理"), 7)) {
+        text += line + QLatin1Char('\n');
+    }
+    return text + result.prompt;
+}
+
+} // namespace condition_diagram

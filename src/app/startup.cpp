@@ -49,27 +49,71 @@ constexpr qint64 kMarkerBytes = 8; // "accepted"
 // An agreement text is a few pages; anything larger is not one.
 constexpr qint64 kMaxTextBytes = 1024 * 1024;
 
-// The content of a regular file of at most kMarkerBytes bytes; a null array for anything else.
-QByteArray read_marker_head(const QString& path) {
+// What reading a small file gave: its bytes, or why it was not read.
+struct SmallFile {
+    enum class Refusal { None, Missing, Folder, NotRegular, TooLarge, Failed };
+    QByteArray bytes;
+    Refusal refusal = Refusal::None;
+    int error = 0; // errno, for Failed
+};
+
+// Reads a regular file of at most max_bytes whole. The file is opened without blocking, so a
+// FIFO without a writer cannot hold up the start, and anything but a regular file (a FIFO, a
+// device such as a link to /dev/zero, a terminal) is never read at all.
+SmallFile read_small_file(const QString& path, qint64 max_bytes) {
+    SmallFile file;
+    const auto refuse = [&file](SmallFile::Refusal why, int error = 0) {
+        file.bytes.clear();
+        file.refusal = why;
+        file.error = error;
+        return file;
+    };
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return {};
+        const int error = errno;
+        return refuse(error == ENOENT ? SmallFile::Refusal::Missing : SmallFile::Refusal::Failed,
+                      error);
     }
-    QByteArray bytes;
+    const auto fd_closer = qScopeGuard([fd]() { ::close(fd); });
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMarkerBytes) {
-        char buffer[kMarkerBytes + 1];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n >= 0 && n <= kMarkerBytes) {
-            bytes = QByteArray(buffer, static_cast<qsizetype>(n));
-            if (bytes.isNull()) {
-                bytes = QByteArray("");
-            }
-        }
+    if (::fstat(fd, &st) != 0) {
+        return refuse(SmallFile::Refusal::Failed, errno);
     }
-    ::close(fd);
-    return bytes;
+    if (S_ISDIR(st.st_mode)) {
+        return refuse(SmallFile::Refusal::Folder);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return refuse(SmallFile::Refusal::NotRegular);
+    }
+    if (st.st_size > max_bytes) {
+        return refuse(SmallFile::Refusal::TooLarge);
+    }
+    // One byte more than the limit tells a file that grew since fstat.
+    QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > max_bytes) {
+                return refuse(SmallFile::Refusal::TooLarge);
+            }
+            bytes.resize(std::min<qsizetype>(used * 2 + 4096, max_bytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return refuse(SmallFile::Refusal::Failed, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        used += n;
+    }
+    bytes.truncate(used);
+    file.bytes = bytes.isNull() ? QByteArray("") : bytes;
+    return file;
 }
 
 // Why the program log could not be set up, in words a desktop user can act on.
@@ -101,59 +145,27 @@ void print_stdout(const QString& text) {
 } // namespace
 
 QString load_text_file(const QString& file_path) {
-    // Only a regular file of at most kMaxTextBytes is read. The file is opened without
-    // blocking, so a FIFO without a writer cannot hold up the start, and a device (a link to
-    // /dev/zero, a terminal) is never read at all: the text would never end.
+    // Only a regular file of at most kMaxTextBytes is read: a FIFO cannot hold up the start,
+    // and a device (a link to /dev/zero) would never end.
     const auto read_error = [](const QString& description) {
         return QStringLiteral("[读取文件错误: ") + description + QStringLiteral("]");
     };
-    const int fd = ::open(QFile::encodeName(file_path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) {
-            return QStringLiteral("[文件未找到: ") + file_path + QStringLiteral("]");
-        }
-        return read_error(qt_error_string(error));
-    }
-    const auto fd_closer = qScopeGuard([fd]() { ::close(fd); });
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        return read_error(qt_error_string(errno));
-    }
-    if (S_ISDIR(st.st_mode)) {
+    const SmallFile file = read_small_file(file_path, kMaxTextBytes);
+    switch (file.refusal) {
+    case SmallFile::Refusal::None:
+        break;
+    case SmallFile::Refusal::Missing:
+        return QStringLiteral("[文件未找到: ") + file_path + QStringLiteral("]");
+    case SmallFile::Refusal::Folder:
         return read_error(QStringLiteral("是一个文件夹: ") + file_path);
-    }
-    if (!S_ISREG(st.st_mode)) {
+    case SmallFile::Refusal::NotRegular:
         return read_error(QStringLiteral("不是普通文件: ") + file_path);
+    case SmallFile::Refusal::TooLarge:
+        return read_error(QStringLiteral("文件大于 1 MiB: ") + file_path);
+    case SmallFile::Refusal::Failed:
+        return read_error(qt_error_string(file.error));
     }
-    const QString too_large = read_error(QStringLiteral("文件大于 1 MiB: ") + file_path);
-    if (st.st_size > kMaxTextBytes) {
-        return too_large;
-    }
-    // One byte more than the limit tells a file that grew since fstat.
-    QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (used > kMaxTextBytes) {
-                return too_large;
-            }
-            bytes.resize(std::min<qsizetype>(used * 2 + 4096, kMaxTextBytes + 1));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return read_error(qt_error_string(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        used += n;
-    }
-    bytes.truncate(used);
+    const QByteArray& bytes = file.bytes;
     QString text;
     if (!decode_utf8(bytes, text)) {
         return read_error(QStringLiteral("文件内容不是有效的UTF-8编码"));
@@ -166,10 +178,11 @@ bool check_first_run() {
     // else (missing, a folder, a FIFO or device, a longer file, unreadable or undecodable
     // bytes) counts as not accepted and the wizard asks again. The file is opened without
     // blocking, so a FIFO cannot hold up the start, and at most nine bytes are read.
-    const QByteArray marker = read_marker_head(kAgreementMarker);
-    if (marker.isNull()) {
+    const SmallFile marker_file = read_small_file(kAgreementMarker, kMarkerBytes);
+    if (marker_file.refusal != SmallFile::Refusal::None) {
         return true;
     }
+    const QByteArray& marker = marker_file.bytes;
     QString text;
     if (!decode_utf8(marker, text)) {
         return true;

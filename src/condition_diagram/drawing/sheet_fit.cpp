@@ -44,11 +44,21 @@ private:
     bool empty_ = true;
 };
 
-// Width of a text of one line in heights, as the engine measures it.
+// The width a Latin character of a text is given, in heights. LibreCAD, the widest reader
+// known, draws the template's font with advances of 1 height for M, 8/9 for N, T and 4, 7/9
+// for L and the other digits but 1 (5/9), each with the third of a height between letters:
+// a label such as "M12" inks 2 heights (0.67 a character), a table cell such as
+// "Ø219.0×8.0" 0.87. 7/8 covers the ink of every text the drawing writes.
+constexpr double kLatinAdvance = 0.875;
+// Labels side by side stay this many of their heights apart, so that a tray number and the
+// label beside it read as two words (LibreCAD leaves a third of a height between letters).
+constexpr double kWordGap = 0.5;
+
+// Width of a text of one line in heights: a full height for a CJK character.
 double text_units(const QString& text) {
     double units = 0;
     for (QChar ch : text)
-        units += ch.unicode() < 0x2E80 ? 0.7 : 1.0;
+        units += ch.unicode() < 0x2E80 ? kLatinAdvance : 1.0;
     return units;
 }
 
@@ -313,10 +323,11 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
     std::vector<Box> placed;
     std::vector<bool> dropped(ms.size(), false);
     auto& entities = ms.entities();
-    double paper_gap = 0;
+    double paper_gap = 0, word_gap = 0;
     const auto clear = [&](const Box& b) {
         for (const Box& p : placed) {
-            if (b.overlaps(p, paper_gap))
+            if (b.x1 < p.x2 + word_gap && p.x1 < b.x2 + word_gap && b.y1 < p.y2 + paper_gap &&
+                p.y1 < b.y2 + paper_gap)
                 return false;
         }
         return true;
@@ -330,15 +341,17 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         // Labels keep apart by the texts' gap, or by a third of their height where the scale
         // makes them smaller than that on paper.
         paper_gap = std::min(kTextGap, h * k / 3);
+        word_gap = std::max(paper_gap, kWordGap * h * k);
         const double gap = paper_gap * SCfactor; // full size
+        const double word = word_gap * SCfactor; // full size
         const V given = v(e.a);
         std::vector<V> candidates{given};
         const LabelKind kind = label_kind(e.text);
         if (kind == LabelKind::TrayNumber) {
             candidates.push_back({-given.x - w, given.y});
             for (int j = 1; j <= 2; ++j) {
-                candidates.push_back({given.x + j * (w + gap), given.y});
-                candidates.push_back({-given.x - w - j * (w + gap), given.y});
+                candidates.push_back({given.x + j * (w + word), given.y});
+                candidates.push_back({-given.x - w - j * (w + word), given.y});
             }
         } else if (kind == LabelKind::Manhole) {
             // The manhole mark's diameter dimension comes right before its label.
@@ -349,11 +362,11 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
                 r = std::fabs(d.b.x - d.a.x) / 2;
             }
             const double y = given.y + h / 2;
-            candidates.push_back({cx + r + gap, y});
-            candidates.push_back({cx - r - gap - w, y});
+            candidates.push_back({cx + r + word, y});
+            candidates.push_back({cx - r - word - w, y});
             for (int j = 1; j <= 3; ++j) {
-                candidates.push_back({cx + r + gap, y + j * (h + gap)});
-                candidates.push_back({cx + r + gap, y - j * (h + gap)});
+                candidates.push_back({cx + r + word, y + j * (h + gap)});
+                candidates.push_back({cx + r + word, y - j * (h + gap)});
             }
         } else {
             for (int j = 1; j <= 3; ++j) {

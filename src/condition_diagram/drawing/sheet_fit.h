@@ -8,8 +8,8 @@ namespace condition_diagram {
 // The box an entity of the full-size drawing covers on paper once the drawing is shrunk to
 // 1:SCfactor about the origin, in paper mm: lines, arcs and labels shrink with the drawing,
 // a dimension's text, arrows and extension-line overshoot keep their paper sizes. Texts are
-// measured as the drawing engine measures them (0.7 of the height for a Latin character, a
-// full height for a CJK one). A tray symbol spans the column from the wall it stands on.
+// measured as wide as the widest reader draws them (7/8 of the height for a Latin character,
+// a full height for a CJK one). A tray symbol spans the column from the wall it stands on.
 Box paper_box(const cad::SketchEntity& e, int SCfactor);
 
 // Whether every entity of the column lies inside the frame's border and at least

@@ -9,7 +9,8 @@ outlines) and the notes block qvd. Prints JSON:
   audit_errors   ezdxf's audit
   outside        column entities not inside the inner border
   too_close      column entities less than 5 mm from a table or the notes
-  overlaps       pairs of texts (model space and dimension texts) whose boxes overlap
+  overlaps       pairs of texts (model space and dimension texts) whose boxes overlap, two
+                 column labels side by side closer than WORD_GAP of their height
   texts          every model-space text
   dimension_texts  dimensions whose explicit text or drawn text is not their full-size
                    length (the measured length times the n of their style qv1-<n>, no
@@ -26,13 +27,20 @@ from ezdxf import bbox
 
 CLEARANCE = 5.0
 TOL = 1e-6
+# Width of a Latin character in heights: LibreCAD, the widest reader known, inks no text of
+# the drawing wider (M one height with the space after it, N, T and 4 8/9, L and the other
+# digits 7/9, a table cell such as "Ø219.0×8.0" 0.87 a character).
+LATIN_ADVANCE = 0.875
+# Two labels side by side are at least this many heights apart, to read as two words.
+WORD_GAP = 0.5
 
 
 def text_box(text, height, x, y, attachment, rotation_deg):
-    """The box of a text, 0.7 of its height per Latin character and a full height per CJK one,
-    lines 1.6 heights apart, as the drawing engine measures texts."""
+    """The box of a text, LATIN_ADVANCE of its height per Latin character and a full height
+    per CJK one, lines 1.6 heights apart."""
     lines = text.replace("\\P", "\n").split("\n")
-    w = max(sum(0.7 if ord(c) < 0x2E80 else 1.0 for c in line) for line in lines) * height
+    w = max(sum(LATIN_ADVANCE if ord(c) < 0x2E80 else 1.0 for c in line)
+            for line in lines) * height
     h = height * (len(lines) * 1.6 - 0.6)
     if attachment:
         col, row = (attachment - 1) % 3, (attachment - 1) // 3
@@ -101,8 +109,9 @@ def entity_box(doc, e):
     return plain_box(e)
 
 
-def overlap(a, b, gap=0.0):
-    return (a[0] < b[2] + gap - TOL and b[0] < a[2] + gap - TOL and
+def overlap(a, b, gap=0.0, x_gap=None):
+    xg = gap if x_gap is None else x_gap
+    return (a[0] < b[2] + xg - TOL and b[0] < a[2] + xg - TOL and
             a[1] < b[3] + gap - TOL and b[1] < a[3] + gap - TOL)
 
 
@@ -213,15 +222,17 @@ def main():
                 too_close.append(what + " near " + str([round(v, 2) for v in k]))
 
     texts, text_boxes, dimension_texts = [], [], []
-    for e in msp:
+    for i, e in enumerate(msp):
         t = e.dxftype()
         if t in ("TEXT", "MTEXT"):
             s = mtext_of(e) if t == "MTEXT" else e.dxf.text
             texts.append(s)
-            text_boxes.append((s, box_of_text(e)))
+            # The column's labels keep a word's gap between them; the tables' cells their own.
+            label = i < count and t == "MTEXT"
+            text_boxes.append((s, box_of_text(e), e.dxf.char_height if label else None))
         elif t == "DIMENSION":
             parts, _ = dimension_parts(doc, e)
-            text_boxes.extend(parts)
+            text_boxes.extend((s, b, None) for s, b in parts)
             p, q = e.dxf.defpoint2, e.dxf.defpoint3
             if e.dimtype == 1:
                 length = math.hypot(q.x - p.x, q.y - p.y)
@@ -235,7 +246,9 @@ def main():
     overlaps = []
     for i in range(len(text_boxes)):
         for j in range(i + 1, len(text_boxes)):
-            if overlap(text_boxes[i][1], text_boxes[j][1]):
+            hi, hj = text_boxes[i][2], text_boxes[j][2]
+            x_gap = WORD_GAP * min(hi, hj) if hi and hj else 0.0
+            if overlap(text_boxes[i][1], text_boxes[j][1], x_gap=x_gap):
                 overlaps.append("%s %s / %s %s" % (
                     text_boxes[i][0], [round(v, 2) for v in text_boxes[i][1]],
                     text_boxes[j][0], [round(v, 2) for v in text_boxes[j][1]]))

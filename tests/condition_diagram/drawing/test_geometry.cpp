@@ -556,9 +556,9 @@ void TestGeometry::elevation() {
 void TestGeometry::crowded_dimension_texts_move_out_data() {
     QTest::addColumn<int>("SCfactor");
     QTest::addColumn<bool>("moved");
-    // Three spacings of 450 in a chain: 9 mm on paper at 1:50 hold the text "450"
-    // (7.35 mm), 3 mm at 1:150 do not.
-    QTest::newRow("1:50, room beside the line") << 50 << false;
+    // Three spacings of 450 in a chain: 11.25 mm on paper at 1:40 hold the text "450"
+    // (9.19 mm), 3 mm at 1:150 do not.
+    QTest::newRow("1:40, room beside the line") << 40 << false;
     QTest::newRow("1:150, texts run together") << 150 << true;
 }
 
@@ -602,25 +602,26 @@ void TestGeometry::labels_move_aside() {
     for (const cad::SketchEntity& e : of_kind(s, cad::SketchKind::MText))
         at.insert(e.text, e.a);
     const double Hc = q.H_Cylinder;
+    const double advance = 0.875 * 130; // a Latin character of a label, full size
     // M2 halfway down the HR 550 spacing below tray 2 keeps its place; tray 3 below it moves
     // left of the axis at its own height, as do trays 17 (under M4) and 1 (under M1).
     const double y2 = -101 - 450;
     QVERIFY(near(at["M2"], 50, y2 - 275));
-    QVERIFY(near(at["3"], -20 - 0.7 * 130, y2 - 550 + 165));
+    QVERIFY(near(at["3"], -20 - advance, y2 - 550 + 165));
     QVERIFY(at["17"].x < 0 && at["1"].x < 0);
     QVERIFY(near(at["4"], 20, y2 - 550 - 450 + 150));
     // In the bottom space of 101 the skirt's M6 would sit on M5 and has no room right of its
-    // circle: it goes left of it, centred on it. L1 would sit on T1 and rises above its axis;
-    // T2 clears N3 the same way.
+    // circle: it goes left of it, half its height clear of the circle, centred on it. L1 would sit
+    // on T1 and rises above its axis; T2 clears N3 the same way.
     QVERIFY(near(at["M5"], 50, -Hc + 50.5));
-    QVERIFY(near(at["M6"], -225 - 0.8 * 30 - 2 * 0.7 * 130, -Hc - 50.5 + 65));
+    QVERIFY(near(at["M6"], -225 - 65 - 2 * advance, -Hc - 50.5 + 65));
     QVERIFY(near(at["T1"], 500 + 300, -Hc + 25.25));
     QVERIFY(at["L1"].y > -Hc + 25.25 + 130 && near(at["L1"].x, 800));
     QVERIFY(at["T2"].y > -50.5 + 130 && near(at["T2"].x, 800));
     // Every manhole's diameter text moved off the axis.
     for (const cad::SketchEntity& d : of_kind(s, cad::SketchKind::DimAligned)) {
         if (d.a.y == d.b.y && d.a.x == -225)
-            QVERIFY(d.text_placed && qAbs(d.text_at.x) > 0.7 * 3.5 * 3 / 2 * 30);
+            QVERIFY(d.text_placed && qAbs(d.text_at.x) > 0.875 * 3.5 * 3 / 2 * 30);
     }
 }
 

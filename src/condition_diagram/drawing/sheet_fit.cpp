@@ -1,5 +1,7 @@
 #include "condition_diagram/drawing/sheet_fit.h"
 
+#include "condition_diagram/drawing/primitives.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -204,9 +206,20 @@ bool segment_crosses(const Box& box, V a, V b) {
 // arcs and ellipses as short straight pieces.
 class Geometry {
 public:
-    Geometry(const cad::Sketch& ms, int SCfactor) {
+    // All: everything drawn, which a dimension text keeps clear of. Outlines: all but the
+    // centre lines and the tray symbols, which a label keeps clear of; a label stands beside
+    // its centre line by design, and a tray number over the tray symbols wherever the spacing
+    // is smaller than its height. Trays: the tray symbols alone, which a manhole label keeps
+    // clear of too.
+    enum Which { All, Outlines, Trays };
+
+    Geometry(const cad::Sketch& ms, int SCfactor, Which which = All) {
         const double k = 1.0 / SCfactor;
         for (const cad::SketchEntity& e : ms.entities()) {
+            const bool tray = e.kind == cad::SketchKind::BlockRef;
+            if ((which == Outlines && (e.layer == kLayerCentre || tray)) ||
+                (which == Trays && !tray))
+                continue;
             switch (e.kind) {
             case cad::SketchKind::Line:
                 add(v(e.a) * k, v(e.b) * k);
@@ -313,13 +326,23 @@ Box label_box(V p, double w, double h, double k) {
     return {p.x * k, (p.y - h) * k, (p.x + w) * k, p.y * k};
 }
 
-// Moves the labels of the drawing that would touch a label placed before them, as a
-// draughtsman would: a tray number to the other side of the column's axis, a manhole label
-// beside its circle, a nozzle's tag above or below its axis. A tray number with no room on
-// either side is left out: its tray stands between its numbered neighbours, and the dimension
-// chain gives its spacing. Returns the boxes of the labels kept.
+// Moves the labels of the drawing that would touch a label placed before them or a drawn
+// outline (the shell, a head, a nozzle, a manhole circle; for a manhole label the tray
+// symbols too), as a draughtsman would: a tray number to the other side of the column's axis
+// or of its tray line, a manhole label beside, above or below its circle, a nozzle's tag above
+// or below its axis, and where the shell is too narrow or crowded, outside it on the left, the
+// side away from the dimension chain. A label with no place clear of both takes the first
+// place clear of the other labels. A tray number with no room anywhere is left out: its tray
+// stands between its numbered neighbours, and the dimension chain gives its spacing. Returns
+// the boxes of the labels kept.
 std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
     const double k = 1.0 / SCfactor;
+    const Geometry outlines(ms, SCfactor, Geometry::Outlines);
+    const Geometry trays(ms, SCfactor, Geometry::Trays);
+    // The shell is drawn first, its top tangent line from wall to wall.
+    const double R = !ms.entities().empty() && ms.entities().front().kind == cad::SketchKind::Line
+                         ? std::fabs(ms.entities().front().a.x)
+                         : 0.0;
     std::vector<Box> placed;
     std::vector<bool> dropped(ms.size(), false);
     auto& entities = ms.entities();
@@ -347,11 +370,36 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         const V given = v(e.a);
         std::vector<V> candidates{given};
         const LabelKind kind = label_kind(e.text);
+        // Left of the shell in lanes as wide as a label of three characters, each ending a
+        // word's gap short of the wall or of the lane before it.
+        const double lane_width = 3 * kLatinAdvance * h + word;
+        const auto outside = [&](int lane) { return -R - word - w - lane * lane_width; };
+        // A place within the shell's walls; outside on the right stand the nozzles' tags and
+        // the dimension chain.
+        const auto within = [&](V c) {
+            if (R <= 0 || (c.x >= -R && c.x + w <= R))
+                candidates.push_back(c);
+        };
         if (kind == LabelKind::TrayNumber) {
-            candidates.push_back({-given.x - w, given.y});
+            // The tray's symbol comes right before its number, standing on a wall.
+            double tray = given.y;
+            if (i > 0 && entities[i - 1].kind == cad::SketchKind::BlockRef)
+                tray = entities[i - 1].a.y;
+            // The same distance under the tray line as the number stands above it.
+            const double below = tray - (given.y - h - tray);
+            for (double y : {given.y, below}) {
+                within({-given.x - w, y});
+                if (y != given.y)
+                    within({given.x, y});
+            }
             for (int j = 1; j <= 2; ++j) {
-                candidates.push_back({given.x + j * (w + word), given.y});
-                candidates.push_back({-given.x - w - j * (w + word), given.y});
+                within({given.x + j * (w + word), given.y});
+                within({-given.x - w - j * (w + word), given.y});
+            }
+            // Outside, where no tray line runs, first level with the tray line.
+            for (int lane = 0; lane <= 2; ++lane) {
+                for (double y : {tray + h / 2, given.y, below})
+                    candidates.push_back({outside(lane), y});
             }
         } else if (kind == LabelKind::Manhole) {
             // The manhole mark's diameter dimension comes right before its label.
@@ -362,26 +410,55 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
                 r = std::fabs(d.b.x - d.a.x) / 2;
             }
             const double y = given.y + h / 2;
-            candidates.push_back({cx + r + word, y});
-            candidates.push_back({cx - r - word - w, y});
+            within({cx + r + word, y});
+            within({cx - r - word - w, y});
+            // Above or below the circle, where the spacing leaves room.
+            within({given.x, given.y + r + gap + h});
+            within({given.x, given.y - r - gap});
             for (int j = 1; j <= 3; ++j) {
-                candidates.push_back({cx + r + word, y + j * (h + gap)});
-                candidates.push_back({cx + r + word, y - j * (h + gap)});
+                within({cx + r + word, y + j * (h + gap)});
+                within({cx + r + word, y - j * (h + gap)});
+            }
+            // Outside the shell at the circle's height, else half a line up or down at a time.
+            for (int lane = 0; lane <= 1; ++lane) {
+                candidates.push_back({outside(lane), y});
+                for (int j = 1; j <= 4; ++j) {
+                    candidates.push_back({outside(lane), y + j * (h + gap) / 2});
+                    candidates.push_back({outside(lane), y - j * (h + gap) / 2});
+                }
             }
         } else {
+            // A tag left of its nozzle ends where it starts on the right, a flange's length
+            // beyond the flange.
+            const V mirrored{given.x - w, given.y};
+            const bool left = given.x < 0;
+            const V further{mirrored.x - lane_width, given.y};
+            if (left) {
+                candidates.push_back(mirrored);
+                candidates.push_back(further);
+            }
             for (int j = 1; j <= 3; ++j) {
-                candidates.push_back({given.x, given.y + j * (h + gap)});
-                candidates.push_back({given.x, given.y - j * (h + gap)});
+                for (const V& c :
+                     left ? std::vector<V>{mirrored, further, given} : std::vector<V>{given}) {
+                    candidates.push_back({c.x, c.y + j * (h + gap)});
+                    candidates.push_back({c.x, c.y - j * (h + gap)});
+                }
             }
         }
         bool kept = false;
-        for (const V& c : candidates) {
-            const Box b = label_box(c, w, h, k);
-            if (clear(b)) {
-                e.a = {c.x, c.y, e.a.z};
-                placed.push_back(b);
-                kept = true;
-                break;
+        // First a place clear of the labels and of the outlines, else one clear of the labels.
+        for (int pass = 0; pass < 2 && !kept; ++pass) {
+            for (const V& c : candidates) {
+                const Box b = label_box(c, w, h, k);
+                const bool drawn_clear =
+                    !outlines.crosses(b, kLineGap) &&
+                    (kind != LabelKind::Manhole || !trays.crosses(b, kLineGap));
+                if (clear(b) && (pass == 1 || drawn_clear)) {
+                    e.a = {c.x, c.y, e.a.z};
+                    placed.push_back(b);
+                    kept = true;
+                    break;
+                }
             }
         }
         if (!kept) {

@@ -20,9 +20,11 @@ bool column_fits(const cad::Sketch& column, int SCfactor, const FrameLayout& fra
 
 // Keeps the texts of the drawing apart as a draughtsman would, for the scale 1:SCfactor the
 // drawing will be shrunk to. First the labels, in their order, each kept where it stands when
-// clear of the labels before it: else a tray number goes to the other side of the column's
-// axis (or further out), a manhole label beside its circle, a nozzle's tag above or below its
-// axis; a tray number with no room at all is left out. Then each dimension text that would
+// clear of the labels before it and of the outlines (shell, heads, nozzles, manhole circles;
+// not the centre lines): else a tray number goes to the other side of the column's axis or of
+// its tray line, a manhole label beside, above or below its circle, a nozzle's tag above or
+// below its axis, and where the shell has no room, left of it, away from the dimension chain;
+// a tray number with no room at all is left out. Then each dimension text that would
 // overlap a text placed before it, another dimension's line or a drawn line, circle or arc
 // (the tray symbols' lines too) moves: along its line off the foot, to the far side of the
 // line, beyond an end of the line, further out on the far side, else to the nearest clear

@@ -17,6 +17,12 @@ outlines) and the notes block qvd. Prints JSON:
                    decimals)
   crossed        dimension texts that a line, circle, arc, ellipse or polyline of model space
                  runs through, the lines of block references (the tray symbols) included
+  labels_crossed column labels (tray numbers, manhole labels, nozzle tags) that a line,
+                 circle, arc, ellipse or polyline of model space runs through: the shell, the
+                 heads, the nozzles, the manhole circles; not the centre lines, which the
+                 labels stand beside by design, nor the tray symbols, which a tray number
+                 stands over at spacings smaller than its height. A label wholly inside a
+                 circle is clear of it.
 """
 import json
 import math
@@ -197,6 +203,28 @@ def crossed_dimension_texts(doc, msp):
     return out
 
 
+def crossed_labels(msp, count):
+    """The column's labels with a piece of the drawn outlines through them."""
+    pieces = []
+    for e in msp:
+        if e.dxftype() in ("INSERT", "DIMENSION") or e.dxf.layer == "中心线":
+            continue
+        for a, b in segments_of(e):
+            pieces.append(([min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])],
+                           a, b, "%s %s" % (e.dxftype(), e.dxf.layer)))
+    out = []
+    for e in msp[:count]:
+        if e.dxftype() != "MTEXT":
+            continue
+        box = box_of_text(e)
+        for bb, a, b, what in pieces:
+            if overlap(bb, box) and segment_crosses(box, a, b):
+                out.append("%s %s crossed by %s (%.2f,%.2f)-(%.2f,%.2f)" % (
+                    mtext_of(e), [round(v, 2) for v in box], what, a[0], a[1], b[0], b[1]))
+                break
+    return out
+
+
 def main():
     path, tpl_path, frame_name = sys.argv[1], sys.argv[2], sys.argv[3]
     ix, iy, count = float(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6])
@@ -264,6 +292,7 @@ def main():
         "texts": texts,
         "dimension_texts": dimension_texts,
         "crossed": crossed_dimension_texts(doc, msp),
+        "labels_crossed": crossed_labels(msp, count),
     }, sys.stdout, ensure_ascii=False)
 
 

@@ -72,8 +72,9 @@ RunResult run_worker(const ConditionDiagramInput& in, const QString& out) {
 
 // Draws the column with the worker and reads the saved drawing back: every entity inside the
 // frame's border, the column clear of the tables and the notes, no two texts on top of each
-// other, no dimension text with a drawn line, circle or arc through it, every dimension
-// showing its full-size length as its own text, the manhole row as the form chose it.
+// other, no dimension text with a drawn line, circle or arc through it, no label across the
+// shell, a nozzle or a manhole circle, every dimension showing its full-size length as its
+// own text, the manhole row as the form chose it.
 void check_saved_layout(const ConditionDiagramInput& in, const RunQuantities& q,
                         const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
@@ -98,7 +99,8 @@ void check_saved_layout(const ConditionDiagramInput& in, const RunQuantities& q,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
-    for (const char* key : {"outside", "too_close", "overlaps", "crossed", "dimension_texts"})
+    for (const char* key :
+         {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "dimension_texts"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));

@@ -583,9 +583,10 @@ void TestGeometry::crowded_dimension_texts_move_out() {
 }
 
 // The labels of a crowded column, as the drawing places them at 1:30: a label keeps its place
-// when clear; the tray number under a manhole label goes to the other side of the axis; the
-// later of two stacked manhole labels goes beside its circle, the later of two nozzle tags
-// above its axis; a manhole's diameter text leaves the column's axis.
+// when clear of the other labels and of the outlines; a tray number goes to the other side of
+// the axis or of its tray line, a manhole label above or below its circle or out left of the
+// shell, the later of two nozzle tags above its axis, the tag of a nozzle on the left wall
+// left of its flange; a manhole's diameter text leaves the column's axis.
 void TestGeometry::labels_move_aside() {
     auto in = fixtures::default_input();
     in.HR = 550;
@@ -603,21 +604,29 @@ void TestGeometry::labels_move_aside() {
         at.insert(e.text, e.a);
     const double Hc = q.H_Cylinder;
     const double advance = 0.875 * 130; // a Latin character of a label, full size
-    // M2 halfway down the HR 550 spacing below tray 2 keeps its place; tray 3 below it moves
-    // left of the axis at its own height, as do trays 17 (under M4) and 1 (under M1).
+    // M2 halfway down the HR 550 spacing below tray 2 would cross its circle, and the 450
+    // circle leaves no room beside, above or below it inside the shell: the label goes left
+    // of the shell at the circle's height (the davit stands in the first lane). Tray 3 below
+    // it moves left of the axis and under its tray line, clear of M2's circle; tray 17 (under
+    // M4) and tray 1 (under M1) move left too.
     const double y2 = -101 - 450;
-    QVERIFY(near(at["M2"], 50, y2 - 275));
-    QVERIFY(near(at["3"], -20 - advance, y2 - 550 + 165));
+    const double m2 = y2 - 275;
+    QVERIFY(at["M2"].x + 2 * advance < -500 && near(at["M2"], at["M2"].x, m2 + 65));
+    QVERIFY(near(at["3"], -20 - advance, y2 - 550 - 35));
     QVERIFY(at["17"].x < 0 && at["1"].x < 0);
     QVERIFY(near(at["4"], 20, y2 - 550 - 450 + 150));
-    // In the bottom space of 101 the skirt's M6 would sit on M5 and has no room right of its
-    // circle: it goes left of it, half its height clear of the circle, centred on it. L1 would sit
-    // on T1 and rises above its axis; T2 clears N3 the same way.
-    QVERIFY(near(at["M5"], 50, -Hc + 50.5));
-    QVERIFY(near(at["M6"], -225 - 65 - 2 * advance, -Hc - 50.5 + 65));
+    // In the bottom space of 101 M5 goes above its circle, the skirt's M6 below its own,
+    // both half a height clear of the outline. L1 would sit on T1 and rises above its axis;
+    // T2 clears N3 the same way. N5 on the left wall reads left of its flange, as far from
+    // it as the tags on the right.
+    QVERIFY(near(at["M5"], 50, -Hc + 50.5 + 225 + 24 + 130, 1e-6));
+    QVERIFY(near(at["M6"], 50, -Hc - 50.5 - 225 - 24, 1e-6));
     QVERIFY(near(at["T1"], 500 + 300, -Hc + 25.25));
     QVERIFY(at["L1"].y > -Hc + 25.25 + 130 && near(at["L1"].x, 800));
     QVERIFY(at["T2"].y > -50.5 + 130 && near(at["T2"].x, 800));
+    // Level with its axis it would sit on tray 20's number, moved out left past the nozzle:
+    // it goes a line down.
+    QVERIFY(near(at["N5"], -500 - 300 - 2 * advance, -Hc + 50.5 - 130 - 24, 1e-6));
     // Every manhole's diameter text moved off the axis.
     for (const cad::SketchEntity& d : of_kind(s, cad::SketchKind::DimAligned)) {
         if (d.a.y == d.b.y && d.a.x == -225)

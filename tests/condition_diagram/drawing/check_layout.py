@@ -183,45 +183,51 @@ def segment_crosses(box, a, b):
     return True
 
 
-def crossed_dimension_texts(doc, msp):
-    """Dimension texts with a piece of the drawn geometry through them."""
+def pieces_of(entities):
+    """The straight pieces of the entities' drawn geometry, each with its bounding box and
+    what it belongs to."""
     pieces = []
-    for e in msp:
+    for e in entities:
         for a, b in segments_of(e):
             pieces.append(([min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])],
                            a, b, "%s %s" % (e.dxftype(), e.dxf.layer)))
+    return pieces
+
+
+def crossing(text, box, pieces):
+    """The fault line for the first piece that runs through the box, or None."""
+    for bb, a, b, what in pieces:
+        if overlap(bb, box) and segment_crosses(box, a, b):
+            return "%s %s crossed by %s (%.2f,%.2f)-(%.2f,%.2f)" % (
+                text, [round(v, 2) for v in box], what, a[0], a[1], b[0], b[1])
+    return None
+
+
+def crossed_dimension_texts(doc, msp):
+    """Dimension texts with a piece of the drawn geometry through them."""
+    pieces = pieces_of(msp)
     out = []
     for e in msp:
         if e.dxftype() != "DIMENSION":
             continue
         for s, box in dimension_parts(doc, e)[0]:
-            for bb, a, b, what in pieces:
-                if overlap(bb, box) and segment_crosses(box, a, b):
-                    out.append("%s %s crossed by %s (%.2f,%.2f)-(%.2f,%.2f)" % (
-                        s, [round(v, 2) for v in box], what, a[0], a[1], b[0], b[1]))
-                    break
+            fault = crossing(s, box, pieces)
+            if fault:
+                out.append(fault)
     return out
 
 
 def crossed_labels(msp, count):
     """The column's labels with a piece of the drawn outlines through them."""
-    pieces = []
-    for e in msp:
-        if e.dxftype() in ("INSERT", "DIMENSION") or e.dxf.layer == "中心线":
-            continue
-        for a, b in segments_of(e):
-            pieces.append(([min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])],
-                           a, b, "%s %s" % (e.dxftype(), e.dxf.layer)))
+    pieces = pieces_of(e for e in msp
+                       if e.dxftype() not in ("INSERT", "DIMENSION") and e.dxf.layer != "中心线")
     out = []
     for e in msp[:count]:
         if e.dxftype() != "MTEXT":
             continue
-        box = box_of_text(e)
-        for bb, a, b, what in pieces:
-            if overlap(bb, box) and segment_crosses(box, a, b):
-                out.append("%s %s crossed by %s (%.2f,%.2f)-(%.2f,%.2f)" % (
-                    mtext_of(e), [round(v, 2) for v in box], what, a[0], a[1], b[0], b[1]))
-                break
+        fault = crossing(mtext_of(e), box_of_text(e), pieces)
+        if fault:
+            out.append(fault)
     return out
 
 

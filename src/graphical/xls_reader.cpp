@@ -84,53 +84,98 @@ public:
         mini_fat_bytes_ = chain(u32(file_, 0x3C), fat_, -1);
     }
 
-    // The stream of the first directory entry named like one of `names`; empty when none.
-    QByteArray stream(const QStringList& names) const {
-        QByteArray mini_stream;
-        for (qint64 at = 0; at + 128 <= directory_.size(); at += 128) {
-            const int name_bytes = u16(directory_, at + 0x40);
-            const int type = static_cast<unsigned char>(directory_[at + 0x42]);
-            const quint32 start = u32(directory_, at + 0x74);
-            const qint64 size = u32(directory_, at + 0x78);
-            if (type == 5 && at == 0) {
-                mini_stream = chain(start, fat_, size);
-                continue;
-            }
-            if (type != 2 || name_bytes < 2 || name_bytes > 64) {
-                continue;
-            }
-            const QString name = QString::fromUtf16(
-                reinterpret_cast<const char16_t*>(directory_.constData() + at), name_bytes / 2 - 1);
-            if (!names.contains(name, Qt::CaseInsensitive)) {
-                continue;
-            }
-            if (size >= mini_cutoff_) {
-                return chain(start, fat_, size);
-            }
-            std::vector<quint32> mini_fat;
-            for (qint64 i = 0; i + 4 <= mini_fat_bytes_.size(); i += 4) {
-                mini_fat.push_back(u32(mini_fat_bytes_, i));
-            }
-            QByteArray out;
-            quint32 s = start;
-            for (std::size_t guard = 0; s != kEndOfChain && out.size() < size; ++guard) {
-                if (guard > mini_fat.size() || s >= mini_fat.size() ||
-                    (qint64(s) + 1) * 64 > mini_stream.size()) {
-                    damaged("mini stream chain");
-                }
-                out.append(mini_stream.constData() + qint64(s) * 64, 64);
-                s = mini_fat[s];
-            }
-            if (out.size() < size) {
-                damaged("stream shorter than its size");
-            }
-            out.truncate(size);
-            return out;
+    // The workbook's own stream: the stream child of the root storage named "Workbook", else
+    // one named "Book" (the BIFF5 copy that a file saved for both the old and the new format
+    // keeps beside it); empty when there is neither. The root's children are the nodes of
+    // the sibling tree under the root entry; the streams of embedded objects lie in storages
+    // below them and are never taken. Names compare without regard to case, as the format
+    // has it.
+    QByteArray workbook_stream() const {
+        const qint64 count = directory_.size() / kEntrySize;
+        if (count == 0 || entry_type(0) != kRootEntry) {
+            damaged("root entry");
         }
-        return {};
+        qint64 workbook = -1;
+        qint64 book = -1;
+        // Each entry is visited at most once: an id out of the directory, a sibling tree that
+        // loops, or one that leads back to the root is a damaged directory.
+        std::vector<bool> seen(static_cast<std::size_t>(count), false);
+        seen[0] = true;
+        std::vector<quint32> todo{u32(directory_, 0x4C)};
+        while (!todo.empty()) {
+            const quint32 id = todo.back();
+            todo.pop_back();
+            if (id == kNoEntry) {
+                continue;
+            }
+            if (id >= count || seen[id]) {
+                damaged("directory tree");
+            }
+            seen[id] = true;
+            const qint64 at = qint64(id) * kEntrySize;
+            todo.push_back(u32(directory_, at + 0x44)); // left sibling
+            todo.push_back(u32(directory_, at + 0x48)); // right sibling
+            if (entry_type(at) != kStreamEntry) {
+                continue;
+            }
+            const QString name = entry_name(at);
+            if (workbook < 0 && name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0) {
+                workbook = at;
+            } else if (book < 0 && name.compare(QLatin1String("Book"), Qt::CaseInsensitive) == 0) {
+                book = at;
+            }
+        }
+        const qint64 chosen = workbook >= 0 ? workbook : book;
+        return chosen < 0 ? QByteArray() : entry_stream(chosen);
     }
 
 private:
+    static constexpr qint64 kEntrySize = 128;
+    static constexpr int kStreamEntry = 2;
+    static constexpr int kRootEntry = 5;
+    static constexpr quint32 kNoEntry = 0xFFFFFFFF;
+
+    int entry_type(qint64 at) const { return static_cast<unsigned char>(directory_[at + 0x42]); }
+
+    QString entry_name(qint64 at) const {
+        const int name_bytes = u16(directory_, at + 0x40);
+        if (name_bytes < 2 || name_bytes > 64) {
+            return QString();
+        }
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(directory_.constData() + at),
+                                  name_bytes / 2 - 1);
+    }
+
+    // The bytes of the stream of the directory entry at `at`: in sectors, or from the mini
+    // stream (the root entry's stream) when small.
+    QByteArray entry_stream(qint64 at) const {
+        const quint32 start = u32(directory_, at + 0x74);
+        const qint64 size = u32(directory_, at + 0x78);
+        if (size >= mini_cutoff_) {
+            return chain(start, fat_, size);
+        }
+        const QByteArray mini_stream = chain(u32(directory_, 0x74), fat_, u32(directory_, 0x78));
+        std::vector<quint32> mini_fat;
+        for (qint64 i = 0; i + 4 <= mini_fat_bytes_.size(); i += 4) {
+            mini_fat.push_back(u32(mini_fat_bytes_, i));
+        }
+        QByteArray out;
+        quint32 s = start;
+        for (std::size_t guard = 0; s != kEndOfChain && out.size() < size; ++guard) {
+            if (guard > mini_fat.size() || s >= mini_fat.size() ||
+                (qint64(s) + 1) * 64 > mini_stream.size()) {
+                damaged("mini stream chain");
+            }
+            out.append(mini_stream.constData() + qint64(s) * 64, 64);
+            s = mini_fat[s];
+        }
+        if (out.size() < size) {
+            damaged("stream shorter than its size");
+        }
+        out.truncate(size);
+        return out;
+    }
+
     qint64 offset(quint32 sector) const {
         if (sector >= sector_count_) {
             damaged("sector number");
@@ -499,7 +544,7 @@ void fill_shared(const QByteArray& stream, Globals& g, const std::vector<SharedC
 
 SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits) {
     const CompoundFile compound(file);
-    const QByteArray stream = compound.stream({QStringLiteral("Workbook"), QStringLiteral("Book")});
+    const QByteArray stream = compound.workbook_stream();
     if (stream.isEmpty()) {
         damaged("no workbook stream");
     }

@@ -11,8 +11,9 @@
 
 namespace graphical {
 
-// The sheet grid of the workbook's first worksheet. Throws ImportError when the file's
-// structure cannot be followed ("xls文件结构损坏: ...") or the workbook has no worksheet.
+// The sheet grid of the first worksheet of the workbook stream that belongs to the file
+// itself (not to an object embedded in it). Throws ImportError when the file's structure
+// cannot be followed ("xls文件结构损坏: ...") or the workbook has no worksheet.
 SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits);
 
 } // namespace graphical

@@ -11,7 +11,9 @@
 #          whose STRING record is missing. Optional keys of the job: "dim" [rows, columns]
 #          the size the DIMENSIONS record declares (else the true one); "continued" true to
 #          split every shared string across a CONTINUE record, its second half in 8-bit
-#          characters where it can be; "damage" one of the hostile changes in DAMAGES.
+#          characters where it can be; "damage" one of the hostile changes in DAMAGES;
+#          "sheet" the first sheet's name (else "VLE"); "layout" the compound file's
+#          directory (see layout_entries), else the workbook stream alone under the root.
 #   "writer": "xlwt" writes the .xls with xlwt instead (numbers and texts only).
 import json, struct, sys
 import openpyxl
@@ -98,7 +100,7 @@ def sst_record(sst, continued, damage):
 DAMAGES = ["label count past its record", "shared string count past the table",
            "sheet name past its record", "shared string index past the table"]
 
-def workbook(rows, dim=None, continued=False, damage=None):
+def workbook(rows, dim=None, continued=False, damage=None, sheet="VLE"):
     sst = []
     sheets = [sheet_stream(rows, sst, dim, damage), sheet_stream([[99, 98]], sst)]
     if damage == "shared string index past the table":
@@ -108,9 +110,12 @@ def workbook(rows, dim=None, continued=False, damage=None):
     sst_rec = sst_record(sst, continued, damage)
 
     def globals_(offsets):
-        names = [b"VLE", b"other"]
-        bs = b"".join(rec(0x0085, struct.pack("<IBBBB", off, 0, 0, len(n), 0) + n)
-                      for off, n in zip(offsets, names))
+        def name(n):  # ShortXLUnicodeString: 8-bit characters where they fit
+            if all(ord(ch) < 256 for ch in n):
+                return struct.pack("<BB", len(n), 0) + n.encode("latin-1")
+            return struct.pack("<BB", len(n), 1) + n.encode("utf-16-le")
+        bs = b"".join(rec(0x0085, struct.pack("<IBB", off, 0, 0) + name(n))
+                      for off, n in zip(offsets, [sheet, "other"]))
         if damage == "sheet name past its record":
             bs = bs.replace(struct.pack("<BB", 3, 0) + b"VLE", struct.pack("<BB", 200, 1) + b"VLE", 1)
         return bof(0x0005) + rec(0x0042, struct.pack("<H", 1200)) + xf + bs + sst_rec + rec(0x000A)
@@ -120,33 +125,95 @@ def workbook(rows, dim=None, continued=False, damage=None):
     g = globals_(offsets)
     return g + sheets[0] + sheets[1]
 
-def compound(stream):
-    if len(stream) < 4096:  # keep it out of the mini stream
-        stream += b"\0" * (4096 - len(stream))
-    n = (len(stream) + 511) // 512
-    fat = [0xFFFFFFFD, 0xFFFFFFFE] + [3 + i for i in range(n - 1)] + [0xFFFFFFFE]
+NONE = 0xFFFFFFFF
+
+def compound(entries):
+    """A compound file of the directory `entries`, in directory order, each (name, type, left
+    sibling, right sibling, child, stream bytes or None); entry 0 is the root."""
+    start, body = 1 + (len(entries) + 3) // 4, b""
+    dir_sectors = start - 1
+    starts = []
+    for e in entries:
+        data = e[5]
+        if data is None:
+            starts.append((0xFFFFFFFE, 0))
+            continue
+        if len(data) < 4096:  # keep it out of the mini stream
+            data += b"\0" * (4096 - len(data))
+        starts.append((start + len(body) // 512, len(data)))
+        body += data.ljust((len(data) + 511) // 512 * 512, b"\0")
+    n = start + len(body) // 512
+    assert n <= 128, "one allocation sector"
+    fat = [0xFFFFFFFD] + [2 + i for i in range(dir_sectors - 1)] + [0xFFFFFFFE]
+    for first, size in starts:
+        if size:
+            count = (size + 511) // 512
+            fat += [first + 1 + i for i in range(count - 1)] + [0xFFFFFFFE]
     fat += [0xFFFFFFFF] * (128 - len(fat))
     header = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 16
     header += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6
     header += struct.pack("<IIIIIIIII", 0, 1, 1, 0, 4096, 0xFFFFFFFE, 0, 0xFFFFFFFE, 0)
     header += struct.pack("<I", 0) + struct.pack("<I", 0xFFFFFFFF) * 108
 
-    def entry(name, kind, child, start, size):
+    def entry(name, kind, left, right, child, first, size):
         raw = name.encode("utf-16-le") + b"\0\0" if name else b""
         return (raw.ljust(64, b"\0") + struct.pack("<HBB", len(raw), kind, 1 if name else 0)
-                + struct.pack("<III", 0xFFFFFFFF, 0xFFFFFFFF, child) + b"\0" * 16
-                + struct.pack("<I", 0) + b"\0" * 16 + struct.pack("<III", start, size, 0))
+                + struct.pack("<III", left, right, child) + b"\0" * 16
+                + struct.pack("<I", 0) + b"\0" * 16 + struct.pack("<III", first, size, 0))
 
-    directory = (entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, 2, len(stream))
-                 + entry("", 0, 0xFFFFFFFF, 0, 0) * 2)
-    body = struct.pack("<128I", *fat) + directory + stream.ljust(n * 512, b"\0")
-    return header + body
+    directory = b"".join(entry(*e[:5], *st) for e, st in zip(entries, starts))
+    directory = directory.ljust(dir_sectors * 512, b"\0")
+    return header + struct.pack("<128I", *fat) + directory + body
+
+# The directory layouts of "layout": which entries the file holds besides the workbook (W).
+#   "embedded first": an embedded object's storage, holding a workbook of its own, comes
+#       before the root's own workbook stream in the directory.
+#   "dual": the BIFF5 copy "Book" of the same sheet (texts in code page 1252, so Chinese
+#       turns into "?") before the BIFF8 "Workbook", as a file saved for both formats holds.
+#   "embedded only": the one workbook stream lies in an embedded storage.
+#   "tree loops", "sibling out of range": the root's sibling tree is damaged.
+def layout_entries(layout, stream, rows, job):
+    root = lambda child: ("Root Entry", 5, NONE, NONE, child, None)
+    if layout is None:
+        return [root(1), ("Workbook", 2, NONE, NONE, NONE, stream)]
+    if layout == "embedded first":
+        embedded = workbook([["a", "b"], [9, 8], [7, 6]])
+        return [root(3), ("MBD0004A3F2", 1, NONE, NONE, 2, None),
+                ("Workbook", 2, NONE, NONE, NONE, embedded), ("Workbook", 2, 1, NONE, NONE, stream)]
+    if layout == "dual":
+        return [root(2), ("Book", 2, NONE, NONE, NONE, biff5_workbook(rows, job.get("sheet", "VLE"))),
+                ("Workbook", 2, 1, NONE, NONE, stream)]
+    if layout == "embedded only":
+        return [root(1), ("MBD0004A3F2", 1, NONE, NONE, 2, None), ("Workbook", 2, NONE, NONE, NONE, stream)]
+    if layout == "tree loops":
+        return [root(1), ("Other", 2, NONE, 2, NONE, b"\0"), ("Workbook", 2, 1, NONE, NONE, stream)]
+    if layout == "sibling out of range":
+        return [root(1), ("Workbook", 2, NONE, 1000, NONE, stream)]
+    raise ValueError("unknown layout " + layout)
+
+def biff5_workbook(rows, sheet):
+    """The BIFF5 copy: one worksheet of NUMBER and LABEL records, 8-bit texts in code page 1252."""
+    bof5 = lambda dt: rec(0x0809, struct.pack("<HHHH", 0x0500, dt, 0x0DBB, 0x07CC))
+    text = lambda s: s.encode("cp1252", errors="replace")
+    cells = b""
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if isinstance(v, str):
+                cells += rec(0x0204, struct.pack("<HHHH", r, c, 15, len(text(v))) + text(v))
+            elif v is not None:
+                cells += rec(0x0203, struct.pack("<HHHd", r, c, 15, float(v)))
+    sheet_stream = bof5(0x0010) + cells + rec(0x000A)
+    def globals_(offset):
+        return (bof5(0x0005) + rec(0x0042, struct.pack("<H", 1252))
+                + rec(0x0085, struct.pack("<IHB", offset, 0, len(text(sheet))) + text(sheet)) + rec(0x000A))
+    return globals_(len(globals_(0))) + sheet_stream
 
 
 def write_xls(path, rows, job):
+    stream = workbook(rows, job.get("dim"), job.get("continued", False), job.get("damage"),
+                      job.get("sheet", "VLE"))
     with open(path, "wb") as f:
-        f.write(compound(workbook(rows, job.get("dim"), job.get("continued", False),
-                                  job.get("damage"))))
+        f.write(compound(layout_entries(job.get("layout"), stream, rows, job)))
 
 
 def write_xlwt(path, rows):

@@ -1,8 +1,9 @@
 // The VLE import window driven through its upload button: XLSX workbooks made with openpyxl
 // (one Python run makes them all) in both arrangements, what lands in the graphical tab's table
 // and on its board, and what is logged when a workbook is refused. Also the XLS path (declared
-// sheet sizes, lengths past their records), formula cells in both formats, and hostile
-// workbooks written here byte by byte (deep nesting, huge sheets).
+// sheet sizes, lengths past their records, which stream of the compound file is the
+// workbook), formula cells in both formats, and hostile workbooks written here byte by byte
+// (deep nesting, huge sheets).
 
 #include "graphical/excel_reader.h"
 #include "graphical/fig_main_window.h"
@@ -315,6 +316,16 @@ void TestGraphicalImport::import_xlsx_data() {
         << "水平"
         << R"({"rows":[["x",0.1],["y",0.2]],"dim":[4000000000,65535]})"
         << "0.1,|0.2," << four.arg(1);
+    // The workbook stream is the root storage's own, whatever else the directory lists first.
+    QTest::newRow("xls with an embedded workbook listed first")
+        << "垂直"
+        << R"({"rows":[["x","y"],[0.1,0.2],[0.5,0.7]],"layout":"embedded first"})"
+        << "0.1,0.5,|0.2,0.7," << four.arg(2);
+    QTest::newRow("xls saved for both formats, its BIFF5 copy listed first")
+        << "垂直"
+        << R"({"rows":[["x","y"],[0.1,0.2],[0.5,"乙醇"]],"sheet":"乙醇-水","layout":"dual"})"
+        << "0.1,0.5,|0.2,乙醇,"
+        << "......ℹ️已从工作表“乙醇-水”读取2个点......";
     QTest::newRow("xls written by xlwt")
         << "垂直"
         << R"({"rows":[["x","y"],[0.1,0.2],[1,"乙醇"]],"writer":"xlwt"})"
@@ -422,6 +433,20 @@ void TestGraphicalImport::refused_files_data() {
         << "垂直"
         << "xls:{" + rows + R"(,"damage":"shared string index past the table"})"
         << "读取Excel文件失败: 第1行第2列的共享字符串编号无效: 70000";
+    // The compound file's directory: a workbook only inside an embedded object is not the
+    // file's own, and a sibling tree that loops or leaves the directory is damaged.
+    QTest::newRow("xls whose only workbook is an embedded object's")
+        << "垂直"
+        << "xls:{" + rows + R"(,"layout":"embedded only"})"
+        << "读取Excel文件失败: xls文件结构损坏: no workbook stream";
+    QTest::newRow("xls directory tree that loops")
+        << "垂直"
+        << "xls:{" + rows + R"(,"layout":"tree loops"})"
+        << "读取Excel文件失败: xls文件结构损坏: directory tree";
+    QTest::newRow("xls directory sibling past the directory")
+        << "垂直"
+        << "xls:{" + rows + R"(,"layout":"sibling out of range"})"
+        << "读取Excel文件失败: xls文件结构损坏: directory tree";
     QTest::newRow("more points than a VLE table holds")
         << "垂直"
         << "raw:too many points"

@@ -1,5 +1,6 @@
 // Damaged .xls workbooks through the import: real workbooks written by LibreOffice (kept in
-// data/) and by xlwt and the test's own BIFF writer (made by make_workbooks.py), each first
+// data/) and by xlwt and the test's own BIFF writer (made by make_workbooks.py; with its
+// shared strings continued, and in compound files of several workbook streams), each first
 // read whole, then mutated a few thousand times with a fixed seed (bytes flipped, length
 // and count fields set to their extremes, record splices, damaged compound-file headers,
 // truncations). Every mutant must be read or refused with a reading error; run in the
@@ -188,6 +189,15 @@ void TestXlsFuzz::initTestCase() {
     job.insert(QStringLiteral("continued"), true);
     job.insert(QStringLiteral("path"), dir_.filePath(QStringLiteral("biff8_continued.xls")));
     jobs << job;
+    // Compound files of several streams: the BIFF5 copy beside the BIFF8 workbook, and an
+    // embedded object's storage with a workbook of its own listed first.
+    job.remove(QStringLiteral("continued"));
+    job.insert(QStringLiteral("layout"), QStringLiteral("dual"));
+    job.insert(QStringLiteral("path"), dir_.filePath(QStringLiteral("dual.xls")));
+    jobs << job;
+    job.insert(QStringLiteral("layout"), QStringLiteral("embedded first"));
+    job.insert(QStringLiteral("path"), dir_.filePath(QStringLiteral("embedded_first.xls")));
+    jobs << job;
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral(QV_SOURCE_DIR "/tests/graphical/make_workbooks.py")});
@@ -197,7 +207,7 @@ void TestXlsFuzz::initTestCase() {
     }
     py.closeWriteChannel();
     QVERIFY(py.waitForFinished(60000));
-    QCOMPARE(py.readAllStandardOutput(), QByteArray("ok\nok\n"));
+    QCOMPARE(py.readAllStandardOutput(), QByteArray("ok\n").repeated(jobs.size()));
     for (const QJsonObject& j : jobs) {
         const QString path = j.value(QStringLiteral("path")).toString();
         seeds_ << Seed{QFileInfo(path).fileName(), read_all(path)};
@@ -225,9 +235,10 @@ void TestXlsFuzz::seeds_are_read_data() {
     QTest::newRow("xlwt") << "xlwt.xls"
                           << "x,y|0.1,0.2|0.5,0.7|1,1|0.25,abc"
                           << "x,y,备注|0.1,0.2,乙醇";
-    QTest::newRow("strings continued across records") << "biff8_continued.xls"
-                                                      << "x,y|0.1,0.2|0.5,0.7|1.0,1.0|0.25,abc"
-                                                      << "x,y,备注|0.1,0.2,乙醇";
+    for (const char* name : {"biff8_continued.xls", "dual.xls", "embedded_first.xls"}) {
+        QTest::newRow(name) << name << "x,y|0.1,0.2|0.5,0.7|1.0,1.0|0.25,abc"
+                            << "x,y,备注|0.1,0.2,乙醇";
+    }
 }
 
 void TestXlsFuzz::seeds_are_read() {

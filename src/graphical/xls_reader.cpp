@@ -219,6 +219,7 @@ private:
 constexpr quint16 kBof = 0x0809;
 constexpr quint16 kEof = 0x000A;
 constexpr quint16 kCodePage = 0x0042;
+constexpr quint16 kFilePass = 0x002F;
 constexpr quint16 kBoundSheet = 0x0085;
 constexpr quint16 kSst = 0x00FC;
 constexpr quint16 kContinue = 0x003C;
@@ -483,6 +484,11 @@ Globals read_globals(const QByteArray& stream) {
         at = r.body + r.length;
         if (r.type == kEof) {
             break;
+        }
+        if (r.type == kFilePass) {
+            // Saved with a password to open: every record body after this one is encrypted.
+            throw ImportError(
+                QStringLiteral("xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入"));
         }
         if (r.type == kCodePage && r.length >= 2 && !g.biff8) {
             g.code_page.set(u16(stream, r.body));

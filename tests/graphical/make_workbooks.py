@@ -15,6 +15,14 @@
 #          "sheet" the first sheet's name (else "VLE"); "layout" the compound file's
 #          directory (see layout_entries), else the workbook stream alone under the root.
 #   "writer": "xlwt" writes the .xls with xlwt instead (numbers and texts only).
+#
+# The workbooks in data/ were saved by LibreOffice Calc 7.4 (Debian's libreoffice-calc-nogui
+# and python3-uno), not by this script. data/libreoffice_password.xls holds the sheet "VLE"
+# with x, y / 0.1, 0.2 / 0.5, 0.7 / 1, 1 and was saved with the password to open "vle" (its
+# FILEPASS record names RC4 encryption), from a new Calc document driven over UNO:
+#     doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (Hidden,))
+#     ...fill sheet 0, named "VLE"...
+#     doc.storeToURL(url, (FilterName="MS Excel 97", Password="vle"))
 import json, struct, sys
 import openpyxl
 

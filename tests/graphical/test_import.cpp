@@ -1,9 +1,9 @@
 // The VLE import window driven through its upload button: XLSX workbooks made with openpyxl
 // (one Python run makes them all) in both arrangements, what lands in the graphical tab's table
 // and on its board, and what is logged when a workbook is refused. Also the XLS path (declared
-// sheet sizes, lengths past their records, which stream of the compound file is the
-// workbook), formula cells in both formats, and hostile workbooks written here byte by byte
-// (deep nesting, huge sheets).
+// sheet sizes, lengths past their records, which stream of the compound file is the workbook,
+// a workbook saved with a password), formula cells in both formats, and hostile workbooks
+// written here byte by byte (deep nesting, huge sheets).
 
 #include "graphical/excel_reader.h"
 #include "graphical/fig_main_window.h"
@@ -370,7 +370,8 @@ void TestGraphicalImport::import_xlsx() {
 
 void TestGraphicalImport::refused_files_data() {
     QTest::addColumn<QString>("arrangement");
-    QTest::addColumn<QString>("rows"); // JSON rows, or "text:" / "ole:" for a non-workbook
+    // JSON rows, "text:" / "ole:" for a non-workbook, or "data:" and a fixture kept in data/
+    QTest::addColumn<QString>("rows");
     QTest::addColumn<QString>("first_record");
     QTest::newRow("empty sheet") << "垂直"
                                  << "[]"
@@ -433,6 +434,10 @@ void TestGraphicalImport::refused_files_data() {
         << "垂直"
         << "xls:{" + rows + R"(,"damage":"shared string index past the table"})"
         << "读取Excel文件失败: 第1行第2列的共享字符串编号无效: 70000";
+    QTest::newRow("xls saved by LibreOffice with a password to open")
+        << "垂直"
+        << "data:libreoffice_password.xls"
+        << "读取Excel文件失败: xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入";
     // The compound file's directory: a workbook only inside an embedded object is not the
     // file's own, and a sibling tree that loops or leaves the directory is damaged.
     QTest::newRow("xls whose only workbook is an embedded object's")
@@ -476,6 +481,9 @@ void TestGraphicalImport::refused_files() {
     } else if (rows.startsWith(QLatin1String("raw:"))) {
         answer_ = dir_.filePath(tag + QStringLiteral(".xlsx"));
         QVERIFY(write_case(answer_, rows.mid(4)));
+    } else if (rows.startsWith(QLatin1String("data:"))) {
+        answer_ = QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/") + rows.mid(5);
+        QVERIFY(QFile::exists(answer_));
     } else if (rows.startsWith(QLatin1String("xls:"))) {
         answer_ = make_workbook(tag + QStringLiteral(".xls"), rows.mid(4));
         QVERIFY(!answer_.isEmpty());

@@ -82,23 +82,49 @@ public:
         }
         directory_ = chain(u32(file_, 0x30), fat_, -1);
         mini_fat_bytes_ = chain(u32(file_, 0x3C), fat_, -1);
+        read_root_streams();
     }
 
     // The workbook's own stream: the stream child of the root storage named "Workbook", else
     // one named "Book" (the BIFF5 copy that a file saved for both the old and the new format
-    // keeps beside it); empty when there is neither. The root's children are the nodes of
-    // the sibling tree under the root entry; the streams of embedded objects lie in storages
-    // below them and are never taken. Names compare without regard to case, as the format
-    // has it.
+    // keeps beside it); empty when there is neither. The streams of embedded objects lie in
+    // storages below the root's children and are never taken.
     QByteArray workbook_stream() const {
+        qint64 workbook = -1;
+        qint64 book = -1;
+        for (const auto& [name, at] : root_streams_) {
+            if (workbook < 0 && name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0) {
+                workbook = at;
+            } else if (book < 0 && name.compare(QLatin1String("Book"), Qt::CaseInsensitive) == 0) {
+                book = at;
+            }
+        }
+        const qint64 chosen = workbook >= 0 ? workbook : book;
+        return chosen < 0 ? QByteArray() : entry_stream(chosen);
+    }
+
+    // Whether the root storage holds a stream of this name (compared without regard to case).
+    bool has_root_stream(QLatin1String wanted) const {
+        return std::any_of(root_streams_.begin(), root_streams_.end(), [wanted](const auto& s) {
+            return s.first.compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+    }
+
+private:
+    static constexpr qint64 kEntrySize = 128;
+    static constexpr int kStreamEntry = 2;
+    static constexpr int kRootEntry = 5;
+    static constexpr quint32 kNoEntry = 0xFFFFFFFF;
+
+    // The streams among the root storage's children, with their entries' offsets: the nodes
+    // of the sibling tree under the root entry. Each entry is visited at most once: an id out
+    // of the directory, a sibling tree that loops, or one that leads back to the root is a
+    // damaged directory.
+    void read_root_streams() {
         const qint64 count = directory_.size() / kEntrySize;
         if (count == 0 || entry_type(0) != kRootEntry) {
             damaged("root entry");
         }
-        qint64 workbook = -1;
-        qint64 book = -1;
-        // Each entry is visited at most once: an id out of the directory, a sibling tree that
-        // loops, or one that leads back to the root is a damaged directory.
         std::vector<bool> seen(static_cast<std::size_t>(count), false);
         seen[0] = true;
         std::vector<quint32> todo{u32(directory_, 0x4C)};
@@ -115,25 +141,11 @@ public:
             const qint64 at = qint64(id) * kEntrySize;
             todo.push_back(u32(directory_, at + 0x44)); // left sibling
             todo.push_back(u32(directory_, at + 0x48)); // right sibling
-            if (entry_type(at) != kStreamEntry) {
-                continue;
-            }
-            const QString name = entry_name(at);
-            if (workbook < 0 && name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0) {
-                workbook = at;
-            } else if (book < 0 && name.compare(QLatin1String("Book"), Qt::CaseInsensitive) == 0) {
-                book = at;
+            if (entry_type(at) == kStreamEntry) {
+                root_streams_.emplace_back(entry_name(at), at);
             }
         }
-        const qint64 chosen = workbook >= 0 ? workbook : book;
-        return chosen < 0 ? QByteArray() : entry_stream(chosen);
     }
-
-private:
-    static constexpr qint64 kEntrySize = 128;
-    static constexpr int kStreamEntry = 2;
-    static constexpr int kRootEntry = 5;
-    static constexpr quint32 kNoEntry = 0xFFFFFFFF;
 
     int entry_type(qint64 at) const { return static_cast<unsigned char>(directory_[at + 0x42]); }
 
@@ -214,6 +226,7 @@ private:
     std::vector<quint32> fat_;
     QByteArray directory_;
     QByteArray mini_fat_bytes_;
+    std::vector<std::pair<QString, qint64>> root_streams_;
 };
 
 constexpr quint16 kBof = 0x0809;
@@ -552,6 +565,12 @@ SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits) {
     const CompoundFile compound(file);
     const QByteArray stream = compound.workbook_stream();
     if (stream.isEmpty()) {
+        // An .xlsx saved with a password to open is no zip but a compound file that holds
+        // the encrypted workbook as the stream "EncryptedPackage".
+        if (compound.has_root_stream(QLatin1String("EncryptedPackage"))) {
+            throw ImportError(
+                QStringLiteral("xlsx文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入"));
+        }
         damaged("no workbook stream");
     }
     Globals g = read_globals(stream);

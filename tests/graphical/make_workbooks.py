@@ -195,6 +195,13 @@ def layout_entries(layout, stream, rows, job):
         return [root(1), ("MBD0004A3F2", 1, NONE, NONE, 2, None), ("Workbook", 2, NONE, NONE, NONE, stream)]
     if layout == "tree loops":
         return [root(1), ("Other", 2, NONE, 2, NONE, b"\0"), ("Workbook", 2, 1, NONE, NONE, stream)]
+    if layout == "encrypted package":
+        # An .xlsx saved with a password to open: the encryption's description beside the
+        # encrypted zip (its length, then the ciphertext), no workbook stream.
+        info = struct.pack("<HHI", 4, 4, 0x40) + b'<?xml version="1.0"?><encryption/>'
+        package = struct.pack("<Q", 4096) + bytes(4096)
+        return [root(1), ("EncryptionInfo", 2, NONE, 2, NONE, info),
+                ("EncryptedPackage", 2, NONE, NONE, NONE, package)]
     if layout == "sibling out of range":
         return [root(1), ("Workbook", 2, NONE, 1000, NONE, stream)]
     raise ValueError("unknown layout " + layout)

@@ -438,6 +438,10 @@ void TestGraphicalImport::refused_files_data() {
         << "垂直"
         << "data:libreoffice_password.xls"
         << "读取Excel文件失败: xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入";
+    QTest::newRow("xlsx saved with a password to open")
+        << "垂直"
+        << "xls:{" + rows + R"(,"layout":"encrypted package"})"
+        << "读取Excel文件失败: xlsx文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入";
     // The compound file's directory: a workbook only inside an embedded object is not the
     // file's own, and a sibling tree that loops or leaves the directory is damaged.
     QTest::newRow("xls whose only workbook is an embedded object's")

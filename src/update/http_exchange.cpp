@@ -1,13 +1,30 @@
 #include "update/http_exchange.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QPair>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace update {
 
@@ -18,12 +35,198 @@ constexpr qint64 kMaxBodyBytes = 1024 * 1024;
 constexpr qint64 kMaxHeadBytes = 64 * 1024;
 constexpr qint64 kMaxChunkLineBytes = 1024;
 constexpr int kMaxRedirects = 30;
+// The longest a blocking wait runs before it looks whether the exchanges are abandoned.
+constexpr qint64 kSliceMs = 50;
 
 // Why the exchange ended without a whole reply. Thrown inside this file only; the exchange
 // turns it into its result.
 struct Failure {
     QString text;
 };
+
+// The program is ending: the exchange stops where it is. Thrown inside this file only.
+struct Abandoned {};
+
+std::atomic<bool> abandoned{false};
+std::atomic<NameLookup> name_lookup{nullptr};
+
+void check_abandoned() {
+    if (abandoned.load()) {
+        throw Abandoned{};
+    }
+}
+
+// One slice of a wait with `remaining` milliseconds left.
+int slice(qint64 remaining) {
+    return static_cast<int>(std::clamp<qint64>(remaining, 0, kSliceMs));
+}
+
+QString host_not_found_text() {
+    return QCoreApplication::translate("QAbstractSocket", "Host not found");
+}
+
+QString socket_error_text(int error) {
+    switch (error) {
+    case ECONNREFUSED:
+        return QCoreApplication::translate("QAbstractSocket", "Connection refused");
+    case ENETUNREACH:
+        return QCoreApplication::translate("QNativeSocketEngine", "Network unreachable");
+    case EHOSTUNREACH:
+        return QCoreApplication::translate("QNativeSocketEngine", "Host unreachable");
+    default:
+        return qt_error_string(error);
+    }
+}
+
+QList<QHostAddress> system_lookup(const QByteArray& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* list = nullptr;
+    QList<QHostAddress> addresses;
+    if (::getaddrinfo(host.constData(), nullptr, &hints, &list) != 0) {
+        return addresses;
+    }
+    for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
+        if (a->ai_family == AF_INET || a->ai_family == AF_INET6) {
+            addresses.append(QHostAddress(a->ai_addr));
+        }
+    }
+    ::freeaddrinfo(list);
+    return addresses;
+}
+
+// One name lookup, shared by the thread that runs it and the one that waits for it.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    QList<QHostAddress> addresses;
+};
+
+// The addresses of a host name, or nothing when the lookup has not ended by `until`. The
+// system's resolver has time-outs of its own (seconds per name server and try) that no
+// caller can shorten, so it runs on a thread of its own; a lookup still running when the
+// wait ends is left to finish by itself and touches nothing but its own state.
+std::optional<QList<QHostAddress>> look_up(const QByteArray& host, const QDeadlineTimer& until) {
+    auto lookup = std::make_shared<Lookup>();
+    const NameLookup resolve = name_lookup.load();
+    std::thread([lookup, host, resolve]() {
+        QList<QHostAddress> addresses = resolve != nullptr ? resolve(host) : system_lookup(host);
+        const std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->addresses = std::move(addresses);
+        lookup->done = true;
+        lookup->done_changed.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    while (!lookup->done) {
+        if (abandoned.load()) {
+            throw Abandoned{};
+        }
+        if (until.hasExpired()) {
+            return std::nullopt;
+        }
+        lookup->done_changed.wait_for(lock,
+                                      std::chrono::milliseconds(slice(until.remainingTime())));
+    }
+    return lookup->addresses;
+}
+
+// A socket connected to one address, made without blocking so that the wait for it can keep
+// its deadline and look for abandonment; -1 with `error` set when the address refuses.
+int connect_to(const QHostAddress& address, quint16 port, const QDeadlineTimer& until,
+               const QString& timeout_text, QString& error) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::copy(std::begin(bytes.c), std::end(bytes.c), in6->sin6_addr.s6_addr);
+        in6->sin6_scope_id = address.scopeId().toUInt();
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(port);
+        in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof(sockaddr_in);
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = socket_error_text(errno);
+        return -1;
+    }
+    auto fail = [fd](auto thrown) {
+        ::close(fd);
+        throw thrown;
+    };
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0) {
+        return fd;
+    }
+    if (errno != EINPROGRESS) {
+        error = socket_error_text(errno);
+        ::close(fd);
+        return -1;
+    }
+    for (;;) {
+        if (abandoned.load()) {
+            fail(Abandoned{});
+        }
+        if (until.hasExpired()) {
+            fail(Failure{timeout_text});
+        }
+        pollfd p{fd, POLLOUT, 0};
+        const int n = ::poll(&p, 1, slice(until.remainingTime()));
+        if (n < 0 && errno != EINTR) {
+            error = socket_error_text(errno);
+            ::close(fd);
+            return -1;
+        }
+        if (n > 0) {
+            int result = 0;
+            socklen_t size = sizeof(result);
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0) {
+                result = errno;
+            }
+            if (result == 0) {
+                return fd;
+            }
+            error = socket_error_text(result);
+            ::close(fd);
+            return -1;
+        }
+    }
+}
+
+// Whether bytes are decimal (or, with hex, hexadecimal) digits and nothing else: no sign, no
+// prefix, no blank. The value saturates at kMaxBodyBytes + 1, which is too large anyway.
+bool parse_digits(const QByteArray& bytes, bool hex, qint64& value) {
+    if (bytes.isEmpty()) {
+        return false;
+    }
+    value = 0;
+    for (const char c : bytes) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return false;
+        }
+        value = std::min<qint64>(value * (hex ? 16 : 10) + digit, kMaxBodyBytes + 1);
+    }
+    return true;
+}
+
+QString status_line_text() {
+    return QStringLiteral("回复格式错误: 状态行无效");
+}
 
 QString too_large_text() {
     return QStringLiteral("回复过大: 超过 %1 字节，已中止").arg(kMaxBodyBytes);
@@ -78,18 +281,25 @@ Head parse_head(const QByteArray& block) {
             line.chop(1);
         }
     }
+    // "HTTP/1.x", a blank, three digits, then a blank and the reason phrase, or nothing.
     const QByteArray& status_line = lines.value(0);
-    const qsizetype first_space = status_line.indexOf(' ');
-    const QByteArray code = status_line.mid(first_space + 1, 3);
-    bool ok = false;
-    Head head;
-    head.status = code.toInt(&ok);
-    if (!status_line.startsWith("HTTP/1.") || first_space < 0 || !ok || code.size() != 3 ||
-        head.status < 100 ||
-        (status_line.size() > first_space + 4 && status_line[first_space + 4] != ' ')) {
-        throw Failure{QStringLiteral("回复格式错误: 状态行无效")};
+    if (status_line.contains('\0')) {
+        throw Failure{QStringLiteral("回复格式错误: 状态行含有 NUL 字符")};
     }
-    head.reason = status_line.mid(first_space + 5).trimmed();
+    constexpr qsizetype kCodeAt = 9; // after "HTTP/1.1 "
+    qint64 code = 0;
+    if (!status_line.startsWith("HTTP/1.") || status_line.size() < kCodeAt + 3 ||
+        status_line[7] < '0' || status_line[7] > '9' || status_line[8] != ' ' ||
+        !parse_digits(status_line.mid(kCodeAt, 3), false, code) ||
+        (status_line.size() > kCodeAt + 3 && status_line[kCodeAt + 3] != ' ')) {
+        throw Failure{status_line_text()};
+    }
+    if (code < 100 || code > 599) {
+        throw Failure{QStringLiteral("回复格式错误: 状态码 %1 不在 100 到 599 之间").arg(code)};
+    }
+    Head head;
+    head.status = static_cast<int>(code);
+    head.reason = status_line.mid(kCodeAt + 4).trimmed();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         if (line.isEmpty()) {
@@ -132,39 +342,82 @@ public:
     Connection(int timeout_ms, const QDeadlineTimer& whole)
         : timeout_ms_(timeout_ms), whole_(whole) {}
 
+    ~Connection() {
+        socket_.reset();
+        if (watch_fd_ >= 0) {
+            ::close(watch_fd_);
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Looks the host up, connects to the first of its addresses that accepts and, for https,
+    // completes the handshake, all within one time-out. The socket is connected here rather
+    // than by the socket class, whose wait for the connection ends it on a time-out and whose
+    // lookup blocks for as long as the system's resolver takes.
     void open(const QUrl& url) {
-        const QString host = url.host();
-        if (url.scheme() == QLatin1String("https")) {
-            if (!QSslSocket::supportsSsl()) {
-                throw Failure{QStringLiteral("没有可用的 TLS 支持")};
-            }
-            auto* tls = new QSslSocket;
-            socket_.reset(tls);
-            tls->connectToHostEncrypted(host, static_cast<quint16>(url.port(443)));
-        } else {
-            socket_ = std::make_unique<QTcpSocket>();
-            socket_->connectToHost(host, static_cast<quint16>(url.port(80)));
+        const bool https = url.scheme() == QLatin1String("https");
+        if (https && !QSslSocket::supportsSsl()) {
+            throw Failure{QStringLiteral("没有可用的 TLS 支持")};
         }
         const auto [wait, bound] = next_wait();
         const QDeadlineTimer until(wait);
-        while (!socket_->waitForConnected(static_cast<int>(until.remainingTime()))) {
-            if (socket_->state() == QAbstractSocket::UnconnectedState &&
-                socket_->error() != QAbstractSocket::SocketTimeoutError) {
-                throw Failure{socket_->errorString()};
+        const QString timeout = connect_timeout_text(bound);
+        const QString host = url.host();
+        const auto port = static_cast<quint16>(url.port(https ? 443 : 80));
+        QList<QHostAddress> addresses;
+        if (QHostAddress literal; literal.setAddress(host)) {
+            addresses.append(literal);
+        } else {
+            const auto found = look_up(QUrl::toAce(host), until);
+            if (!found) {
+                throw Failure{timeout};
             }
-            if (socket_->state() == QAbstractSocket::UnconnectedState || until.hasExpired()) {
-                throw Failure{connect_timeout_text(bound)};
+            addresses = *found;
+        }
+        if (addresses.isEmpty()) {
+            throw Failure{host_not_found_text()};
+        }
+        int fd = -1;
+        QString error;
+        for (const QHostAddress& address : addresses) {
+            fd = connect_to(address, port, until, timeout, error);
+            if (fd >= 0) {
+                break;
             }
         }
-        if (auto* tls = qobject_cast<QSslSocket*>(socket_.get())) {
-            while (!tls->isEncrypted() &&
-                   !tls->waitForEncrypted(static_cast<int>(until.remainingTime()))) {
+        if (fd < 0) {
+            throw Failure{error};
+        }
+        // A second descriptor of the same connection tells, once the socket class has closed
+        // its own, whether the server ended the connection or reset it.
+        watch_fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (https) {
+            auto* tls = new QSslSocket;
+            socket_.reset(tls);
+            tls->setPeerVerifyName(host);
+            if (!tls->setSocketDescriptor(fd)) {
+                ::close(fd);
+                throw Failure{tls->errorString()};
+            }
+            tls->startClientEncryption();
+            while (!tls->isEncrypted()) {
+                check_abandoned();
+                if (tls->waitForEncrypted(slice(until.remainingTime()))) {
+                    break;
+                }
                 if (tls->state() != QAbstractSocket::ConnectedState) {
                     throw Failure{tls->errorString()};
                 }
                 if (until.hasExpired()) {
-                    throw Failure{connect_timeout_text(bound)};
+                    throw Failure{timeout};
                 }
+            }
+        } else {
+            socket_ = std::make_unique<QTcpSocket>();
+            if (!socket_->setSocketDescriptor(fd)) {
+                ::close(fd);
+                throw Failure{socket_->errorString()};
             }
         }
     }
@@ -172,11 +425,19 @@ public:
     void send(const QByteArray& request) {
         socket_->write(request);
         while (socket_->bytesToWrite() > 0) {
+            check_abandoned();
             const auto [wait, bound] = next_wait();
-            if (wait <= 0 || (!socket_->waitForBytesWritten(wait) &&
-                              socket_->state() == QAbstractSocket::ConnectedState &&
-                              socket_->bytesToWrite() > 0)) {
+            if (wait <= 0) {
                 throw Failure{timeout_text(bound)};
+            }
+            const QDeadlineTimer until(wait);
+            while (!socket_->waitForBytesWritten(slice(until.remainingTime())) &&
+                   socket_->state() == QAbstractSocket::ConnectedState &&
+                   socket_->bytesToWrite() > 0) {
+                check_abandoned();
+                if (until.hasExpired()) {
+                    throw Failure{timeout_text(bound)};
+                }
             }
             if (socket_->state() != QAbstractSocket::ConnectedState &&
                 socket_->bytesToWrite() > 0) {
@@ -225,12 +486,8 @@ public:
         if (head.value("transfer-encoding").toLower().contains("chunked")) {
             return read_chunked();
         }
-        if (head.has("content-length")) {
-            bool ok = false;
-            const qint64 length = head.value("content-length").toLongLong(&ok);
-            if (!ok || length < 0) {
-                throw Failure{QStringLiteral("回复格式错误: Content-Length 无效")};
-            }
+        if (const std::optional<qint64> content_length = length_of(head)) {
+            const qint64 length = *content_length;
             if (length > kMaxBodyBytes) {
                 throw Failure{too_large_text()};
             }
@@ -239,11 +496,15 @@ public:
             }
             return buffer_.left(length);
         }
-        // Without a length the body ends where the server closes the connection.
+        // Without a length the body ends where the server closes the connection; a reset
+        // connection has lost what the server sent last, so the body has not ended.
         while (more(kMaxBodyBytes + 1 - buffer_.size())) {
             if (buffer_.size() > kMaxBodyBytes) {
                 throw Failure{too_large_text()};
             }
+        }
+        if (reset_by_server()) {
+            throw Failure{QStringLiteral("回复不完整: 连接在回复结束前被重置")};
         }
         return buffer_;
     }
@@ -251,15 +512,49 @@ public:
 private:
     static QString incomplete_text() { return QStringLiteral("回复不完整: 连接在回复结束前关闭"); }
 
+    // The body's length from its Content-Length fields, when there are any: each holds
+    // decimal digits (or a list of them), and all name the same length.
+    static std::optional<qint64> length_of(const Head& head) {
+        std::optional<qint64> length;
+        for (const auto& field : head.fields) {
+            if (field.first != "content-length") {
+                continue;
+            }
+            for (const QByteArray& item : field.second.split(',')) {
+                qint64 value = 0;
+                if (!parse_digits(item.trimmed(), false, value)) {
+                    throw Failure{QStringLiteral("回复格式错误: Content-Length 无效")};
+                }
+                if (length && *length != value) {
+                    throw Failure{QStringLiteral("回复格式错误: Content-Length 字段互相矛盾")};
+                }
+                length = value;
+            }
+        }
+        return length;
+    }
+
+    // Whether the connection, closed as far as the socket class is concerned, was reset by the
+    // server rather than ended in order: a reset leaves it closed, an orderly end half-open.
+    bool reset_by_server() const {
+        tcp_info info{};
+        socklen_t size = sizeof(info);
+        return watch_fd_ >= 0 &&
+               ::getsockopt(watch_fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+               info.tcpi_state == TCP_CLOSE;
+    }
+
     QByteArray read_chunked() {
         QByteArray body;
         for (;;) {
             const QByteArray line = read_line();
-            bool ok = false;
-            const qint64 size = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';'))
-                                    .trimmed()
-                                    .toLongLong(&ok, 16);
-            if (!ok || size < 0) {
+            // Hexadecimal digits, then blanks or an extension after ";".
+            QByteArray digits = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';'));
+            while (digits.endsWith(' ') || digits.endsWith('\t')) {
+                digits.chop(1);
+            }
+            qint64 size = 0;
+            if (!parse_digits(digits, true, size)) {
                 throw Failure{QStringLiteral("回复格式错误: 分块长度无效")};
             }
             if (size == 0) {
@@ -326,16 +621,18 @@ private:
                 }
                 throw Failure{socket_->errorString()};
             }
+            check_abandoned();
             const auto [wait, bound] = next_wait();
             if (wait <= 0) {
                 throw Failure{timeout_text(bound)};
             }
             const QDeadlineTimer until(wait);
             // The socket's wait may come back early without data (a TLS record that holds
-            // none); it is a time-out only once its time has run out.
-            while (!socket_->waitForReadyRead(static_cast<int>(until.remainingTime())) &&
+            // none, or the end of a slice); it is a time-out only once its time has run out.
+            while (!socket_->waitForReadyRead(slice(until.remainingTime())) &&
                    socket_->state() == QAbstractSocket::ConnectedState &&
                    socket_->bytesAvailable() == 0) {
+                check_abandoned();
                 if (until.hasExpired()) {
                     throw Failure{timeout_text(bound)};
                 }
@@ -385,6 +682,7 @@ private:
     bool in_head_ = false;
     qint64 head_bytes_ = 0;
     std::unique_ptr<QTcpSocket> socket_;
+    int watch_fd_ = -1;
     QByteArray buffer_;
 };
 
@@ -410,6 +708,7 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
     QUrl current = url;
     try {
         for (int hop = 0;; ++hop) {
+            check_abandoned();
             if (!is_supported(current)) {
                 throw Failure{QStringLiteral("不支持的地址: ") +
                               current.toString(QUrl::FullyEncoded)};
@@ -448,8 +747,46 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
         result.failed = true;
         result.body.clear();
         result.error = failure.text;
+    } catch (const Abandoned&) {
+        result.failed = true;
+        result.abandoned = true;
+        result.body.clear();
+        result.error = QStringLiteral("请求已放弃: 程序正在退出");
     }
     return result;
+}
+
+void abandon_exchanges() {
+    abandoned.store(true);
+}
+
+bool exchanges_abandoned() {
+    return abandoned.load();
+}
+
+void sleep_unless_abandoned(int ms) {
+    const QDeadlineTimer until(ms);
+    while (!abandoned.load() && !until.hasExpired()) {
+        QThread::msleep(static_cast<unsigned long>(slice(until.remainingTime())));
+    }
+}
+
+void set_name_lookup(NameLookup lookup) {
+    name_lookup.store(lookup);
+}
+
+QString shown_text(const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+    for (QChar& c : text) {
+        const QChar::Category category = c.category();
+        if (c == QLatin1Char('\t')) {
+            c = QLatin1Char(' ');
+        } else if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+                   category == QChar::Separator_Paragraph) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
 }
 
 } // namespace update

@@ -43,8 +43,11 @@ void NetworkChecker::run() {
                            QStringLiteral("次): unknown error"));
         }
         if (attempt < 2) {
-            QThread::msleep(static_cast<unsigned long>(pause_ms_));
+            sleep_unless_abandoned(pause_ms_);
         }
+    }
+    if (exchanges_abandoned()) {
+        return; // the program is ending: no record, no report
     }
     logger().info(QStringLiteral("网络检查完成，结果: ") +
                   (network_ok ? QStringLiteral("True") : QStringLiteral("False")));

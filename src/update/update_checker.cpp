@@ -36,19 +36,51 @@ QString charset_of(const QByteArray& content_type) {
     return QString();
 }
 
+// The bytes of one code unit of an encoding.
+int unit_bytes(QStringConverter::Encoding encoding) {
+    switch (encoding) {
+    case QStringConverter::Utf16:
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+        return 2;
+    case QStringConverter::Utf32:
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+bool has_lone_surrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The body as text, in the reply's character set (UTF-8 when none is named or it is one
-// the decoder does not know).
+// the decoder does not know). A body cut inside a character is as invalid as any other
+// invalid byte: the decoder keeps no state past the body, a UTF-16 or UTF-32 body must hold
+// whole code units, and a surrogate must be one of a pair.
 QString decode_body(const HttpResult& r) {
     const QString charset = charset_of(r.content_type);
-    auto encoding = charset.isEmpty() ? std::optional<QStringConverter::Encoding>()
-                                      : QStringConverter::encodingForName(charset.toLatin1());
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    auto named = charset.isEmpty() ? std::optional<QStringConverter::Encoding>()
+                                   : QStringConverter::encodingForName(charset.toLatin1());
+    const QStringConverter::Encoding encoding = named.value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(r.body);
-    if (decoder.hasError()) {
-        throw RequestError(QStringLiteral("解码回复"),
-                           QStringLiteral("回复内容不是有效的 ") +
-                               (charset.isEmpty() ? QStringLiteral("UTF-8") : charset) +
-                               QStringLiteral(" 文本"));
+    if (decoder.hasError() || r.body.size() % unit_bytes(encoding) != 0 ||
+        has_lone_surrogate(text)) {
+        throw RequestError(
+            QStringLiteral("解码回复"),
+            QStringLiteral("回复内容不是有效的 ") +
+                (charset.isEmpty() ? QStringLiteral("UTF-8") : shown_text(charset.toLatin1())) +
+                QStringLiteral(" 文本"));
     }
     return text;
 }
@@ -78,10 +110,14 @@ void UpdateChecker::run() {
                      QUrl::StrictMode);
 
         const HttpResult r = http_exchange("GET", url, timeout_ms_, Redirects::NoLessSafe);
+        if (r.abandoned) {
+            return; // the program is ending: nobody waits for the answer
+        }
         if (r.replied && r.status >= 400 && r.status <= 599) {
+            // The reason phrase is the server's text: shown, never obeyed.
             throw RequestError(QStringLiteral("检查状态"),
                                QStringLiteral("HTTP 状态 ") + QString::number(r.status) +
-                                   QStringLiteral(" ") + QString::fromLatin1(r.reason) +
+                                   QStringLiteral(" ") + shown_text(r.reason) +
                                    QStringLiteral("，地址: ") + r.url.toString(QUrl::FullyEncoded));
         }
         if (r.failed || !r.replied) {
@@ -100,6 +136,9 @@ void UpdateChecker::run() {
             throw RequestError(QStringLiteral("解析 JSON"), QStringLiteral("回复的 JSON 不是对象"));
         }
         const QJsonObject info = doc.object();
+        if (exchanges_abandoned()) {
+            return;
+        }
         if (is_true(info.value(QLatin1String("success"))) &&
             is_true(info.value(QLatin1String("has_update")))) {
             emit update_found(info);
@@ -107,6 +146,9 @@ void UpdateChecker::run() {
             emit no_update();
         }
     } catch (const RequestError& e) {
+        if (exchanges_abandoned()) {
+            return;
+        }
         const QString text = QString::fromUtf8(e.what());
         logger().error(QStringLiteral("检查更新异常: ") + text);
         logger().error(QStringLiteral("异常详情: UpdateChecker.run 失败于“") + e.step +
@@ -114,12 +156,18 @@ void UpdateChecker::run() {
                        QStringLiteral("\n  错误: ") + text);
         emit error_occurred(text);
     } catch (const std::exception& e) {
+        if (exchanges_abandoned()) {
+            return;
+        }
         const QString text = QString::fromUtf8(e.what());
         logger().error(QStringLiteral("检查更新异常: ") + text);
         logger().error(QStringLiteral("异常详情: UpdateChecker.run\n  请求: GET ") +
                        url.toString(QUrl::FullyEncoded) + QStringLiteral("\n  错误: ") + text);
         emit error_occurred(text);
     } catch (...) {
+        if (exchanges_abandoned()) {
+            return;
+        }
         const QString text = QStringLiteral("未知错误");
         logger().error(QStringLiteral("检查更新异常: ") + text);
         logger().error(QStringLiteral("异常详情: UpdateChecker.run\n  请求: GET ") +

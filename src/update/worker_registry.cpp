@@ -1,5 +1,7 @@
 #include "update/worker_registry.h"
 
+#include "update/http_exchange.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -16,6 +18,7 @@ std::vector<QPointer<QThread>>& workers() {
 }
 
 void wait_for_workers() {
+    abandon_exchanges();
     for (const QPointer<QThread>& w : workers()) {
         if (w) {
             w->wait();

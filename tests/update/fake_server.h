@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <memory>
 
+#include <sys/socket.h>
+
 struct Route {
     int status = 200;
     QByteArray reason = "OK";
@@ -34,6 +36,8 @@ struct Route {
     bool endless = false;      // a chunked body that never ends, sent as fast as it is taken
     bool endless_head = false; // header lines that never end, sent as fast as they are taken
     int head_trickle_ms = 0;   // header lines that never end, one every so often
+    QByteArray raw;            // sent as it stands in place of a reply made from the above
+    bool reset = false;        // after raw, reset the connection instead of closing it
 };
 Q_DECLARE_METATYPE(Route)
 
@@ -54,6 +58,13 @@ inline Route redirect_route(int status, const QByteArray& location) {
 inline Route silent_route() {
     Route r;
     r.silent = true;
+    return r;
+}
+// A reply written byte for byte; the connection is then closed, or reset.
+inline Route raw_route(const QByteArray& bytes, bool reset = false) {
+    Route r;
+    r.raw = bytes;
+    r.reset = reset;
     return r;
 }
 inline Route json_route(const QByteArray& body, int status = 200, const QByteArray& reason = "OK") {
@@ -140,6 +151,22 @@ private:
             r = moved;
         }
         if (r.silent) {
+            return;
+        }
+        if (!r.raw.isEmpty()) {
+            socket->write(r.raw);
+            if (!r.reset) {
+                socket->disconnectFromHost();
+                return;
+            }
+            // Once the bytes have gone out, close with a zero linger time: the connection
+            // ends with a reset, not in order.
+            QTimer::singleShot(100, socket, [socket]() {
+                const linger now{1, 0};
+                ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                             &now, sizeof(now));
+                socket->abort();
+            });
             return;
         }
         if (r.endless) {

@@ -28,6 +28,34 @@ QJsonObject object_of(const QByteArray& json) {
     return QJsonDocument::fromJson(json).object();
 }
 
+const QByteArray kOffer = R"({"success": true, "has_update": true})";
+
+// The head of a 200 reply with the given header lines.
+QByteArray head_with(const QByteArray& lines) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + lines + "\r\n\r\n";
+}
+
+// A chunked 200 reply: the offer in one chunk of the given size line, then the last chunk.
+QByteArray chunked(const QByteArray& size_line, const QByteArray& last_size) {
+    return head_with("Transfer-Encoding: chunked") + size_line + "\r\n" + kOffer + "\r\n" +
+           last_size + "\r\n\r\n";
+}
+
+QByteArray utf16le(const QByteArray& ascii) {
+    QByteArray out;
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+Route utf16_route(const QByteArray& body) {
+    Route r = json_route(body);
+    r.content_type = "application/json; charset=utf-16le";
+    return r;
+}
+
 // Runs one UpdateChecker to its report; "found", "none" or "error".
 struct RequestOutcome {
     QString signal;
@@ -257,46 +285,159 @@ private slots:
         QCOMPARE(update_log_lines(), QStringList{QStringLiteral("INFO 网络检查完成，结果: False")});
     }
 
+    // Replies of every kind, hostile ones among them, and what the request makes of each:
+    // "found", "none" or "error" with its cause (an expected cause ending in "*" matches any
+    // text that starts with what comes before it).
     void request_data() {
         QTest::addColumn<Route>("reply");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("cause");
+        const QString not_json = QStringLiteral("回复不是有效的 JSON: *");
+        const QString not_object = QStringLiteral("回复的 JSON 不是对象");
         QTest::newRow("update offered")
-            << json_route(R"({"success": true, "has_update": true, "unread": [1, 2]})") << "found";
+            << json_route(R"({"success": true, "has_update": true, "unread": [1, 2]})") << "found"
+            << "";
         QTest::newRow("has_update false")
-            << json_route(R"({"success": true, "has_update": false})") << "none";
+            << json_route(R"({"success": true, "has_update": false})") << "none"
+            << "";
         QTest::newRow("has_update null")
-            << json_route(R"({"success": true, "has_update": null})") << "none";
-        QTest::newRow("has_update missing") << json_route(R"({"success": true})") << "none";
+            << json_route(R"({"success": true, "has_update": null})") << "none"
+            << "";
+        QTest::newRow("has_update missing") << json_route(R"({"success": true})") << "none"
+                                            << "";
         QTest::newRow("success false")
-            << json_route(R"({"success": false, "has_update": true})") << "none";
+            << json_route(R"({"success": false, "has_update": true})") << "none"
+            << "";
         QTest::newRow("success null")
-            << json_route(R"({"success": null, "has_update": true})") << "none";
-        QTest::newRow("success missing") << json_route(R"({"has_update": true})") << "none";
+            << json_route(R"({"success": null, "has_update": true})") << "none"
+            << "";
+        QTest::newRow("success missing") << json_route(R"({"has_update": true})") << "none"
+                                         << "";
         QTest::newRow("success a text")
-            << json_route(R"({"success": "no", "has_update": 1})") << "found";
+            << json_route(R"({"success": "no", "has_update": 1})") << "found"
+            << "";
         QTest::newRow("success a number")
-            << json_route(R"({"success": 2, "has_update": true})") << "found";
-        QTest::newRow("empty object") << json_route("{}") << "none";
-        QTest::newRow("a list") << json_route("[1, 2]") << "error";
-        QTest::newRow("a text") << json_route(R"("text")") << "error";
-        QTest::newRow("a number") << json_route("3") << "error";
-        QTest::newRow("null") << json_route("null") << "error";
-        QTest::newRow("malformed") << json_route(R"({"success": true,)") << "error";
-        QTest::newRow("empty body") << json_route("") << "error";
-        QTest::newRow("html") << json_route("<html><body>hi</body></html>") << "error";
+            << json_route(R"({"success": 2, "has_update": true})") << "found"
+            << "";
+        QTest::newRow("empty object") << json_route("{}") << "none"
+                                      << "";
+        QTest::newRow("a list") << json_route("[1, 2]") << "error" << not_object;
+        QTest::newRow("a text") << json_route(R"("text")") << "error" << not_json;
+        QTest::newRow("a number") << json_route("3") << "error" << not_json;
+        QTest::newRow("null") << json_route("null") << "error" << not_json;
+        QTest::newRow("malformed") << json_route(R"({"success": true,)") << "error" << not_json;
+        QTest::newRow("empty body") << json_route("") << "error" << not_json;
+        QTest::newRow("html") << json_route("<html><body>hi</body></html>") << "error" << not_json;
         QTest::newRow("404 with a record")
-            << json_route(R"({"success": true, "has_update": true})", 404, "Not Found") << "error";
+            << json_route(kOffer, 404, "Not Found") << "error"
+            << QStringLiteral("HTTP 状态 404 Not Found，地址: http://127.0.0.1:*");
         QTest::newRow("500 with a record")
-            << json_route(R"({"success": true, "has_update": true})", 500, "Internal Server Error")
-            << "error";
-        QTest::newRow("redirect followed") << redirect_route(302, "/moved") << "none";
+            << json_route(kOffer, 500, "Internal Server Error") << "error"
+            << QStringLiteral("HTTP 状态 500 Internal Server Error，地址: http://127.0.0.1:*");
+        QTest::newRow("redirect followed") << redirect_route(302, "/moved") << "none"
+                                           << "";
         Route latin1 = json_route("{\"success\": true, \"has_update\": true, \"x\": \"caf\xe9\"}");
         latin1.content_type = "application/json; charset=iso-8859-1";
-        QTest::newRow("charset named") << latin1 << "found";
+        QTest::newRow("charset named") << latin1 << "found"
+                                       << "";
+
+        // Framing: one length, told once, in digits alone; a status from 100 to 599; a body
+        // without a length ends with the connection, not with a reset.
+        const QByteArray length = QByteArray::number(kOffer.size());
+        const QByteArray hex = QByteArray::number(kOffer.size(), 16);
+        QTest::newRow("Content-Length twice, the same")
+            << raw_route(head_with("Content-Length: " + length + "\r\nContent-Length: " + length) +
+                         kOffer)
+            << "found"
+            << "";
+        QTest::newRow("Content-Length as a list of the same")
+            << raw_route(head_with("Content-Length: " + length + ", " + length) + kOffer) << "found"
+            << "";
+        const QString lengths_differ = QStringLiteral("回复格式错误: Content-Length 字段互相矛盾");
+        QTest::newRow("Content-Length fields differ, the offer's first")
+            << raw_route(head_with("Content-Length: " + length + "\r\nContent-Length: 2") + kOffer)
+            << "error" << lengths_differ;
+        QTest::newRow("Content-Length fields differ, the offer's last")
+            << raw_route(head_with("Content-Length: 2\r\nContent-Length: " + length) + kOffer)
+            << "error" << lengths_differ;
+        const QString bad_length = QStringLiteral("回复格式错误: Content-Length 无效");
+        QTest::newRow("Content-Length with a plus sign")
+            << raw_route(head_with("Content-Length: +" + length) + kOffer) << "error" << bad_length;
+        QTest::newRow("Content-Length with 0x")
+            << raw_route(head_with("Content-Length: 0x" + hex) + kOffer) << "error" << bad_length;
+        QTest::newRow("Content-Length -0")
+            << raw_route(head_with("Content-Length: -0") + kOffer) << "error" << bad_length;
+        QTest::newRow("chunked") << raw_route(chunked(hex, "0")) << "found"
+                                 << "";
+        QTest::newRow("chunked, size with an extension")
+            << raw_route(chunked(hex + " ;name=value", "0")) << "found"
+            << "";
+        const QString bad_chunk = QStringLiteral("回复格式错误: 分块长度无效");
+        QTest::newRow("chunk size with a plus sign")
+            << raw_route(chunked("+" + hex, "0")) << "error" << bad_chunk;
+        QTest::newRow("chunk size with 0x")
+            << raw_route(chunked("0x" + hex, "0")) << "error" << bad_chunk;
+        QTest::newRow("last chunk -0") << raw_route(chunked(hex, "-0")) << "error" << bad_chunk;
+        QTest::newRow("status 600")
+            << json_route(kOffer, 600, "Beyond") << "error"
+            << QStringLiteral("回复格式错误: 状态码 600 不在 100 到 599 之间");
+        QTest::newRow("status 999")
+            << json_route(kOffer, 999, "Beyond") << "error"
+            << QStringLiteral("回复格式错误: 状态码 999 不在 100 到 599 之间");
+        QTest::newRow("status 099")
+            << raw_route("HTTP/1.1 099 Below\r\nContent-Length: 0\r\n\r\n") << "error"
+            << QStringLiteral("回复格式错误: 状态码 99 不在 100 到 599 之间");
+        QTest::newRow("status with a sign")
+            << raw_route("HTTP/1.1 +20 OK\r\nContent-Length: 0\r\n\r\n") << "error"
+            << QStringLiteral("回复格式错误: 状态行无效");
+        QTest::newRow("NUL in the status line")
+            << json_route(kOffer, 404, QByteArray("Not\0Found", 9)) << "error"
+            << QStringLiteral("回复格式错误: 状态行含有 NUL 字符");
+        QTest::newRow("body until the connection ends")
+            << raw_route(head_with("Connection: close") + kOffer) << "found"
+            << "";
+        QTest::newRow("connection reset before the body ended")
+            << raw_route(head_with("Connection: close") + kOffer, true) << "error"
+            << QStringLiteral("回复不完整: 连接在回复结束前被重置");
+
+        // Text cut inside a character is invalid text, like any other invalid byte.
+        QTest::newRow("UTF-8 cut inside a character")
+            << json_route(R"({"success": true})"
+                          "\xe5\x9b")
+            << "error" << QStringLiteral("回复内容不是有效的 UTF-8 文本");
+        QTest::newRow("UTF-16") << utf16_route(utf16le(kOffer)) << "found"
+                                << "";
+        QTest::newRow("UTF-16 cut inside a code unit")
+            << utf16_route(utf16le(R"({"success": true})") + '}') << "error"
+            << QStringLiteral("回复内容不是有效的 utf-16le 文本");
+        QTest::newRow("UTF-16 cut inside a surrogate pair")
+            << utf16_route(utf16le(R"({"success": true})") + QByteArray("\x3d\xd8", 2)) << "error"
+            << QStringLiteral("回复内容不是有效的 utf-16le 文本");
+        Route odd_charset = json_route(R"({"success": true})"
+                                       "\xe5");
+        odd_charset.content_type = "application/json; charset=\x1b[2Jx";
+        QTest::newRow("charset name with control characters")
+            << odd_charset << "error" << QStringLiteral("回复内容不是有效的 \uFFFD[2Jx 文本");
+
+        // The reason phrase is shown, never obeyed.
+        QTest::newRow("reason phrase in UTF-8")
+            << json_route(kOffer, 404, "未找到") << "error"
+            << QStringLiteral("HTTP 状态 404 未找到，地址: http://127.0.0.1:*");
+        QTest::newRow("reason phrase with control characters")
+            << json_route(kOffer, 503,
+                          "a\x1b[2Jb\x07"
+                          "c\rd\te\x7f")
+            << "error"
+            << QStringLiteral(
+                   "HTTP 状态 503 a\uFFFD[2Jb\uFFFDc\uFFFDd e\uFFFD，地址: http://127.0.0.1:*");
+        QTest::newRow("reason phrase that forges a log record")
+            << json_route(kOffer, 500, "x\r2020-01-01 00:00:00 - INFO - forged") << "error"
+            << QStringLiteral("HTTP 状态 500 x\uFFFD2020-01-01 00:00:00 - INFO - forged，地址: *");
     }
     void request() {
         QFETCH(Route, reply);
         QFETCH(QString, expected);
+        QFETCH(QString, cause);
         CaseDir dir;
         FakeServer server;
         server.update = reply;
@@ -310,19 +451,22 @@ private slots:
                      QStringLiteral("&current_version=Quenvard_v1.2.1.202511"));
         const QList<Record> records = update_log_records();
         if (expected == QLatin1String("error")) {
+            QVERIFY2(lines_match({out.error}, {cause}), qPrintable(out.error));
             QCOMPARE(records.size(), 2);
             QCOMPARE(records[0].level, QStringLiteral("ERROR"));
             QCOMPARE(records[0].message, QStringLiteral("检查更新异常: ") + out.error);
             QCOMPARE(records[1].level, QStringLiteral("ERROR"));
             QVERIFY(records[1].message.startsWith(QStringLiteral("异常详情: ")));
+            QVERIFY(records[1].message.contains(out.error));
             QVERIFY(records[1].message.contains(QLatin1Char('\n')));
-            if (reply.status >= 400) {
-                QVERIFY2(out.error.contains(QString::number(reply.status)), qPrintable(out.error));
-                QVERIFY2(out.error.contains(QString::fromLatin1(reply.reason)),
-                         qPrintable(out.error));
-                QVERIFY2(out.error.contains(server.base() + QStringLiteral("/api/check-update?")),
-                         qPrintable(out.error));
-            }
+            // No byte of the reply reaches the log as a control character: the only ones in
+            // it are the line ends between (and inside) the records.
+            QFile log(QStringLiteral("Log/update.log"));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QByteArray bytes = log.readAll();
+            QVERIFY(std::none_of(bytes.begin(), bytes.end(), [](char c) {
+                return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f;
+            }));
         } else {
             QVERIFY(records.isEmpty());
         }
@@ -330,8 +474,10 @@ private slots:
             // The whole record, keys nothing reads included.
             if (reply.content_type.contains("8859")) {
                 QCOMPARE(out.info.value(QLatin1String("x")).toString(), QStringLiteral("café"));
-            } else {
+            } else if (reply.raw.isEmpty() && !reply.content_type.contains("utf-16")) {
                 QCOMPARE(out.info, QJsonDocument::fromJson(reply.body).object());
+            } else {
+                QCOMPARE(out.info, QJsonDocument::fromJson(kOffer).object());
             }
         }
     }

@@ -12,9 +12,11 @@
 #include "update/update_settings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -224,6 +226,9 @@ private slots:
         QTest::newRow("request failure, long text")
             << ok_site() << json_route("{}", 500, "Internal Server Error") << "error"
             << "检查更新失败: HTTP 状态 500 Internal Server Error，地址: http://*" << false;
+        QTest::newRow("request failure, the server's reason phrase")
+            << ok_site() << json_route("{}", 404, "未找到\x1b[31m\x07") << "error"
+            << "检查更新失败: HTTP 状态 404 未找到\uFFFD[31m\uFFFD，地址: http://*" << false;
     }
     void window_states() {
         QFETCH(Route, website);
@@ -329,6 +334,71 @@ private slots:
         for (const QString& l : lines) {
             QVERIFY2(!l.startsWith(QStringLiteral("ERROR 显示错误信息")), qPrintable(l));
         }
+    }
+
+    // The user closes the checker window while the update request waits on a server that
+    // trickles its reply (or while the probe waits on a silent website), then the main
+    // window: the process ends within a few seconds, not when the worker would have given up
+    // (four time-outs of 30 s, or three probes of 3 s), and nothing is logged after the
+    // windows have closed.
+    void quitting_while_a_worker_waits_data() {
+        QTest::addColumn<bool>("during_probe");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("request trickles")
+            << false
+            << QStringList{QStringLiteral("INFO 网络检查完成，结果: True"),
+                           QStringLiteral("INFO 更新检查完成，结果: None")};
+        QTest::newRow("probe waits")
+            << true << QStringList{QStringLiteral("INFO 更新检查完成，结果: None")};
+    }
+    void quitting_while_a_worker_waits() {
+        QFETCH(bool, during_probe);
+        QFETCH(QStringList, log);
+        CaseDir dir;
+        FakeServer server;
+        if (during_probe) {
+            server.website = silent_route();
+        }
+        server.update.trickle_ms = 100;
+        QDir().mkpath(QStringLiteral("work/LICENSE"));
+        QFile marker(QStringLiteral("work/LICENSE/agreement_accepted.txt"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("accepted");
+        marker.close();
+
+        QProcess program;
+        program.setWorkingDirectory(dir.path() + QStringLiteral("/work"));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(
+            QStringLiteral(QV_QUIT_PROGRAM),
+            {server.base(), during_probe ? QStringLiteral("probe") : QStringLiteral("request")});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&]() {
+                said += program.readAllStandardOutput();
+                return said.contains("closed") || program.state() != QProcess::Running;
+            },
+            60000));
+        QVERIFY2(said.contains("closed"), said.constData());
+        QElapsedTimer clock;
+        clock.start();
+        const bool ended =
+            QTest::qWaitFor([&]() { return program.state() == QProcess::NotRunning; }, 15000);
+        const qint64 ended_ms = clock.elapsed();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        qInfo("the process ended %lld ms after its last window closed", ended_ms);
+        QVERIFY(ended);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(server.count(QStringLiteral("GET /api/check-update?")), during_probe ? 0 : 1);
+        QDir::setCurrent(dir.path() + QStringLiteral("/work"));
+        const QStringList lines = update_log_lines();
+        QDir::setCurrent(dir.path());
+        QCOMPARE(lines, log);
     }
 
     void callbacks() {

@@ -3,6 +3,7 @@
 
 #include "case_dir.h"
 #include "fake_server.h"
+#include "update/http_exchange.h"
 #include "update/network_checker.h"
 #include "update/update_checker.h"
 #include "update/update_info.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 using update::NetworkChecker;
@@ -54,6 +56,25 @@ Route utf16_route(const QByteArray& body) {
     Route r = json_route(body);
     r.content_type = "application/json; charset=utf-16le";
     return r;
+}
+
+// Name servers of the test's own, put in place of the system's resolver. The silent one
+// never answers: each lookup waits until the test case lets it go (20 s at the most).
+std::atomic<bool> lookups_released{false};
+
+QList<QHostAddress> silent_name_server(const QByteArray&) {
+    for (int i = 0; i < 2000 && !lookups_released.load(); ++i) {
+        QThread::msleep(10);
+    }
+    return {};
+}
+
+// Knows two names, both on the loopback address.
+QList<QHostAddress> loopback_name_server(const QByteArray& host) {
+    if (host == "update.quenvard.test" || host == "other.quenvard.test") {
+        return {QHostAddress(QHostAddress::LocalHost)};
+    }
+    return {};
 }
 
 // Runs one UpdateChecker to its report; "found", "none" or "error".
@@ -120,7 +141,8 @@ RequestOutcome run_request(qint64* peak_kib = nullptr) {
     return out;
 }
 
-// A self-signed certificate for 127.0.0.1, made by openssl in the current folder.
+// A self-signed certificate for 127.0.0.1 and update.quenvard.test, made by openssl in the
+// current folder.
 bool make_certificate(const QString& name, QSslCertificate& cert, QSslKey& key) {
     QProcess p;
     p.start(QStringLiteral("openssl"),
@@ -129,7 +151,7 @@ bool make_certificate(const QString& name, QSslCertificate& cert, QSslKey& key) 
              name + QStringLiteral(".key"), QStringLiteral("-out"), name + QStringLiteral(".pem"),
              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-             QStringLiteral("subjectAltName=IP:127.0.0.1")});
+             QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:update.quenvard.test")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         return false;
     }
@@ -148,7 +170,11 @@ bool make_certificate(const QString& name, QSslCertificate& cert, QSslKey& key) 
 class UpdateWorkersTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { update::set_settings(update::built_settings()); }
+    void cleanup() {
+        update::set_settings(update::built_settings());
+        update::set_name_lookup(nullptr);
+        lookups_released = true;
+    }
 
     void truth_value_data() {
         QTest::addColumn<QByteArray>("record");
@@ -592,6 +618,76 @@ private slots:
                  qPrintable(QString::number(hostile_kib - honest_kib)));
     }
 
+    // A name server that never answers: the HEAD request, the GET request and each probe end
+    // within their time-out (the system's resolver alone would take about 10 s for each),
+    // with the text of a connection that was not made in time.
+    void name_lookup_that_never_ends() {
+        CaseDir dir;
+        lookups_released = false;
+        update::set_name_lookup(silent_name_server);
+        const QString timed_out = QStringLiteral("请求超时: 1000 毫秒内没有建立连接");
+        update::Settings s = update::built_settings();
+        s.website_url = QStringLiteral("http://update.quenvard.test:%1/").arg(closed_port());
+        s.update_check_url = s.website_url + QStringLiteral("api/check-update");
+        s.probe_timeout_ms = 1000;
+        s.probe_pause_ms = 50;
+        s.request_timeout_ms = 1000;
+        update::set_settings(s);
+
+        QElapsedTimer clock;
+        clock.start();
+        const update::HttpResult head = update::http_exchange(
+            "HEAD", QUrl(update::probe_address(s)), 1000, update::Redirects::None);
+        const qint64 head_ms = clock.restart();
+        QVERIFY(head.failed);
+        QCOMPARE(head.error, timed_out);
+
+        const RequestOutcome get = run_request();
+        const qint64 get_ms = clock.restart();
+        QCOMPARE(get.signal, QStringLiteral("error"));
+        QCOMPARE(get.error, timed_out);
+
+        NetworkChecker checker;
+        QSignalSpy spy(&checker, &NetworkChecker::network_result);
+        checker.start();
+        QVERIFY(spy.wait(40000));
+        const qint64 probes_ms = clock.elapsed();
+        QVERIFY(checker.wait(5000));
+        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(update_log_lines(),
+                 (QStringList{QStringLiteral("ERROR 检查更新异常: ") + timed_out,
+                              QStringLiteral("ERROR 异常详情: UpdateChecker.run 失败于“发送请求”"),
+                              QStringLiteral("INFO 网络检查完成，结果: False")}));
+        qInfo("silent name server: HEAD %lld ms, GET %lld ms, three probes %lld ms", head_ms,
+              get_ms, probes_ms);
+        // Loose bounds: well within what the old lookup took (10 s each, 32 s in all).
+        QVERIFY2(head_ms < 5000, qPrintable(QString::number(head_ms)));
+        QVERIFY2(get_ms < 5000, qPrintable(QString::number(get_ms)));
+        QVERIFY2(probes_ms < 15000, qPrintable(QString::number(probes_ms)));
+    }
+
+    // A name the name server knows is connected to by its address; one it does not know
+    // fails at once.
+    void name_lookup_answers() {
+        CaseDir dir;
+        update::set_name_lookup(loopback_name_server);
+        FakeServer server;
+        update::Settings s = server.settings();
+        s.update_check_url =
+            QStringLiteral("http://update.quenvard.test:%1/api/check-update").arg(server.port());
+        update::set_settings(s);
+        QCOMPARE(run_request().signal, QStringLiteral("none"));
+        QCOMPARE(server.count(QStringLiteral("GET /api/check-update?")), 1);
+
+        s.update_check_url =
+            QStringLiteral("http://unknown.quenvard.test:%1/api/check-update").arg(server.port());
+        update::set_settings(s);
+        const RequestOutcome out = run_request();
+        QCOMPARE(out.signal, QStringLiteral("error"));
+        QCOMPARE(out.error, QStringLiteral("Host not found"));
+        QCOMPARE(server.requests.size(), 1);
+    }
+
     void stop_before_start_returns_at_once() {
         UpdateChecker worker(QStringLiteral("12345"), QStringLiteral("v"));
         worker.stop();
@@ -666,6 +762,15 @@ private slots:
         QCOMPARE(run_request().signal, QStringLiteral("error"));
         QVERIFY(!probe_on_worker(update::probe_address(untrusted.settings()), 3000));
         QVERIFY(probe_on_worker(update::probe_address(secure.settings()), 3000));
+
+        // Asked by its name, the server is verified against that name.
+        update::set_name_lookup(loopback_name_server);
+        const QString by_name = QStringLiteral("https://update.quenvard.test:%1");
+        QVERIFY(probe_on_worker(by_name.arg(secure.port()), 3000));
+        QVERIFY(!probe_on_worker(by_name.arg(untrusted.port()), 3000));
+        // A trusted certificate for another name does not do.
+        QVERIFY(!probe_on_worker(
+            QStringLiteral("https://other.quenvard.test:%1").arg(secure.port()), 3000));
     }
 };
 

@@ -11,7 +11,8 @@ namespace update {
 bool check_network();
 bool check_network(const QString& probe_address, int timeout_ms);
 
-// 网络检查线程: up to three probes, 1 s apart after a failure, then one network_result.
+// 网络检查线程: up to three probes, 1 s apart after a failure, then one network_result;
+// when the program ends meanwhile, no record and no report.
 class NetworkChecker : public QThread {
     Q_OBJECT
 public:

@@ -7,7 +7,8 @@
 namespace update {
 
 // 更新检查线程: one GET request to the update service, then exactly one of update_found,
-// no_update and error_occurred.
+// no_update and error_occurred; none when the program ends meanwhile (the request is then
+// abandoned and run returns at once, without a log record).
 class UpdateChecker : public QThread {
     Q_OBJECT
 public:

@@ -13,7 +13,22 @@ usage: check_drawing_sheet.py DRAWING border|limits
   style's decimals);
 - "crossed_dimension_texts": dimension texts that a line, circle or arc of model space, or a
   line of a dimension's geometry block, runs through (dimension text, crossing entity);
+- "misplaced_dimension_texts": dimension texts farther than two text heights from their own
+  dimension line (unless that line is drawn on under them by a line of model space that runs
+  on from its end), or not nearer their own dimension line than every other (text, distance
+  to its own line, the nearer dimension's text, its distance);
+- "chain_order": pairs of dimensions in a chain (parallel, sharing an extension-line origin,
+  their spans on either side of it) whose texts do not stand in the order of their spans;
+- "header_dimensions": where the header's $DIMTXT, $DIMASZ or $DIMGAP differs from what the
+  dimensions of model space are drawn with (LibreCAD draws every dimension with the header's
+  values);
 - "audit_errors": the number of errors of ezdxf's audit.
+
+A dimension's line is the stretch between its extension lines together with the tails of
+arrows drawn outside them and the lines of model space that run on from its ends; another
+dimension's line is its stretch and its run-on lines (a neighbour's arrow tails, on the same
+line, are part of the chain, not another line). With the mode "header" only
+"header_dimensions" is reported.
 
 Text boxes are estimated from the text height and the style's width factor (ASCII characters
 0.8, other characters 1.0 of the height wide), the attachment point and the rotation; ezdxf's
@@ -244,10 +259,153 @@ def crossed_dimension_texts(doc, msp):
     return out
 
 
+def _polygon_segment_distance(poly, a, b):
+    if polygon_overlap([a, b], poly) or _point_in_convex(a, poly):
+        return 0.0
+    d = min(_segment_distance(p, a, b) for p in poly)
+    for i in range(len(poly)):
+        p, q = poly[i], poly[(i + 1) % len(poly)]
+        d = min(d, _segment_distance(a, p, q), _segment_distance(b, p, q))
+    return d
+
+
+class _DimLine:
+    """A dimension's text and its dimension line along the unit vector u from e1 (t = 0)."""
+
+    def __init__(self, e):
+        p1, p2, e2 = e.dxf.defpoint2, e.dxf.defpoint3, e.dxf.defpoint
+        if e.dimtype == 1:
+            ux, uy = p2.x - p1.x, p2.y - p1.y
+        else:
+            a = math.radians(e.dxf.get("angle", 0.0))
+            ux, uy = math.cos(a), math.sin(a)
+        ln = math.hypot(ux, uy) or 1.0
+        self.u = (ux / ln, uy / ln)
+        t1 = (p1.x - e2.x) * self.u[0] + (p1.y - e2.y) * self.u[1]
+        self.o = (e2.x + t1 * self.u[0], e2.y + t1 * self.u[1])  # e1
+        self.span = sorted((0.0, -t1))
+        self.own = list(self.span)  # with the arrows' tails
+        self.full = list(self.span)  # with the run-on lines
+        self.origins = [(p1.x, p1.y), (p2.x, p2.y)]
+        self.text = None
+        for g in e.get_geometry_block() or []:
+            if g.dxftype() == "MTEXT":
+                s, corners = mtext_box(doc_of(e), g)
+                self.text = (s, corners, g.dxf.char_height)
+            elif g.dxftype() == "LINE":
+                self._extend(self.own, g.dxf.start, g.dxf.end, touching=False)
+
+    def along(self, p):
+        return (p[0] - self.o[0]) * self.u[0] + (p[1] - self.o[1]) * self.u[1]
+
+    def off(self, p):
+        return abs(-(p[0] - self.o[0]) * self.u[1] + (p[1] - self.o[1]) * self.u[0])
+
+    def _extend(self, interval, a, b, touching):
+        a, b = (a.x, a.y), (b.x, b.y)
+        if self.off(a) > 1e-6 or self.off(b) > 1e-6:
+            return False
+        ta, tb = sorted((self.along(a), self.along(b)))
+        if touching and not any(abs(t - end) < 1e-6 for t in (ta, tb) for end in self.span):
+            return False
+        interval[0], interval[1] = min(interval[0], ta), max(interval[1], tb)
+        return True
+
+    def run_on(self, line):
+        if self._extend(self.full, line.dxf.start, line.dxf.end, touching=True):
+            self.own[0], self.own[1] = min(self.own[0], self.full[0]), max(self.own[1], self.full[1])
+
+    def point(self, t):
+        return (self.o[0] + t * self.u[0], self.o[1] + t * self.u[1])
+
+    def distance(self, corners, interval):
+        return _polygon_segment_distance(corners, self.point(interval[0]), self.point(interval[1]))
+
+
+_DOC = {}
+
+
+def doc_of(e):
+    return _DOC["doc"]
+
+
+def dimension_lines(doc, msp):
+    _DOC["doc"] = doc
+    dims = [_DimLine(e) for e in msp.query("DIMENSION")]
+    for line in msp.query("LINE"):
+        for d in dims:
+            d.run_on(line)
+    return [d for d in dims if d.text is not None]
+
+
+def misplaced_dimension_texts(doc, msp):
+    """Dimension texts away from their own dimension line or nearer another's."""
+    dims = dimension_lines(doc, msp)
+    out = []
+    for d in dims:
+        s, corners, h = d.text
+        own = d.distance(corners, d.own)
+        ts = [d.along(p) for p in corners]
+        under = d.full[0] - 1e-6 <= min(ts) and max(ts) <= d.full[1] + 1e-6
+        if not (d.distance(corners, d.span) <= 2 * h or (under and own <= 2 * h)):
+            out.append([s, round(own, 3), "", None])
+            continue
+        for other in dims:
+            if other is d:
+                continue
+            theirs = other.distance(corners, other.full)
+            if theirs <= own + 1e-9:
+                out.append([s, round(own, 3), other.text[0], round(theirs, 3)])
+    return out
+
+
+def chain_order(doc, msp):
+    """Chained dimensions whose texts stand in another order than their spans."""
+    dims = dimension_lines(doc, msp)
+    out = []
+    for i, a in enumerate(dims):
+        for b in dims[i + 1:]:
+            if abs(a.u[0] * b.u[1] - a.u[1] * b.u[0]) > 1e-9:
+                continue
+            shared = [p for p in a.origins for q in b.origins if math.dist(p, q) < 1e-6]
+            if not shared:
+                continue
+            mid = lambda d: sum(a.along(p) for p in d.origins) / 2 - a.along(shared[0])
+            if mid(a) * mid(b) >= 0:
+                continue  # both spans on one side: not a chain
+            centre = lambda d: sum(a.along(p) for p in d.text[1]) / len(d.text[1])
+            if (centre(a) - centre(b)) * (mid(a) - mid(b)) <= 0:
+                out.append([a.text[0], b.text[0]])
+    return out
+
+
+def header_dimensions(doc, msp):
+    """Where the header's dimension settings differ from those the dimensions are drawn with."""
+    out = []
+    header = doc.header
+    for e in msp.query("DIMENSION"):
+        style = doc.dimstyles.get(e.dxf.dimstyle)
+        ovr = e.override()
+        drawn = {"$DIMTXT": ovr.get("dimtxt", style.dxf.get("dimtxt", 2.5)),
+                 "$DIMASZ": ovr.get("dimasz", style.dxf.get("dimasz", 2.5)),
+                 "$DIMGAP": ovr.get("dimgap", style.dxf.get("dimgap", 0.625))}
+        for g in e.get_geometry_block() or []:
+            if g.dxftype() == "MTEXT":
+                drawn["$DIMTXT"] = g.dxf.char_height
+        for name, value in drawn.items():
+            given = header.get(name, None)
+            if given is None or abs(given - value) > 1e-9:
+                out.append([e.dxf.handle, name, given, value])
+    return out
+
+
 def main():
     doc = ezdxf.readfile(sys.argv[1])
     mode = sys.argv[2]
     msp = doc.modelspace()
+    if mode == "header":
+        json.dump({"header_dimensions": header_dimensions(doc, msp)}, sys.stdout)
+        return
     report = {"audit_errors": len(doc.audit().errors), "outside": [], "overlaps": [],
               "in_title_block": [], "dimension_texts": []}
 
@@ -331,6 +489,9 @@ def main():
             if polygon_overlap(texts[i][1], texts[j][1]):
                 report["overlaps"].append([texts[i][0], texts[j][0]])
     report["crossed_dimension_texts"] = crossed_dimension_texts(doc, msp)
+    report["misplaced_dimension_texts"] = misplaced_dimension_texts(doc, msp)
+    report["chain_order"] = chain_order(doc, msp)
+    report["header_dimensions"] = header_dimensions(doc, msp)
     json.dump(report, sys.stdout, ensure_ascii=False)
 
 

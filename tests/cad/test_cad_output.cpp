@@ -33,7 +33,8 @@ doc = ezdxf.readfile(sys.argv[1])
 auditor = doc.audit()
 out = {"errors": [str(e) for e in auditor.errors], "encoding": doc.encoding,
        "layers": [l.dxf.name for l in doc.layers],
-       "dimstyles": [s.dxf.name for s in doc.dimstyles], "entities": []}
+       "dimstyles": [s.dxf.name for s in doc.dimstyles], "entities": [],
+       "header": {k: doc.header.get("$" + k) for k in ("DIMSTYLE", "DIMTXT", "DIMASZ", "DIMGAP")}}
 for e in doc.modelspace():
     item = {"type": e.dxftype(), "layer": e.dxf.layer}
     if e.dxftype() == "TEXT":
@@ -128,7 +129,7 @@ private slots:
         previous_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
         QDir().mkpath(QStringLiteral("kevra"));
-        for (const char* name : {"c - COPY.dxf", "fig.dxf"}) {
+        for (const char* name : {"c - COPY.dxf", "c-tb.dxf", "fig.dxf"}) {
             QVERIFY(QFile::copy(QStringLiteral(QV_RUN_DIR "/kevra/") + QLatin1String(name),
                                 QStringLiteral("kevra/") + QLatin1String(name)));
         }
@@ -234,6 +235,13 @@ private slots:
         QVERIFY(block.contains(QStringLiteral("SOLID")));
         QVERIFY(ents[7].toObject().value("block").toArray().contains(QStringLiteral("1600")));
         QCOMPARE(ents[8].toObject().value("name").toString(), QStringLiteral("偶数板"));
+        // The header's dimension settings are the style's, for readers that draw every
+        // dimension with them.
+        const QJsonObject header = r.value("header").toObject();
+        QCOMPARE(header.value("DIMSTYLE").toString(), QStringLiteral("qv1-30"));
+        QCOMPARE(header.value("DIMTXT").toDouble(), 3.5);
+        QCOMPARE(header.value("DIMASZ").toDouble(), 3.0);
+        QCOMPARE(header.value("DIMGAP").toDouble(), 1.0);
 
         // And the engine reads its own file back with the same content.
         ApplicationPtr app = start_application();
@@ -249,6 +257,46 @@ private slots:
         QVERIFY(std::fabs(again[6]->Measurement() - 11800.0 / 30) < 1e-9);
         QCOMPARE(again[8]->Name(), QStringLiteral("偶数板"));
         QVERIFY(again[2]->ObjectID() != 0);
+    }
+
+    void the_header_takes_the_dimensions_text_height_data() {
+        QTest::addColumn<int>("dimensions");
+        QTest::addColumn<int>("raised"); // how many of them get the text height 6
+        QTest::addColumn<double>("dimtxt");
+        QTest::newRow("no dimension: the active style's") << 0 << 0 << 3.5;
+        QTest::newRow("all in the style's height") << 3 << 0 << 3.5;
+        QTest::newRow("all raised") << 3 << 3 << 6.0;
+        QTest::newRow("most raised") << 3 << 2 << 6.0;
+        QTest::newRow("most in the style's height") << 3 << 1 << 3.5;
+    }
+    void the_header_takes_the_dimensions_text_height() {
+        // The tray template's styles write 3.5 high; a tray drawing gives its dimensions the
+        // sheet's height. The header says what most of the dimensions show.
+        QFETCH(int, dimensions);
+        QFETCH(int, raised);
+        QFETCH(double, dimtxt);
+        CadSession s;
+        TemplateOptions o;
+        o.template_path = QStringLiteral("kevra/c-tb.dxf");
+        open_cad_template(s, o);
+        auto guard = qScopeGuard([&] { abort_cad_drawing(s); });
+        s.doc->SetActiveDimStyle(s.doc->DimStyles().Item(QStringLiteral("tb1-8")));
+        for (int i = 0; i < dimensions; ++i) {
+            EntityPtr d = s.model_space->AddDimAligned(point_variant(0, 100 * i, 0),
+                                                       point_variant(400, 100 * i, 0),
+                                                       point_variant(200, 100 * i + 40, 0));
+            if (i < raised)
+                d->SetTextHeight(6);
+        }
+        QDir().mkpath(QStringLiteral("out"));
+        finish_cad_drawing(s, QStringLiteral("out/header.dxf"));
+        const QJsonObject header = read_with_ezdxf(dir_.filePath(QStringLiteral("out/header.dxf")))
+                                       .value("header")
+                                       .toObject();
+        QCOMPARE(header.value("DIMSTYLE").toString(), QStringLiteral("tb1-8"));
+        QCOMPARE(header.value("DIMTXT").toDouble(), dimtxt);
+        QCOMPARE(header.value("DIMASZ").toDouble(), 2.5);
+        QCOMPARE(header.value("DIMGAP").toDouble(), 1.0);
     }
 
     void the_stage_diagram_plots_to_pdf_data() {

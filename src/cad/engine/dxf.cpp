@@ -193,6 +193,35 @@ struct Writer {
         }
     }
 
+    // The dimension settings of the header: those of the style that most of model space's
+    // dimensions are drawn in, with the text height that most of them show (their own, or
+    // their style's); the active style's without a dimension. AutoCAD-style readers draw each
+    // dimension from its style, its overrides and its geometry block, but readers that rebuild
+    // dimensions from the header's settings alone (LibreCAD 2.2) then draw them at the same
+    // size.
+    DimStyleDef header_dim_settings() const {
+        const DimStyleDef* active = dwg.dim_style(dwg.active_dim_style);
+        DimStyleDef out = active ? *active : DimStyleDef{};
+        std::map<std::pair<QString, double>, int> counts;
+        int best = 0;
+        for (const Ref& ref : dwg.model_space.refs()) {
+            if (ref.kind != Kind::DimAligned && ref.kind != Kind::DimRotated) {
+                continue;
+            }
+            const Record r = dwg.model_space.record(ref);
+            const DimStyleDef* st = dwg.dim_style(r.style);
+            const DimStyleDef def = st ? *st : DimStyleDef{};
+            const double h = dimension_text_height(r, def);
+            // The first of equally common settings wins.
+            if (const int n = ++counts[{def.name, h}]; n > best) {
+                best = n;
+                out = def;
+                out.text_height = h;
+            }
+        }
+        return out;
+    }
+
     void header(const Extents& ext) {
         w.dxfString(0, "SECTION");
         w.dxfString(2, "HEADER");
@@ -218,6 +247,23 @@ struct Writer {
         w.str(8, dwg.current_layer);
         w.dxfString(9, "$DIMSTYLE");
         w.str(2, dwg.active_dim_style);
+        const DimStyleDef dim = header_dim_settings();
+        w.dxfString(9, "$DIMSCALE");
+        w.dxfReal(40, 1.0);
+        w.dxfString(9, "$DIMASZ");
+        w.dxfReal(40, dim.arrow_size);
+        w.dxfString(9, "$DIMEXO");
+        w.dxfReal(40, dim.ext_offset);
+        w.dxfString(9, "$DIMEXE");
+        w.dxfReal(40, dim.ext_extend);
+        w.dxfString(9, "$DIMTXT");
+        w.dxfReal(40, dim.text_height);
+        w.dxfString(9, "$DIMGAP");
+        w.dxfReal(40, dim.text_gap);
+        w.dxfString(9, "$DIMLFAC");
+        w.dxfReal(40, dim.linear_factor);
+        w.dxfString(9, "$DIMDEC");
+        w.dxfInt(70, dim.decimals);
         w.dxfString(9, "$INSUNITS");
         w.dxfInt(70, 4);
         w.dxfString(9, "$MEASUREMENT");

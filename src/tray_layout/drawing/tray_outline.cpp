@@ -15,6 +15,13 @@ void require_finite(double v, const char* what) {
         throw cad::DrawingError(QString::fromUtf8(what) + QStringLiteral("不是有限数"));
 }
 
+// In text heights: how far above the shared dimension line a calming-zone dimension line of
+// its own runs (clear above the downcomer text's row), and how near a text may come to
+// another dimension's line (farther than the text gap, at most half a text height, that
+// parts a text from its own).
+constexpr double kRaisedLine = 2.25;
+constexpr double kDimensionLineClearance = 0.625;
+
 // The angle of the point seen from the origin, -pi to pi.
 double get_angle(double x, double y) {
     return std::atan2(y, x);
@@ -28,8 +35,11 @@ public:
         double x0, y0, x1, y1;
     };
 
-    void segment(double ax, double ay, double bx, double by) {
-        segments_.push_back({ax, ay, bx, by});
+    // A drawn line; a dimension line (another dimension's, or a run-on) is kept farther from
+    // a text, by extra, so that a text is always nearer its own dimension line, which stands
+    // a text gap (at most half a text height) below it.
+    void segment(double ax, double ay, double bx, double by, double extra = 0) {
+        segments_.push_back({ax, ay, bx, by, extra});
     }
     // An arc counter-clockwise from a0 to a1 (radians), as chords whose sagitta stays far
     // below any clearance.
@@ -58,7 +68,7 @@ public:
             if (!std::isfinite(hit))
                 return b;
             const double w = b.x1 - b.x0;
-            b.x1 = hit - m;
+            b.x1 = hit;
             b.x0 = b.x1 - w;
         }
         return b;
@@ -66,27 +76,34 @@ public:
 
 private:
     struct Segment {
-        double ax, ay, bx, by;
+        double ax, ay, bx, by, extra;
     };
 
-    // Of everything nearer than m to the box, the smallest x it reaches within the box's rows
-    // widened by m; infinity when nothing is that near (what stands just m away is clear).
+    // Of everything nearer than m (a dimension line: m and its extra) to the box, where the
+    // box's right edge must go to keep that clearance to the left of it all: the smallest x
+    // each reaches within the box's rows widened by its clearance, less that clearance;
+    // infinity when nothing is that near (what stands just its clearance away is clear).
     double leftmost_hit(const Box& b, double m) const {
-        const double n = m * (1 - 1e-9);
-        const Box e{b.x0 - n, b.y0 - n, b.x1 + n, b.y1 + n};
+        const auto widened = [&b](double by) {
+            const double n = by * (1 - 1e-9);
+            return Box{b.x0 - n, b.y0 - n, b.x1 + n, b.y1 + n};
+        };
         double best = std::numeric_limits<double>::infinity();
         for (const Segment& s : segments_) {
+            const Box e = widened(m + s.extra);
             double t0 = 0, t1 = 1;
             if (!clip(s, e, t0, t1))
                 continue;
             // The stretch of the segment within the rows, wherever it lies along x.
             double u0 = 0, u1 = 1;
             clip_rows(s, e.y0, e.y1, u0, u1);
-            best = std::min(best, std::min(s.ax + (s.bx - s.ax) * u0, s.ax + (s.bx - s.ax) * u1));
+            const double x = std::min(s.ax + (s.bx - s.ax) * u0, s.ax + (s.bx - s.ax) * u1);
+            best = std::min(best, x - (m + s.extra));
         }
+        const Box e = widened(m);
         for (const Box& o : boxes_) {
             if (o.x1 >= e.x0 && o.x0 <= e.x1 && o.y1 >= e.y0 && o.y0 <= e.y1)
-                best = std::min(best, o.x0);
+                best = std::min(best, o.x0 - m);
         }
         return best;
     }
@@ -131,7 +148,7 @@ private:
 // the extension lines (reaching on past the dimension line by overshoot) and the dimension
 // line.
 void dimension_lines(Obstacles& o, double p1x, double p1y, double p2x, double p2y, double tx,
-                     double ty, double overshoot, bool with_dimension_line) {
+                     double ty, double overshoot, double line_extra, bool with_dimension_line) {
     const double l = std::hypot(p2x - p1x, p2y - p1y);
     if (!(l > 0))
         return;
@@ -144,7 +161,7 @@ void dimension_lines(Obstacles& o, double p1x, double p1y, double p2x, double p2
     o.segment(p1x, p1y, e1x + sx * overshoot, e1y + sy * overshoot);
     o.segment(p2x, p2y, e2x + sx * overshoot, e2y + sy * overshoot);
     if (with_dimension_line)
-        o.segment(e1x, e1y, e2x, e2y);
+        o.segment(e1x, e1y, e2x, e2y, line_extra);
 }
 
 // The box of the text of a vertical dimension on the line at x, centred at y: to the left of
@@ -225,6 +242,7 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     } else {
         texts.wd_x = ((Wd - R) - R) / 2;
         texts.ws_x = ((Wd - R) + (Wd - R + Ws1)) / 2;
+        texts.ws_y = line_y;
         texts.wc_y = -(R + 100);
     }
     st.dim_aligned({-R, 0, 0}, {Wd - R, 0, 0}, {texts.wd_x, line_y, 0});
@@ -240,9 +258,9 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
     const double h = std::sqrt(under_zone);
     for (double x : {xr, xl})
         st.line({x, -h, 0}, {x, h, 0});
-    st.dim_aligned({Wd - R, 0, 0}, {Wd - R + Ws1, 0, 0}, {texts.ws_x, line_y, 0});
+    st.dim_aligned({Wd - R, 0, 0}, {Wd - R + Ws1, 0, 0}, {texts.ws_x, texts.ws_y, 0});
     if (texts.ws_outside)
-        st.line({texts.ws_line_x0, line_y, 0}, {texts.ws_line_x1, line_y, 0});
+        st.line({texts.ws_line_x0, texts.ws_y, 0}, {texts.ws_line_x1, texts.ws_y, 0});
     st.dim_aligned({0, -Rs, 0}, {0, -R, 0}, {-50, texts.wc_y, 0});
     if (placed)
         st.line({-50, texts.wc_line_y0, 0}, {-50, texts.wc_line_y1, 0});
@@ -290,6 +308,7 @@ DimensionTexts place_dimension_texts(double D, double Wc, double Wd, const Cente
     // Clearance between a text and the geometry, and how far the template's extension lines
     // reach past their dimension line (under a text height on every sheet).
     const double m = h_txt / 4;
+    const double line_extra = kDimensionLineClearance * h_txt - m;
     const double overshoot = h_txt;
     const double c = std::sqrt(R * R - (R - Wd) * (R - Wd));
     const double xr = R - Wd - Ws2;
@@ -310,9 +329,9 @@ DimensionTexts place_dimension_texts(double D, double Wc, double Wd, const Cente
     o.segment(-1.1 * R, 0, 1.1 * R, 0);
     o.segment(0, -1.1 * R, 0, 1.1 * R);
     // The weir-length and diameter dimensions, their texts left of their lines.
-    dimension_lines(o, Wd - R, c, Wd - R, -c, -1.22 * R, 0, overshoot, true);
+    dimension_lines(o, Wd - R, c, Wd - R, -c, -1.22 * R, 0, overshoot, line_extra, true);
     o.box(vertical_text_box(-1.22 * R, 0, dim_text_room(2 * c, h_txt), h_txt));
-    dimension_lines(o, 0, R, 0, -R, -1.5 * R, 0, overshoot, true);
+    dimension_lines(o, 0, R, 0, -R, -1.5 * R, 0, overshoot, line_extra, true);
     o.box(vertical_text_box(-1.5 * R, 0, dim_text_room(D, h_txt), h_txt));
 
     DimensionTexts t;
@@ -321,54 +340,82 @@ DimensionTexts place_dimension_texts(double D, double Wc, double Wd, const Cente
     t.wc_y = std::min(-(R + 100), -R - m - wc_room / 2);
     t.wc_line_y0 = -R;
     t.wc_line_y1 = t.wc_y - wc_room / 2;
-    dimension_lines(o, 0, -Rs, 0, -R, -50, t.wc_y, overshoot, true);
-    o.segment(-50, t.wc_line_y0, -50, t.wc_line_y1);
+    dimension_lines(o, 0, -Rs, 0, -R, -50, t.wc_y, overshoot, line_extra, true);
+    o.segment(-50, t.wc_line_y0, -50, t.wc_line_y1, line_extra);
     o.box(vertical_text_box(-50, t.wc_y, wc_room, h_txt));
 
-    // The downcomer and calming-zone dimensions' extension lines; their shared dimension line
-    // carries the texts and is left out.
+    // The downcomer and calming-zone dimensions share one dimension line, which carries their
+    // texts and is left out of what they keep clear of.
     const double line_y = -0.5 * R;
     const double a0 = -R, a1 = Wd - R, a2 = Wd - R + Ws1;
-    dimension_lines(o, a0, 0, a1, 0, 0, line_y, overshoot, false);
-    dimension_lines(o, a1, 0, a2, 0, 0, line_y, overshoot, false);
-    const auto row_box = [&](double x, double room) {
-        return Obstacles::Box{x - room / 2, line_y, x + room / 2, line_y + 1.5 * h_txt};
+    t.ws_y = line_y;
+    dimension_lines(o, a0, 0, a1, 0, 0, line_y, overshoot, 0, false);
+    const auto row_box = [&](double y, double x, double room) {
+        return Obstacles::Box{x - room / 2, y, x + room / 2, y + 1.5 * h_txt};
     };
-    // Left of the shell at the rows of the texts (and of the extension line at -R).
-    const double top = line_y + 1.5 * h_txt;
-    const double shell_left = std::min(cx - std::sqrt(std::max(0.0, R * R - top * top)), a0);
-
+    // Left of the shell at the rows of a text on the line at y (and of the extension line at
+    // -R).
+    const auto shell_left = [&](double y) {
+        const double top = y + 1.5 * h_txt;
+        return std::min(cx - std::sqrt(std::max(0.0, R * R - top * top)), a0);
+    };
     const double wd_room = dim_text_room(Wd, h_txt);
-    Obstacles::Box wd = row_box((a0 + a1) / 2, wd_room);
-    if (!o.clear(wd, m)) {
-        // Between the shell and the weir, where the shell crosses the dimension line.
+    const double ws_room = dim_text_room(Ws1, h_txt);
+    const Obstacles::Box ws_over_span = row_box(line_y, (a1 + a2) / 2, ws_room);
+
+    // The downcomer text where it reads best, right of nothing beyond x1_max: over its span,
+    // else between the shell and the weir where the shell crosses the dimension line, else
+    // outside the shell to the left, its dimension line drawn on under it.
+    const auto place_wd = [&](Obstacles& obs, double x1_max) {
+        Obstacles::Box wd = row_box(line_y, (a0 + a1) / 2, wd_room);
+        if (wd.x1 <= x1_max && obs.clear(wd, m))
+            return wd;
         const double inner = cx - std::sqrt(std::max(0.0, R * R - line_y * line_y));
-        const Obstacles::Box between = row_box((inner + a1) / 2, wd_room);
-        if (inner < a1 && o.clear(between, m)) {
-            wd = between;
-        } else {
-            wd = o.slide_left({shell_left - m - wd_room, wd.y0, shell_left - m, wd.y1}, m);
-            t.wd_outside = true;
-        }
+        wd = row_box(line_y, (inner + a1) / 2, wd_room);
+        if (inner < a1 && wd.x1 <= x1_max && obs.clear(wd, m))
+            return wd;
+        const double right = std::min(shell_left(line_y) - m, x1_max);
+        t.wd_outside = true;
+        return obs.slide_left({right - wd_room, wd.y0, right, wd.y1}, m);
+    };
+
+    Obstacles with_ws_on_line = o;
+    dimension_lines(with_ws_on_line, a1, 0, a2, 0, 0, line_y, overshoot, 0, false);
+    Obstacles::Box wd = place_wd(with_ws_on_line, std::numeric_limits<double>::infinity());
+    with_ws_on_line.box(wd);
+    if (t.wd_outside)
+        with_ws_on_line.segment(a0, line_y, wd.x0, line_y, line_extra);
+    if (with_ws_on_line.clear(ws_over_span, m)) {
+        // Both on the shared line, each over its own span or the downcomer's text left of it.
+        t.ws_x = (a1 + a2) / 2;
+    } else {
+        // The calming-zone text has no room over its span, and the holes lie right of it: it
+        // stands left of its span on a dimension line of its own, raised clear of the
+        // downcomer text's row, drawn on under it from the weir; inside the downcomer where
+        // there is room, else outside the shell. The downcomer text then keeps to the left of
+        // it, so that the two read in the order of their spans.
+        t.wd_outside = false;
+        t.ws_outside = true;
+        t.ws_y = line_y + kRaisedLine * h_txt;
+        dimension_lines(o, a1, 0, a2, 0, 0, t.ws_y, overshoot, 0, false);
+        const Obstacles::Box ws =
+            o.slide_left({a1 - m - ws_room, t.ws_y, a1 - m, t.ws_y + 1.5 * h_txt}, m);
+        t.ws_x = (ws.x0 + ws.x1) / 2;
+        t.ws_line_x0 = a1;
+        t.ws_line_x1 = ws.x0;
+        o.box(ws);
+        o.segment(ws.x0, t.ws_y, a2, t.ws_y, line_extra);
+        // The downcomer text's middle at least half a text height left of the calming-zone
+        // text's, and its start left of the other's start.
+        const double x1_max =
+            std::min(t.ws_x - h_txt / 2 + wd_room / 2, ws.x0 + wd_room - h_txt / 4);
+        wd = place_wd(o, x1_max);
     }
     t.wd_x = (wd.x0 + wd.x1) / 2;
-    o.box(wd);
     if (t.wd_outside) {
         t.wd_line_x0 = a0;
         t.wd_line_x1 = wd.x0;
-        o.segment(t.wd_line_x0, line_y, t.wd_line_x1, line_y);
     }
-
-    const double ws_room = dim_text_room(Ws1, h_txt);
-    Obstacles::Box ws = row_box((a1 + a2) / 2, ws_room);
-    if (!o.clear(ws, m)) {
-        const double right = std::min(shell_left, t.wd_outside ? wd.x0 : shell_left) - m;
-        ws = o.slide_left({right - ws_room, ws.y0, right, ws.y1}, m);
-        t.ws_outside = true;
-        t.ws_line_x0 = t.wd_outside ? t.wd_line_x1 : a0;
-        t.ws_line_x1 = ws.x0;
-    }
-    t.ws_x = (ws.x0 + ws.x1) / 2;
     return t;
 }
 

@@ -109,6 +109,14 @@ void check_saved_layout(const ConditionDiagramInput& in, const RunQuantities& q,
     // Every tray keeps its number, wherever it had to move.
     for (int n = 1; n <= in.NP; ++n)
         QVERIFY2(texts.contains(QString::number(n)), qPrintable(scale + QString::number(n)));
+    // The header's $DIMTXT, $DIMASZ and $DIMGAP are those the dimensions are drawn with.
+    const QByteArray header = python(
+        {QStringLiteral(QV_SOURCE_DIR "/tests/check_drawing_sheet.py"), "layout.dxf", "header"},
+        &ok);
+    QVERIFY(ok);
+    QVERIFY2(QJsonDocument::fromJson(header).object()["header_dimensions"].isArray() &&
+                 QJsonDocument::fromJson(header).object()["header_dimensions"].toArray().isEmpty(),
+             header.constData());
 }
 
 } // namespace

@@ -121,8 +121,11 @@ QMap<QString, int> counts_of(const QJsonObject& o) {
 
 // The checks of check_drawing_sheet.py on a saved tray drawing: every entity inside the
 // frame's inner border, none in the title block, no text over another (the dimension blocks'
-// own texts among them), no dimension text run through by a drawn line, circle or arc, and
-// every dimension showing its full-size length in any viewer.
+// own texts among them), no dimension text run through by a drawn line, circle or arc, every
+// dimension showing its full-size length in any viewer, every dimension text within two text
+// heights of its own dimension line (or over the line drawn on under it) and nearer it than
+// any other, the downcomer and calming-zone texts in the order of their spans, and the
+// header's dimension settings those the dimensions are drawn with.
 void check_report(const QString& name, const QByteArray& out) {
     const QJsonObject report = QJsonDocument::fromJson(out).object();
     const QByteArray what = name.toUtf8() + ": " + out;
@@ -135,6 +138,10 @@ void check_report(const QString& name, const QByteArray& out) {
     QVERIFY2(report["overlaps"].toArray().isEmpty(), what.constData());
     QVERIFY2(report["crossed_dimension_texts"].isArray(), what.constData());
     QVERIFY2(report["crossed_dimension_texts"].toArray().isEmpty(), what.constData());
+    for (const char* key : {"misplaced_dimension_texts", "chain_order", "header_dimensions"}) {
+        QVERIFY2(report[key].isArray(), what.constData());
+        QVERIFY2(report[key].toArray().isEmpty(), what.constData());
+    }
 }
 
 void check_sheet(const QString& dxf) {
@@ -554,15 +561,20 @@ void TestTbDrawingRun::sheet_layout() {
 
 void TestTbDrawingRun::tray_table() {
     // On every sheet: the smallest tray, the first diameter of each scale (the tray smallest
-    // beside its texts), the tab's default tray and the largest, each with a narrow (lw/D 0.6)
-    // and a wide (lw/D 0.8) downcomer; the arrangements take turns. The pitch grows with the
-    // diameter, so that every tray holds some hundreds of holes. The drawings are checked by
-    // one reader process, one report a line.
-    const QString arrangements[] = {kRegularStaggered, kRegularInline, kIsoscelesStaggered};
-    int turn = 0;
-    QStringList names, files;
+    // beside its texts), the tab's default tray, D 2200 and 3000 (where the calming-zone text
+    // has no room over its span on every sheet) and the largest, each with a narrow (lw/D
+    // 0.6), a middle (0.7) and a wide (0.8) downcomer; then a few trays whose downcomer or
+    // calming zone is far narrower than its text. The arrangements take turns. The pitch grows
+    // with the diameter, so that every tray holds some hundreds of holes. The drawings are
+    // checked by one reader process, one report a line.
+    struct Row {
+        QString sheet;
+        int D;
+        double Wd, Wc, Ws;
+    };
+    std::vector<Row> rows;
     for (const QString sheet : {"A1", "A2", "A3", "A4"}) {
-        QList<int> diameters{300, 1000, 4000};
+        QList<int> diameters{300, 1000, 2200, 3000, 4000};
         int scale = tb_choose_scfactor(sheet, 1.25 * 300);
         for (int D = 400; D <= 4000; D += 100) {
             const int n = tb_choose_scfactor(sheet, 1.25 * D);
@@ -572,42 +584,61 @@ void TestTbDrawingRun::tray_table() {
         }
         std::sort(diameters.begin(), diameters.end());
         for (int D : diameters) {
-            for (const double lw_ratio : {0.6, 0.8}) {
+            for (const double lw_ratio : {0.6, 0.7, 0.8}) {
                 const double R = D / 2.0;
-                Taban t;
-                t.D = D;
-                t.Wc = D <= 500 ? 40 : 60;
-                t.Wd = R - std::sqrt(R * R - lw_ratio * R * lw_ratio * R);
-                t.Ws1 = lw_ratio < 0.7 ? (D < 1500 ? 50 : 70) : (D < 1500 ? 70 : 100);
-                t.Ws2 = t.Ws1;
-                t.taban_kuaishu = D <= 500 ? 1 : D <= 1200 ? 3 : D <= 1600 ? 4 : 5;
-                const QString arrangement = arrangements[turn++ % 3];
-                Holes h = make_holes(arrangement, "A");
-                const double pitch = std::max(15.0, std::round(D / 30.0));
-                const double d0 = std::round(pitch / 2.5);
-                for (HoleData* s : {&h.regular_staggered, &h.regular_inline}) {
-                    s->hole_space = pitch;
-                    s->hole_diameter = d0;
-                }
-                h.isosceles_staggered.row_space = pitch;
-                h.isosceles_staggered.col_space = std::round(pitch * 0.866);
-                h.isosceles_staggered.hole_diameter = d0;
-
-                const QString name = QStringLiteral("%1 D %2 lw %3D %4")
-                                         .arg(sheet)
-                                         .arg(D)
-                                         .arg(lw_ratio)
-                                         .arg(arrangement);
-                const QString file = QStringLiteral("tray%1.dxf").arg(files.size());
-                const RunResult r = run_worker(t, h, file, sheet);
-                QVERIFY2(r.signal_order == QStringList({"start", "success"}), qPrintable(name));
-                QVERIFY2(r.holes_total == static_cast<int>(expected_holes(t, h).size()) &&
-                             r.holes_total > 0,
-                         qPrintable(name));
-                names << name;
-                files << file;
+                const double Wd = R - std::sqrt(R * R - lw_ratio * R * lw_ratio * R);
+                const double Wc = D <= 500 ? 40 : lw_ratio == 0.7 ? 50 : 60;
+                const double Ws = lw_ratio < 0.75 ? (D < 1500 ? 50 : 70) : (D < 1500 ? 70 : 100);
+                rows.push_back({sheet, D, Wd, Wc, Ws});
             }
         }
+    }
+    // A downcomer of 15 beside a calming zone of 100 and of 15 (1.9 mm on paper), a
+    // downcomer of 100 beside 20 on the largest tray.
+    rows.push_back({"A3", 1400, 15, 20, 100});
+    rows.push_back({"A3", 1400, 15, 20, 15});
+    rows.push_back({"A1", 1000, 20, 30, 20});
+    rows.push_back({"A4", 4000, 100, 60, 20});
+
+    const QString arrangements[] = {kRegularStaggered, kRegularInline, kIsoscelesStaggered};
+    int turn = 0;
+    QStringList names, files;
+    for (const Row& row : rows) {
+        const int D = row.D;
+        Taban t;
+        t.D = D;
+        t.Wc = row.Wc;
+        t.Wd = row.Wd;
+        t.Ws1 = row.Ws;
+        t.Ws2 = t.Ws1;
+        t.taban_kuaishu = D <= 500 ? 1 : D <= 1200 ? 3 : D <= 1600 ? 4 : 5;
+        const QString arrangement = arrangements[turn++ % 3];
+        Holes h = make_holes(arrangement, "A");
+        const double pitch = std::max(15.0, std::round(D / 30.0));
+        const double d0 = std::round(pitch / 2.5);
+        for (HoleData* s : {&h.regular_staggered, &h.regular_inline}) {
+            s->hole_space = pitch;
+            s->hole_diameter = d0;
+        }
+        h.isosceles_staggered.row_space = pitch;
+        h.isosceles_staggered.col_space = std::round(pitch * 0.866);
+        h.isosceles_staggered.hole_diameter = d0;
+
+        const QString name = QStringLiteral("%1 D %2 Wd %3 Wc %4 Ws %5 %6")
+                                 .arg(row.sheet)
+                                 .arg(D)
+                                 .arg(row.Wd)
+                                 .arg(row.Wc)
+                                 .arg(row.Ws)
+                                 .arg(arrangement);
+        const QString file = QStringLiteral("tray%1.dxf").arg(files.size());
+        const RunResult r = run_worker(t, h, file, row.sheet);
+        QVERIFY2(r.signal_order == QStringList({"start", "success"}), qPrintable(name));
+        QVERIFY2(r.holes_total == static_cast<int>(expected_holes(t, h).size()) &&
+                     r.holes_total > 0,
+                 qPrintable(name));
+        names << name;
+        files << file;
     }
     bool ok = false;
     const QByteArray out =

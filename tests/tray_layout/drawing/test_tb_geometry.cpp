@@ -142,23 +142,30 @@ void TestTbGeometry::outline_moves_crowded_texts() {
     const TrayOutline o = draw_tb_base(1000, 30, 20, {}, 1, 20, 20, 24);
     const auto& s = o.sketch.entities();
     using K = cad::SketchKind;
-    // The downcomer text goes beyond the shell, a quarter text height clear of the extension
-    // line at -500, with the dimension line drawn on under it.
+    // The calming-zone text has no room over its span and the holes lie right of it: it
+    // stands on a dimension line of its own, 2.25 text heights above the shared one at -250,
+    // left of the weir; below the weir's end (y -140) only the extension line at -500 is in
+    // its way, so it stands a quarter text height left of that, its line drawn on from the
+    // weir.
+    QCOMPARE(s[10].kind, K::DimAligned);
+    EXACT(s[10].c.x, -530.0);
+    EXACT(s[10].c.y, -196.0);
+    QCOMPARE(s[11].kind, K::Line);
+    EXACT(s[11].a.x, -480.0);
+    EXACT(s[11].b.x, -554.0);
+    EXACT(s[11].a.y, -196.0);
+    EXACT(s[11].b.y, -196.0);
+    // The downcomer text goes beyond the shell on the shared line, its middle half a text
+    // height left of the calming-zone text's (-530 - 12 = -542), so the two read in the order
+    // of their spans; its dimension line is drawn on under it from the extension line at -500.
     QCOMPARE(s[6].kind, K::DimAligned);
-    EXACT(s[6].c.x, -530.0);
+    EXACT(s[6].c.x, -542.0);
     EXACT(s[6].c.y, -250.0);
     QCOMPARE(s[7].kind, K::Line);
     EXACT(s[7].a.x, -500.0);
-    EXACT(s[7].b.x, -554.0);
+    EXACT(s[7].b.x, -566.0);
     EXACT(s[7].a.y, -250.0);
     EXACT(s[7].b.y, -250.0);
-    // The calming-zone text goes outside too, beyond the downcomer text, never over the
-    // perforated area; the dimension line runs on from the downcomer's extension.
-    QCOMPARE(s[10].kind, K::DimAligned);
-    EXACT(s[10].c.x, -584.0);
-    QCOMPARE(s[11].kind, K::Line);
-    EXACT(s[11].a.x, -554.0);
-    EXACT(s[11].b.x, -608.0);
     // The rim text stays 100 below the shell, its dimension line drawn on down to the text.
     QCOMPARE(s[12].kind, K::DimAligned);
     EXACT(s[12].c.x, -50.0);
@@ -187,6 +194,7 @@ void TestTbGeometry::outline_default_tray_texts() {
     EXACT(t.wd_line_x1, -578.0);
     QVERIFY(!t.ws_outside);
     EXACT(t.ws_x, Wd - 500 + 35);
+    EXACT(t.ws_y, -250.0);
     EXACT(t.wc_y, -600.0);
     EXACT(t.wc_line_y1, -624.0);
 }
@@ -194,16 +202,20 @@ void TestTbGeometry::outline_default_tray_texts() {
 void TestTbGeometry::outline_large_tray_texts() {
     // D 4000 with lw/D 0.8 (Wd 800) and Ws 100 on A1 (1:15, texts 90 high): "800" centred at
     // -1600 would lie on the shell (at -1732 on the dimension line); it stands between the
-    // shell and the weir at -1200. "100" needs 270: it goes outside the shell, left of the
-    // extension line at -2000, not over the holes beyond the calming-zone chord.
+    // shell and the weir at -1200. "100" needs 270 over a span of 100, and the holes lie
+    // right of it: it stands a quarter text height left of the weir, on a dimension line of
+    // its own 2.25 text heights higher, inside the downcomer, drawn on from the weir. Its
+    // middle lies right of the downcomer text's middle, so the two read in order.
     const DimensionTexts t = place_dimension_texts(4000, 60, 800, {}, 5, 100, 100, 90);
     QVERIFY(!t.wd_outside);
     const double inner = -std::sqrt(2000.0 * 2000 - 1000.0 * 1000);
     EXACT(t.wd_x, (inner - 1200) / 2);
     QVERIFY(t.ws_outside);
-    EXACT(t.ws_x, -2000 - 22.5 - 135);
-    EXACT(t.ws_line_x0, -2000.0);
+    EXACT(t.ws_x, -1200 - 22.5 - 135);
+    EXACT(t.ws_y, -1000 + 2.25 * 90);
+    EXACT(t.ws_line_x0, -1200.0);
     EXACT(t.ws_line_x1, t.ws_x - 135);
+    QVERIFY(t.wd_x < t.ws_x - 45);
     // The rim text: 60 needs 180, so it stands lower than 100 below the shell.
     EXACT(t.wc_y, -2000 - 22.5 - 90);
 }

@@ -272,7 +272,7 @@ def _polygon_segment_distance(poly, a, b):
 class _DimLine:
     """A dimension's text and its dimension line along the unit vector u from e1 (t = 0)."""
 
-    def __init__(self, e):
+    def __init__(self, doc, e):
         p1, p2, e2 = e.dxf.defpoint2, e.dxf.defpoint3, e.dxf.defpoint
         if e.dimtype == 1:
             ux, uy = p2.x - p1.x, p2.y - p1.y
@@ -290,7 +290,7 @@ class _DimLine:
         self.text = None
         for g in e.get_geometry_block() or []:
             if g.dxftype() == "MTEXT":
-                s, corners = mtext_box(doc_of(e), g)
+                s, corners = mtext_box(doc, g)
                 self.text = (s, corners, g.dxf.char_height)
             elif g.dxftype() == "LINE":
                 self._extend(self.own, g.dxf.start, g.dxf.end, touching=False)
@@ -322,16 +322,8 @@ class _DimLine:
         return _polygon_segment_distance(corners, self.point(interval[0]), self.point(interval[1]))
 
 
-_DOC = {}
-
-
-def doc_of(e):
-    return _DOC["doc"]
-
-
 def dimension_lines(doc, msp):
-    _DOC["doc"] = doc
-    dims = [_DimLine(e) for e in msp.query("DIMENSION")]
+    dims = [_DimLine(doc, e) for e in msp.query("DIMENSION")]
     for line in msp.query("LINE"):
         for d in dims:
             d.run_on(line)
@@ -370,11 +362,13 @@ def chain_order(doc, msp):
             shared = [p for p in a.origins for q in b.origins if math.dist(p, q) < 1e-6]
             if not shared:
                 continue
-            mid = lambda d: sum(a.along(p) for p in d.origins) / 2 - a.along(shared[0])
-            if mid(a) * mid(b) >= 0:
+            # Along a's line, from the shared origin: the spans' middles and the texts'.
+            base = a.along(shared[0])
+            mid_a, mid_b = (sum(a.along(p) for p in d.origins) / 2 - base for d in (a, b))
+            if mid_a * mid_b >= 0:
                 continue  # both spans on one side: not a chain
-            centre = lambda d: sum(a.along(p) for p in d.text[1]) / len(d.text[1])
-            if (centre(a) - centre(b)) * (mid(a) - mid(b)) <= 0:
+            text_a, text_b = (sum(a.along(p) for p in d.text[1]) / len(d.text[1]) for d in (a, b))
+            if (text_a - text_b) * (mid_a - mid_b) <= 0:
                 out.append([a.text[0], b.text[0]])
     return out
 

@@ -350,31 +350,29 @@ DimensionTexts place_dimension_texts(double D, double Wc, double Wd, const Cente
     const double a0 = -R, a1 = Wd - R, a2 = Wd - R + Ws1;
     t.ws_y = line_y;
     dimension_lines(o, a0, 0, a1, 0, 0, line_y, overshoot, 0, false);
-    const auto row_box = [&](double y, double x, double room) {
-        return Obstacles::Box{x - room / 2, y, x + room / 2, y + 1.5 * h_txt};
+    const auto row_box = [&](double x, double room) {
+        return Obstacles::Box{x - room / 2, line_y, x + room / 2, line_y + 1.5 * h_txt};
     };
-    // Left of the shell at the rows of a text on the line at y (and of the extension line at
-    // -R).
-    const auto shell_left = [&](double y) {
-        const double top = y + 1.5 * h_txt;
-        return std::min(cx - std::sqrt(std::max(0.0, R * R - top * top)), a0);
-    };
+    // Left of the shell at the rows of the texts on the shared line (and of the extension line
+    // at -R).
+    const double top = line_y + 1.5 * h_txt;
+    const double shell_left = std::min(cx - std::sqrt(std::max(0.0, R * R - top * top)), a0);
     const double wd_room = dim_text_room(Wd, h_txt);
     const double ws_room = dim_text_room(Ws1, h_txt);
-    const Obstacles::Box ws_over_span = row_box(line_y, (a1 + a2) / 2, ws_room);
+    const Obstacles::Box ws_over_span = row_box((a1 + a2) / 2, ws_room);
 
-    // The downcomer text where it reads best, right of nothing beyond x1_max: over its span,
-    // else between the shell and the weir where the shell crosses the dimension line, else
+    // The downcomer text where it reads best, its right edge at x1_max or left of it: over its
+    // span, else between the shell and the weir where the shell crosses the dimension line, else
     // outside the shell to the left, its dimension line drawn on under it.
     const auto place_wd = [&](Obstacles& obs, double x1_max) {
-        Obstacles::Box wd = row_box(line_y, (a0 + a1) / 2, wd_room);
+        Obstacles::Box wd = row_box((a0 + a1) / 2, wd_room);
         if (wd.x1 <= x1_max && obs.clear(wd, m))
             return wd;
         const double inner = cx - std::sqrt(std::max(0.0, R * R - line_y * line_y));
-        wd = row_box(line_y, (inner + a1) / 2, wd_room);
+        wd = row_box((inner + a1) / 2, wd_room);
         if (inner < a1 && wd.x1 <= x1_max && obs.clear(wd, m))
             return wd;
-        const double right = std::min(shell_left(line_y) - m, x1_max);
+        const double right = std::min(shell_left - m, x1_max);
         t.wd_outside = true;
         return obs.slide_left({right - wd_room, wd.y0, right, wd.y1}, m);
     };

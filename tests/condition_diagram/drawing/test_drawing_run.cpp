@@ -109,14 +109,6 @@ void check_saved_layout(const ConditionDiagramInput& in, const RunQuantities& q,
     // Every tray keeps its number, wherever it had to move.
     for (int n = 1; n <= in.NP; ++n)
         QVERIFY2(texts.contains(QString::number(n)), qPrintable(scale + QString::number(n)));
-    // The header's $DIMTXT, $DIMASZ and $DIMGAP are those the dimensions are drawn with.
-    const QByteArray header = python(
-        {QStringLiteral(QV_SOURCE_DIR "/tests/check_drawing_sheet.py"), "layout.dxf", "header"},
-        &ok);
-    QVERIFY(ok);
-    QVERIFY2(QJsonDocument::fromJson(header).object()["header_dimensions"].isArray() &&
-                 QJsonDocument::fromJson(header).object()["header_dimensions"].toArray().isEmpty(),
-             header.constData());
 }
 
 } // namespace
@@ -186,6 +178,15 @@ void TestDrawingRun::full_run() {
     const QJsonObject s = summarize("工艺条件图.dxf", frame_name);
     QVERIFY(!s.isEmpty());
     QCOMPARE(s["audit_errors"].toInt(), 0);
+    // The header's $DIMTXT, $DIMASZ and $DIMGAP are those the dimensions are drawn with.
+    bool ok = false;
+    const QByteArray header = python(
+        {QStringLiteral(QV_SOURCE_DIR "/tests/check_drawing_sheet.py"), "工艺条件图.dxf", "header"},
+        &ok);
+    QVERIFY(ok);
+    QVERIFY2(QJsonDocument::fromJson(header).object()["header_dimensions"].isArray() &&
+                 QJsonDocument::fromJson(header).object()["header_dimensions"].toArray().isEmpty(),
+             header.constData());
 
     // Per layer, the column's entities beside what the frame leaves: shell, heads, skirt,
     // eight nozzles, bottom pipe, anchor bolts and davit outlines; six manhole marks; the

@@ -18,6 +18,10 @@ inline const QString kLayerHidden = QStringLiteral("虚线");
 
 // Height of every tag and label of the diagram, full-size millimetres.
 constexpr double kTextHeight = 130.0;
+// The smallest height a label may have on paper: drawing standards allow no smaller text,
+// and no plotter prints one legibly. At scales where kTextHeight gives less, the labels are
+// drawn this high on paper.
+constexpr double kLabelMinPaperHeight = 1.8;
 
 // Plate flange (welded-on, flat face) for a nominal diameter: (outside diameter, thickness)
 // in mm; nullopt for a DN the flange table has no row for.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace condition_diagram {
 
@@ -61,6 +63,40 @@ double text_units(const QString& text) {
     double units = 0;
     for (QChar ch : text)
         units += ch.unicode() < 0x2E80 ? kLatinAdvance : 1.0;
+    return units;
+}
+
+// The width of a label in heights: for each character the wider of LibreCAD's (as for every
+// text above) and that of the drawing's CJK font. A reader that draws the template's fonts
+// with the shipped Source Han Sans SC sets its em at 1/0.72 of the text height, as the
+// program's own plot does, so that digits and capitals stand one text height tall; its
+// advances, in thousandths of the em, regular and bold: digits 555 and 589, M 812 and 854,
+// N 722 and 749, T 599 and 625, L 543 and 578. The bold ones, the wider, are taken: M and N
+// are wider than LibreCAD draws them.
+double label_units(const QString& text) {
+    constexpr double kEmPerHeight = 1 / 0.72;
+    double units = 0;
+    for (QChar ch : text) {
+        double cjk = 0;
+        switch (ch.unicode()) {
+        case 'M':
+            cjk = 0.854;
+            break;
+        case 'N':
+            cjk = 0.749;
+            break;
+        case 'T':
+            cjk = 0.625;
+            break;
+        case 'L':
+            cjk = 0.578;
+            break;
+        default:
+            cjk = ch >= QLatin1Char('0') && ch <= QLatin1Char('9') ? 0.589 : 0.0;
+            break;
+        }
+        units += std::max(text_units(QString(ch)), cjk * kEmPerHeight);
+    }
     return units;
 }
 
@@ -207,15 +243,19 @@ bool segment_crosses(const Box& box, V a, V b) {
 class Geometry {
 public:
     // All: everything drawn, which a dimension text keeps clear of. Outlines: all but the
-    // centre lines and the tray symbols, which a label keeps clear of; a label stands beside
-    // its centre line by design, and a tray number over the tray symbols wherever the spacing
-    // is smaller than its height. Trays: the tray symbols alone, which a manhole label keeps
-    // clear of too.
-    enum Which { All, Outlines, Trays };
+    // centre lines and the tray symbols; Trays: the tray symbols alone; Dimensions: the
+    // dimensions' lines, extension lines and arrowheads. A label keeps clear of these three
+    // and stands beside its centre line by design.
+    enum Which { All, Outlines, Trays, Dimensions };
 
     Geometry(const cad::Sketch& ms, int SCfactor, Which which = All) {
         const double k = 1.0 / SCfactor;
         for (const cad::SketchEntity& e : ms.entities()) {
+            if (which == Dimensions) {
+                if (e.kind == cad::SketchKind::DimAligned || e.kind == cad::SketchKind::DimRotated)
+                    add_dimension(e, k);
+                continue;
+            }
             const bool tray = e.kind == cad::SketchKind::BlockRef;
             if ((which == Outlines && (e.layer == kLayerCentre || tray)) ||
                 (which == Trays && !tray))
@@ -287,6 +327,45 @@ public:
     }
 
 private:
+    // A dimension as the CAD engine draws it on paper: extension lines from just off their
+    // origins to just past the dimension line, the line, and closed arrowheads a sixth of
+    // their length wide each way, inside the line where it has room for both, else outside
+    // it on run-on lines twice their length.
+    void add_dimension(const cad::SketchEntity& e, double k) {
+        V u, e1, e2;
+        dim_frame(e, u, e1, e2);
+        e1 = e1 * k;
+        e2 = e2 * k;
+        for (const auto& [origin, end] : {std::pair{v(e.a) * k, e1}, std::pair{v(e.b) * k, e2}}) {
+            const double l = std::hypot(end.x - origin.x, end.y - origin.y);
+            if (l > kDimExtOffset) {
+                const V w = (end - origin) * (1 / l);
+                add(origin + w * kDimExtOffset, end + w * kDimExtExtend);
+            }
+        }
+        add(e1, e2);
+        const double length = std::hypot(e2.x - e1.x, e2.y - e1.y);
+        const V d = length > 0 ? (e2 - e1) * (1 / length) : u;
+        const double a = kDimArrowSize;
+        const auto arrow = [&](V tip, V toward) {
+            const V n{-toward.y, toward.x};
+            const V base = tip + toward * a;
+            const V p = base + n * (a / 6), q = base - n * (a / 6);
+            add(tip, p);
+            add(p, q);
+            add(q, tip);
+        };
+        if (length >= 2 * a) {
+            arrow(e1, d);
+            arrow(e2, d * -1);
+        } else {
+            arrow(e1, d * -1);
+            arrow(e2, d);
+            add(e1 - d * (2 * a), e1);
+            add(e2, e2 + d * (2 * a));
+        }
+    }
+
     void add(V a, V b) {
         Boxer bx;
         bx.add(a);
@@ -326,26 +405,218 @@ Box label_box(V p, double w, double h, double k) {
     return {p.x * k, (p.y - h) * k, (p.x + w) * k, p.y * k};
 }
 
-// Moves the labels of the drawing that would touch a label placed before them or a drawn
-// outline (the shell, a head, a nozzle, a manhole circle; for a manhole label the tray
-// symbols too), as a draughtsman would: a tray number to the other side of the column's axis
-// or of its tray line, a manhole label beside, above or below its circle, a nozzle's tag above
-// or below its axis, and where the shell is too narrow or crowded, outside it on the left, the
-// side away from the dimension chain. A label with no place clear of both takes the first
-// place clear of the other labels. A tray number with no room anywhere is left out: its tray
-// stands between its numbered neighbours, and the dimension chain gives its spacing. Returns
-// the boxes of the labels kept.
+// Labels are drawn kTextHeight high at full size; where the scale would print that smaller
+// than kLabelMinPaperHeight, they are drawn that high on paper instead.
+void raise_labels_to_print(cad::Sketch& ms, int SCfactor) {
+    const double least = kLabelMinPaperHeight * SCfactor;
+    for (cad::SketchEntity& e : ms.entities()) {
+        if (e.kind == cad::SketchKind::MText && e.height < least)
+            e.height = least;
+    }
+}
+
+// What the places of one label are worked out from, full-size mm.
+struct LabelRoom {
+    double R = 0;         // the shell's radius; 0 where the drawing has no shell
+    double SCfactor = 1;  // the drawing's scale
+    double w = 0, h = 0;  // the label's width and height
+    double word = 0;      // the gap between two labels side by side
+    double gap = 0;       // the gap between two labels one over the other
+    double clearance = 0; // how far a label stands off a line it is put beside
+    double lane_width = 0;
+
+    // Left of the shell in lanes as wide as a label of three characters, each ending a
+    // word's gap short of the wall or of the lane before it: the side away from the
+    // dimension chain.
+    double outside(int lane) const { return -R - word - w - lane * lane_width; }
+    // A place within the shell's walls; outside on the right stand the nozzles' tags and the
+    // dimension chain.
+    void within(std::vector<V>& out, V c) const {
+        if (R <= 0 || (c.x >= -R && c.x + w <= R))
+            out.push_back(c);
+    }
+};
+
+// Where a tray number's middle may stand, full size: nearer its own tray line than the one
+// above or below it, by a little, so that it reads against its own tray; a manhole label's
+// likewise against its own circle among the manholes'.
+struct Band {
+    double lo, hi;
+    bool holds(double y) const { return y > lo && y < hi; }
+};
+
+constexpr double kNearMargin = 0.1; // paper mm
+// How many lanes left of the shell a label may go out to: a column with a tray spacing under
+// half a label's height and a manhole on every tray needs four for its numbers and its
+// manhole labels.
+constexpr int kOutsideLanes = 8;
+
+Band near_band(const std::vector<double>& levels, std::size_t j, double SCfactor) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double own = levels[j];
+    Band b{-inf, inf};
+    if (j > 0) {
+        const double half = (levels[j - 1] - own) / 2;
+        b.hi = own + half - std::min(kNearMargin * SCfactor, half / 4);
+    }
+    if (j + 1 < levels.size()) {
+        const double half = (own - levels[j + 1]) / 2;
+        b.lo = own - half + std::min(kNearMargin * SCfactor, half / 4);
+    }
+    return b;
+}
+
+// A tray number's places, its top left corner, the band its middle keeps within left to the
+// caller: where the drawing puts it; across the axis and under its tray line; just over or
+// just under its line inside the shell, beside the axis and further out; level with its
+// line between the plate's end and the far wall, where only the neighbours' plates run; then
+// outside left of the shell, level with its line, else a little above or below it.
+std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const Band& band,
+                                  const LabelRoom& r) {
+    const double own = tray.a.y;
+    const double w = r.w, h = r.h;
+    std::vector<V> out{given};
+    // The same distance under the tray line as the number stands above it.
+    const double mirrored = own - (given.y - h - own);
+    for (double y : {given.y, mirrored}) {
+        r.within(out, {-given.x - w, y});
+        if (y != given.y)
+            r.within(out, {given.x, y});
+    }
+    for (int j = 1; j <= 2; ++j) {
+        r.within(out, {given.x + j * (w + r.word), given.y});
+        r.within(out, {-given.x - w - j * (w + r.word), given.y});
+    }
+    for (double y : {own + r.clearance + h, own - r.clearance}) {
+        for (int j = 0; j <= 2; ++j) {
+            r.within(out, {given.x + j * (w + r.word), y});
+            r.within(out, {-given.x - w - j * (w + r.word), y});
+        }
+    }
+    // "偶数板" stands on the left wall and its plate runs to the right, "奇数板" the other way.
+    const bool from_left = tray.a.x < 0;
+    const double level = own + h / 2;
+    r.within(out, from_left ? V{r.R - r.clearance - w, level} : V{-r.R + r.clearance, level});
+    const double up = std::min(band.hi - own, h), down = std::min(own - band.lo, h);
+    for (int lane = 0; lane < kOutsideLanes; ++lane) {
+        for (double d : {0.0, 0.5 * up, -0.5 * down, 0.9 * up, -0.9 * down})
+            out.push_back({r.outside(lane), level + d});
+    }
+    return out;
+}
+
+// A manhole label's places, the band its middle keeps within left to the caller: beside its
+// circle level with its centre, past its diameter dimension's arrows; beside the circle just
+// over or just under the dimension line; above or below the circle where the spacing leaves
+// room; beside it further up or down; outside the shell at the circle's height, else just
+// over or under the dimension line's height, else a little further up or down.
+std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, const Band& band,
+                                    const LabelRoom& r) {
+    const double w = r.w, h = r.h;
+    double cx = 0, radius = 0;
+    if (diameter) {
+        cx = (diameter->a.x + diameter->b.x) / 2;
+        radius = std::fabs(diameter->b.x - diameter->a.x) / 2;
+    }
+    // Where the dimension line is too short for its arrows they stand outside it on run-on
+    // lines twice their length.
+    const double arrows = 2 * kDimArrowSize * r.SCfactor;
+    const double reach = 2 * radius >= arrows ? radius : radius + arrows;
+    // Off the dimension line by its arrowheads' half width and a line's gap.
+    const double off = kDimArrowSize / 6 * r.SCfactor + r.clearance;
+    const double y = given.y;
+    std::vector<V> out{given};
+    r.within(out, {cx + reach + r.word, y + h / 2});
+    r.within(out, {cx - reach - r.word - w, y + h / 2});
+    for (double top : {y + off + h, y - off}) {
+        r.within(out, {cx + radius + r.word, top});
+        r.within(out, {cx - radius - r.word - w, top});
+    }
+    r.within(out, {given.x, y + radius + r.gap + h});
+    r.within(out, {given.x, y - radius - r.gap});
+    for (int j = 1; j <= 3; ++j) {
+        r.within(out, {cx + radius + r.word, y + off + h + j * (h + r.gap)});
+        r.within(out, {cx + radius + r.word, y - off - j * (h + r.gap)});
+    }
+    const double up = std::min(band.hi - y, 2 * h), down = std::min(y - band.lo, 2 * h);
+    for (int lane = 0; lane < kOutsideLanes; ++lane) {
+        const double x = r.outside(lane);
+        out.push_back({x, y + h / 2});
+        out.push_back({x, y + off + h});
+        out.push_back({x, y - off});
+        for (double f : {0.3, 0.6, 0.9}) {
+            out.push_back({x, y + h / 2 + f * up});
+            out.push_back({x, y + h / 2 - f * down});
+        }
+    }
+    return out;
+}
+
+// A nozzle tag's places: where the drawing puts it, under the nozzle's axis, on the right of
+// a nozzle pointing right or up; left of its flange, as far from it, for a nozzle pointing
+// left; then above the axis or level with it; stepped up or down a line at a time; and
+// further out, away from the vessel, past the dimension lines beside it.
+std::vector<V> tag_places(V given, const LabelRoom& r) {
+    const double w = r.w, h = r.h;
+    const bool left = given.x < 0 && (r.R <= 0 || given.x < -r.R);
+    const V mirrored{given.x - w, given.y};
+    const V further{mirrored.x - r.lane_width, given.y};
+    std::vector<V> out;
+    std::vector<V> starts = left ? std::vector<V>{mirrored, further, given} : std::vector<V>{given};
+    if (left) {
+        out.push_back(mirrored);
+        out.push_back(further);
+    }
+    for (int j = 1; j <= 3; ++j) {
+        for (const V& c : starts) {
+            out.push_back({c.x, c.y + j * (h + r.gap)});
+            out.push_back({c.x, c.y - j * (h + r.gap)});
+        }
+    }
+    const V base = left ? mirrored : given;
+    const double step = (w / 2 + r.word) * (left ? -1 : 1);
+    for (int s = 0; s <= 24; ++s) {
+        for (double dy : {h / 2, h, 0.0})
+            out.push_back({base.x + s * step, base.y + dy});
+    }
+    return out;
+}
+
+// Moves the labels of the drawing that would touch a label placed before them, a drawn
+// outline (the shell, a head, a nozzle, a manhole circle, the tray plates and downcomers) or
+// a dimension's line, extension line or arrowhead, as a draughtsman would: a tray number to
+// the other side of the column's axis or of its tray line, a manhole label beside, above or
+// below its circle, a nozzle's tag above or below its axis or further out, and where the
+// shell is too narrow or crowded, outside it on the left, the side away from the dimension
+// chain. A tray number stays nearer its own tray line than any other. A label with no place
+// clear of everything takes the first place clear of the other labels (a tray number one
+// still near its line, if there is one). A tray number with no room anywhere is left out: its
+// tray stands between its numbered neighbours, and the dimension chain gives its spacing.
+// Returns the boxes of the labels kept.
 std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
     const double k = 1.0 / SCfactor;
     const Geometry outlines(ms, SCfactor, Geometry::Outlines);
     const Geometry trays(ms, SCfactor, Geometry::Trays);
-    // The shell is drawn first, its top tangent line from wall to wall.
-    const double R = !ms.entities().empty() && ms.entities().front().kind == cad::SketchKind::Line
-                         ? std::fabs(ms.entities().front().a.x)
-                         : 0.0;
-    std::vector<Box> placed;
-    std::vector<bool> dropped(ms.size(), false);
+    const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
     auto& entities = ms.entities();
+    // The shell is drawn first, its top tangent line from wall to wall.
+    const double R = !entities.empty() && entities.front().kind == cad::SketchKind::Line
+                         ? std::fabs(entities.front().a.x)
+                         : 0.0;
+    // The tray levels, top down, as the tray symbols are drawn; the manholes' levels, top
+    // down, from their diameter dimensions, each drawn right before its label.
+    std::vector<double> levels, manholes;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        const cad::SketchEntity& e = entities[i];
+        if (e.kind == cad::SketchKind::BlockRef)
+            levels.push_back(e.a.y);
+        if (i > 0 && e.kind == cad::SketchKind::MText && label_kind(e.text) == LabelKind::Manhole &&
+            entities[i - 1].kind == cad::SketchKind::DimAligned)
+            manholes.push_back(entities[i - 1].a.y);
+    }
+    std::sort(manholes.begin(), manholes.end(), std::greater<>());
+    std::vector<Box> placed;
+    std::vector<bool> dropped(entities.size(), false);
     double paper_gap = 0, word_gap = 0;
     const auto clear = [&](const Box& b) {
         for (const Box& p : placed) {
@@ -355,117 +626,75 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         }
         return true;
     };
+    std::size_t trays_seen = 0;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         cad::SketchEntity& e = entities[i];
+        if (e.kind == cad::SketchKind::BlockRef)
+            ++trays_seen;
         if (e.kind != cad::SketchKind::MText)
             continue;
-        const double h = e.height;
-        const double w = text_units(e.text) * h;
+        LabelRoom room;
+        room.R = R;
+        room.SCfactor = SCfactor;
+        room.h = e.height;
+        room.w = label_units(e.text) * room.h;
         // Labels keep apart by the texts' gap, or by a third of their height where the scale
         // makes them smaller than that on paper.
-        paper_gap = std::min(kTextGap, h * k / 3);
-        word_gap = std::max(paper_gap, kWordGap * h * k);
-        const double gap = paper_gap * SCfactor; // full size
-        const double word = word_gap * SCfactor; // full size
+        paper_gap = std::min(kTextGap, room.h * k / 3);
+        word_gap = std::max(paper_gap, kWordGap * room.h * k);
+        room.gap = paper_gap * SCfactor;
+        room.word = word_gap * SCfactor;
+        room.clearance = 1.5 * kLineGap * SCfactor;
+        room.lane_width = 3 * kLatinAdvance * room.h + room.word;
         const V given = v(e.a);
-        std::vector<V> candidates{given};
         const LabelKind kind = label_kind(e.text);
-        // Left of the shell in lanes as wide as a label of three characters, each ending a
-        // word's gap short of the wall or of the lane before it.
-        const double lane_width = 3 * kLatinAdvance * h + word;
-        const auto outside = [&](int lane) { return -R - word - w - lane * lane_width; };
-        // A place within the shell's walls; outside on the right stand the nozzles' tags and
-        // the dimension chain.
-        const auto within = [&](V c) {
-            if (R <= 0 || (c.x >= -R && c.x + w <= R))
-                candidates.push_back(c);
-        };
-        if (kind == LabelKind::TrayNumber) {
-            // The tray's symbol comes right before its number, standing on a wall.
-            double tray = given.y;
-            if (i > 0 && entities[i - 1].kind == cad::SketchKind::BlockRef)
-                tray = entities[i - 1].a.y;
-            // The same distance under the tray line as the number stands above it.
-            const double below = tray - (given.y - h - tray);
-            for (double y : {given.y, below}) {
-                within({-given.x - w, y});
-                if (y != given.y)
-                    within({given.x, y});
-            }
-            for (int j = 1; j <= 2; ++j) {
-                within({given.x + j * (w + word), given.y});
-                within({-given.x - w - j * (w + word), given.y});
-            }
-            // Outside, where no tray line runs, first level with the tray line.
-            for (int lane = 0; lane <= 2; ++lane) {
-                for (double y : {tray + h / 2, given.y, below})
-                    candidates.push_back({outside(lane), y});
-            }
+        std::vector<V> candidates;
+        Band band{-std::numeric_limits<double>::infinity(),
+                  std::numeric_limits<double>::infinity()};
+        // The tray's symbol comes right before its number, the manhole mark's diameter
+        // dimension right before its label.
+        const cad::SketchEntity* before = i > 0 ? &entities[i - 1] : nullptr;
+        if (kind == LabelKind::TrayNumber && before && before->kind == cad::SketchKind::BlockRef) {
+            band = near_band(levels, trays_seen - 1, SCfactor);
+            candidates = tray_number_places(*before, given, band, room);
         } else if (kind == LabelKind::Manhole) {
-            // The manhole mark's diameter dimension comes right before its label.
-            double cx = 0, r = 0;
-            if (i > 0 && entities[i - 1].kind == cad::SketchKind::DimAligned) {
-                const cad::SketchEntity& d = entities[i - 1];
-                cx = (d.a.x + d.b.x) / 2;
-                r = std::fabs(d.b.x - d.a.x) / 2;
+            // Nearer its own circle than any other manhole's too.
+            const bool dim = before && before->kind == cad::SketchKind::DimAligned;
+            if (dim) {
+                const auto at = std::find(manholes.begin(), manholes.end(), before->a.y);
+                band =
+                    near_band(manholes, static_cast<std::size_t>(at - manholes.begin()), SCfactor);
             }
-            const double y = given.y + h / 2;
-            within({cx + r + word, y});
-            within({cx - r - word - w, y});
-            // Above or below the circle, where the spacing leaves room.
-            within({given.x, given.y + r + gap + h});
-            within({given.x, given.y - r - gap});
-            for (int j = 1; j <= 3; ++j) {
-                within({cx + r + word, y + j * (h + gap)});
-                within({cx + r + word, y - j * (h + gap)});
-            }
-            // Outside the shell at the circle's height, else half a line up or down at a time.
-            for (int lane = 0; lane <= 1; ++lane) {
-                candidates.push_back({outside(lane), y});
-                for (int j = 1; j <= 4; ++j) {
-                    candidates.push_back({outside(lane), y + j * (h + gap) / 2});
-                    candidates.push_back({outside(lane), y - j * (h + gap) / 2});
-                }
-            }
+            candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
+        } else if (kind == LabelKind::Tag) {
+            candidates = tag_places(given, room);
         } else {
-            // A tag left of its nozzle ends where it starts on the right, a flange's length
-            // beyond the flange.
-            const V mirrored{given.x - w, given.y};
-            const bool left = given.x < 0;
-            const V further{mirrored.x - lane_width, given.y};
-            if (left) {
-                candidates.push_back(mirrored);
-                candidates.push_back(further);
-            }
-            for (int j = 1; j <= 3; ++j) {
-                for (const V& c :
-                     left ? std::vector<V>{mirrored, further, given} : std::vector<V>{given}) {
-                    candidates.push_back({c.x, c.y + j * (h + gap)});
-                    candidates.push_back({c.x, c.y - j * (h + gap)});
-                }
-            }
+            candidates = {given};
         }
         bool kept = false;
-        // First a place clear of the labels and of the outlines, else one clear of the labels.
-        for (int pass = 0; pass < 2 && !kept; ++pass) {
+        // First a place clear of the labels, the outlines and the dimensions, then one clear
+        // of the labels, then (a tray number) one clear of the labels though far from its line.
+        for (int pass = 0; pass < 3 && !kept; ++pass) {
             for (const V& c : candidates) {
-                const Box b = label_box(c, w, h, k);
-                const bool drawn_clear =
-                    !outlines.crosses(b, kLineGap) &&
-                    (kind != LabelKind::Manhole || !trays.crosses(b, kLineGap));
-                if (clear(b) && (pass == 1 || drawn_clear)) {
-                    e.a = {c.x, c.y, e.a.z};
-                    placed.push_back(b);
-                    kept = true;
-                    break;
-                }
+                if (pass < 2 && !band.holds(c.y - room.h / 2))
+                    continue;
+                const Box b = label_box(c, room.w, room.h, k);
+                if (!clear(b))
+                    continue;
+                if (pass == 0 && (outlines.crosses(b, kLineGap) || trays.crosses(b, kLineGap) ||
+                                  dimensions.crosses(b, kLineGap)))
+                    continue;
+                e.a = {c.x, c.y, e.a.z};
+                placed.push_back(b);
+                kept = true;
+                break;
             }
         }
         if (!kept) {
             if (kind == LabelKind::TrayNumber)
                 dropped[i] = true;
             else
-                placed.push_back(label_box(given, w, h, k));
+                placed.push_back(label_box(given, room.w, room.h, k));
         }
     }
     std::size_t n = 0;
@@ -549,6 +778,7 @@ std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
 } // namespace
 
 void keep_texts_apart(cad::Sketch& ms, int SCfactor) {
+    raise_labels_to_print(ms, SCfactor);
     std::vector<Box> placed = place_labels(ms, SCfactor);
     const Geometry geometry(ms, SCfactor);
     // The dimension lines, so that a moved text does not sit on another dimension's line.
@@ -635,7 +865,7 @@ Box paper_box(const cad::SketchEntity& e, int SCfactor) {
     case cad::SketchKind::MText: {
         // Attached at its top left corner, as the drawing adds it.
         const double h = e.height * k;
-        add_text(b, v(e.a) * k, {1, 0}, text_units(e.text) * h, h, 0, -h);
+        add_text(b, v(e.a) * k, {1, 0}, label_units(e.text) * h, h, 0, -h);
         break;
     }
     case cad::SketchKind::BlockRef: {

@@ -9,7 +9,8 @@ namespace condition_diagram {
 // 1:SCfactor about the origin, in paper mm: lines, arcs and labels shrink with the drawing,
 // a dimension's text, arrows and extension-line overshoot keep their paper sizes. Texts are
 // measured as wide as the widest reader draws them (7/8 of the height for a Latin character,
-// a full height for a CJK one). A tray symbol spans the column from the wall it stands on.
+// a full height for a CJK one; a label's M and N as wide as the drawing's CJK font draws
+// them). A tray symbol spans the column from the wall it stands on.
 Box paper_box(const cad::SketchEntity& e, int SCfactor);
 
 // Whether every entity of the column lies inside the frame's border and at least
@@ -19,12 +20,16 @@ bool column_fits(const cad::Sketch& column, int SCfactor, const FrameLayout& fra
                  const cad::Point& frame_at);
 
 // Keeps the texts of the drawing apart as a draughtsman would, for the scale 1:SCfactor the
-// drawing will be shrunk to. First the labels, in their order, each kept where it stands when
-// clear of the labels before it and of the outlines (shell, heads, nozzles, manhole circles;
-// not the centre lines): else a tray number goes to the other side of the column's axis or of
-// its tray line, a manhole label beside, above or below its circle, a nozzle's tag above or
-// below its axis, and where the shell has no room, left of it, away from the dimension chain;
-// a tray number with no room at all is left out. Then each dimension text that would
+// drawing will be shrunk to. First the labels, raised to kLabelMinPaperHeight on paper where
+// their full-size height would print smaller, in their order, each kept where it stands when
+// clear of the labels before it, of the outlines (shell, heads, nozzles, manhole circles, tray
+// plates and downcomers; not the centre lines) and of the dimensions' lines and arrowheads:
+// else a tray number goes to the other side of the column's axis or of its tray line, a
+// manhole label beside, above or below its circle, a nozzle's tag above or below its axis or
+// further out, and where the shell has no room, left of it, away from the dimension chain; a
+// tray number always nearer its own tray line than any other, a manhole label nearer its own
+// circle than any other manhole's; a tray number with no room at all is left out. Then each
+// dimension text that would
 // overlap a text placed before it, another dimension's line or a drawn line, circle or arc
 // (the tray symbols' lines too) moves: along its line off the foot, to the far side of the
 // line, beyond an end of the line, further out on the far side, else to the nearest clear

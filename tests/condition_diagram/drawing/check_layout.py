@@ -1,6 +1,8 @@
 """Reads a condition-diagram DXF with ezdxf and checks where its entities lie on the sheet.
 
-usage: check_layout.py DRAWING TEMPLATE FRAME_BLOCK INSERT_X INSERT_Y COLUMN_COUNT
+usage: check_layout.py DRAWING TEMPLATE FRAME_BLOCK INSERT_X INSERT_Y COLUMN_COUNT [FONTS]
+       check_layout.py --serve   (one JSON array of those arguments a line on standard input,
+                                  one JSON report a line on standard output)
 
 The first COLUMN_COUNT entities of model space are the column (the run adds them before the
 frame's parts). The frame's boxes come from the template's frame block moved to the
@@ -18,14 +20,25 @@ outlines) and the notes block qvd. Prints JSON:
   crossed        dimension texts that a line, circle, arc, ellipse or polyline of model space
                  runs through, the lines of block references (the tray symbols) included
   labels_crossed column labels (tray numbers, manhole labels, nozzle tags) that a line,
-                 circle, arc, ellipse or polyline of model space runs through: the shell, the
-                 heads, the nozzles, the manhole circles; not the centre lines, which the
-                 labels stand beside by design, nor the tray symbols, which a tray number
-                 stands over at spacings smaller than its height. A label wholly inside a
-                 circle is clear of it.
+                 circle, arc, ellipse or polyline of model space runs through (the shell, the
+                 heads, the nozzles, the manhole circles), a line of a tray symbol (plate,
+                 weir, downcomer), or a dimension's line, extension line or arrowhead; not the
+                 centre lines, which the labels stand beside by design. A label wholly inside
+                 a circle is clear of it.
+  small_labels   column labels under 1.8 mm high, or not 130 mm at full size where that
+                 gives 1.8 mm or more on paper
+  trays_far      tray numbers whose middle is not nearer their own tray line (the level of
+                 their tray symbol) than any other tray line
+
+The column's labels are measured as wide as the wider of LibreCAD and the drawing's CJK font,
+the Source Han Sans SC files in FONTS (the run folder's fonts/), draws each character: the
+font's em 1/0.72 of the text height, as the program's own plot draws it, the wider of its
+regular and bold advances.
 """
 import json
 import math
+import os
+import struct
 import sys
 
 import ezdxf
@@ -41,12 +54,79 @@ LATIN_ADVANCE = 0.875
 WORD_GAP = 0.5
 
 
-def text_box(text, height, x, y, attachment, rotation_deg):
-    """The box of a text, LATIN_ADVANCE of its height per Latin character and a full height
-    per CJK one, lines 1.6 heights apart."""
+# The CJK font's em against the text height, and the smallest label height on paper.
+EM_PER_HEIGHT = 1 / 0.72
+LEAST_LABEL = 1.8
+LABEL_HEIGHT = 130.0
+
+
+def latin_units(c):
+    return LATIN_ADVANCE if ord(c) < 0x2E80 else 1.0
+
+
+def font_advances(path):
+    """The advance width of every BMP character of an OpenType font, in ems."""
+    with open(path, "rb") as f:
+        data = f.read()
+    tables = {}
+    for i in range(struct.unpack(">H", data[4:6])[0]):
+        tag, _, off, length = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+        tables[tag.decode("latin-1")] = off
+    units = struct.unpack(">H", data[tables["head"] + 18:tables["head"] + 20])[0]
+    metrics = struct.unpack(">H", data[tables["hhea"] + 34:tables["hhea"] + 36])[0]
+    hmtx = tables["hmtx"]
+    cmap = tables["cmap"]
+    glyphs = {}
+    for i in range(struct.unpack(">H", data[cmap + 2:cmap + 4])[0]):
+        _, _, off = struct.unpack(">HHI", data[cmap + 4 + 8 * i:cmap + 12 + 8 * i])
+        o = cmap + off
+        if struct.unpack(">H", data[o:o + 2])[0] != 4:
+            continue
+        n2 = struct.unpack(">H", data[o + 6:o + 8])[0]
+        n = n2 // 2
+        ends = struct.unpack(">%dH" % n, data[o + 14:o + 14 + n2])
+        starts = struct.unpack(">%dH" % n, data[o + 16 + n2:o + 16 + 2 * n2])
+        deltas = struct.unpack(">%dh" % n, data[o + 16 + 2 * n2:o + 16 + 3 * n2])
+        ranges = o + 16 + 3 * n2
+        offsets = struct.unpack(">%dH" % n, data[ranges:ranges + n2])
+        for k in range(n):
+            for ch in range(starts[k], min(ends[k], 0x2E7F) + 1):
+                if offsets[k] == 0:
+                    g = (ch + deltas[k]) & 0xFFFF
+                else:
+                    a = ranges + 2 * k + offsets[k] + 2 * (ch - starts[k])
+                    g = struct.unpack(">H", data[a:a + 2])[0]
+                    g = (g + deltas[k]) & 0xFFFF if g else 0
+                glyphs.setdefault(ch, g)
+        break
+
+    def advance(g):
+        g = min(g, metrics - 1)
+        return struct.unpack(">H", data[hmtx + 4 * g:hmtx + 4 * g + 2])[0] / units
+
+    return {ch: advance(g) for ch, g in glyphs.items() if g}
+
+
+_FONTS = {}
+
+
+def label_widths(fonts_dir):
+    """Width of a label's character in heights: the wider of LibreCAD's and the CJK font's."""
+    if fonts_dir not in _FONTS:
+        cjk = {}
+        for name in ("SourceHanSansSC-Regular.otf", "SourceHanSansSC-Bold.otf"):
+            for ch, a in font_advances(os.path.join(fonts_dir, name)).items():
+                cjk[ch] = max(cjk.get(ch, 0.0), a * EM_PER_HEIGHT)
+        _FONTS[fonts_dir] = cjk
+    cjk = _FONTS[fonts_dir]
+    return lambda c: max(latin_units(c), cjk.get(ord(c), 0.0))
+
+
+def text_box(text, height, x, y, attachment, rotation_deg, units=latin_units):
+    """The box of a text, units(c) of its height per character (LATIN_ADVANCE for a Latin
+    one and a full height for a CJK one unless told), lines 1.6 heights apart."""
     lines = text.replace("\\P", "\n").split("\n")
-    w = max(sum(LATIN_ADVANCE if ord(c) < 0x2E80 else 1.0 for c in line)
-            for line in lines) * height
+    w = max(sum(units(c) for c in line) for line in lines) * height
     h = height * (len(lines) * 1.6 - 0.6)
     if attachment:
         col, row = (attachment - 1) % 3, (attachment - 1) // 3
@@ -67,12 +147,12 @@ def mtext_of(e):
     return e.plain_text()
 
 
-def box_of_text(e, dx=0.0, dy=0.0):
+def box_of_text(e, dx=0.0, dy=0.0, units=latin_units):
     if e.dxftype() == "MTEXT":
         p = e.dxf.insert
         rot = e.get_rotation()
         return text_box(mtext_of(e), e.dxf.char_height, p.x + dx, p.y + dy,
-                        e.dxf.get("attachment_point", 1), rot)
+                        e.dxf.get("attachment_point", 1), rot, units)
     p = e.dxf.insert
     return text_box(e.dxf.text, e.dxf.height, p.x + dx, p.y + dy, 0, e.dxf.get("rotation", 0.0))
 
@@ -106,10 +186,10 @@ def dimension_parts(doc, dim):
     return texts, union(boxes)
 
 
-def entity_box(doc, e):
+def entity_box(doc, e, units=latin_units):
     t = e.dxftype()
     if t in ("MTEXT", "TEXT"):
-        return box_of_text(e)
+        return box_of_text(e, units=units)
     if t == "DIMENSION":
         return dimension_parts(doc, e)[1]
     return plain_box(e)
@@ -154,6 +234,9 @@ def segments_of(e):
         if e.closed and pts:
             pts.append(pts[0])
         return list(zip(pts, pts[1:]))
+    if t == "SOLID":
+        pts = [(p.x, p.y) for p in (e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx3, e.dxf.vtx2)]
+        return list(zip(pts, pts[1:] + pts[:1]))
     if t == "INSERT":
         out = []
         for v in e.virtual_entities():
@@ -217,33 +300,75 @@ def crossed_dimension_texts(doc, msp):
     return out
 
 
-def crossed_labels(msp, count):
-    """The column's labels with a piece of the drawn outlines through them."""
-    pieces = pieces_of(e for e in msp
-                       if e.dxftype() not in ("INSERT", "DIMENSION") and e.dxf.layer != "中心线")
+def crossed_labels(doc, msp, count, units):
+    """The column's labels with a piece of the drawn outlines, the tray symbols or the
+    dimensions' lines and arrowheads through them."""
+    drawn = [e for e in msp if e.dxftype() != "DIMENSION" and e.dxf.layer != "中心线"]
+    for e in msp:
+        if e.dxftype() == "DIMENSION":
+            drawn.extend(g for g in doc.blocks.get(e.dxf.geometry)
+                         if g.dxftype() not in ("MTEXT", "TEXT"))
+    pieces = pieces_of(drawn)
     out = []
     for e in msp[:count]:
         if e.dxftype() != "MTEXT":
             continue
-        fault = crossing(mtext_of(e), box_of_text(e), pieces)
+        fault = crossing(mtext_of(e), box_of_text(e, units=units), pieces)
         if fault:
             out.append(fault)
     return out
 
 
-def main():
-    path, tpl_path, frame_name = sys.argv[1], sys.argv[2], sys.argv[3]
-    ix, iy, count = float(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6])
+def small_labels(msp, count, scale):
+    """The column's labels not as high as they should be on paper."""
+    want = max(LABEL_HEIGHT / scale, LEAST_LABEL)
+    return ["%s %.3f, not %.3f" % (mtext_of(e), e.dxf.char_height, want)
+            for e in msp[:count]
+            if e.dxftype() == "MTEXT" and abs(e.dxf.char_height - want) > 1e-6]
+
+
+def trays_far(msp, count, units):
+    """Tray numbers nearer another tray line than their own: tray n is the n-th tray symbol
+    drawn, and its line lies at the symbol's insertion point."""
+    levels = [e.dxf.insert.y for e in msp[:count] if e.dxftype() == "INSERT"]
+    out = []
+    for e in msp[:count]:
+        s = mtext_of(e) if e.dxftype() == "MTEXT" else ""
+        if not s.isdigit() or not 1 <= int(s) <= len(levels):
+            continue
+        b = box_of_text(e, units=units)
+        middle = (b[1] + b[3]) / 2
+        own = abs(middle - levels[int(s) - 1])
+        nearest = min((abs(middle - y), n + 1) for n, y in enumerate(levels) if n + 1 != int(s))\
+            if len(levels) > 1 else None
+        if nearest and nearest[0] <= own:
+            out.append("%s at %.2f: %.2f from its line, %.2f from tray %d's" % (
+                s, middle, own, nearest[0], nearest[1]))
+    return out
+
+
+_TEMPLATES = {}
+
+
+def check(args):
+    path, tpl_path, frame_name = args[0], args[1], args[2]
+    ix, iy, count = float(args[3]), float(args[4]), int(args[5])
+    fonts = args[6] if len(args) > 6 else os.path.join(os.path.dirname(os.path.dirname(
+        os.path.abspath(tpl_path))), "fonts")
+    units = label_widths(fonts)
     doc = ezdxf.readfile(path)
     auditor = doc.audit()
-    tpl = ezdxf.readfile(tpl_path)
+    if tpl_path not in _TEMPLATES:
+        _TEMPLATES[tpl_path] = ezdxf.readfile(tpl_path)
+    tpl = _TEMPLATES[tpl_path]
     border, keepouts = frame_boxes(tpl, frame_name, ix, iy)
     msp = list(doc.modelspace())
+    scales = {int(e.dxf.dimstyle.split("-")[1]) for e in msp if e.dxftype() == "DIMENSION"}
 
     outside, too_close = [], []
     column_boxes = []
     for i, e in enumerate(msp[:count]):
-        b = entity_box(doc, e)
+        b = entity_box(doc, e, units)
         if b is None:
             continue
         column_boxes.append(b)
@@ -263,7 +388,8 @@ def main():
             texts.append(s)
             # The column's labels keep a word's gap between them; the tables' cells their own.
             label = i < count and t == "MTEXT"
-            text_boxes.append((s, box_of_text(e), e.dxf.char_height if label else None))
+            text_boxes.append((s, box_of_text(e, units=units if label else latin_units),
+                               e.dxf.char_height if label else None))
         elif t == "DIMENSION":
             parts, _ = dimension_parts(doc, e)
             text_boxes.extend((s, b, None) for s, b in parts)
@@ -287,7 +413,7 @@ def main():
                     text_boxes[i][0], [round(v, 2) for v in text_boxes[i][1]],
                     text_boxes[j][0], [round(v, 2) for v in text_boxes[j][1]]))
 
-    json.dump({
+    return {
         "audit_errors": len(auditor.errors),
         "border": border,
         "keepouts": keepouts,
@@ -298,8 +424,21 @@ def main():
         "texts": texts,
         "dimension_texts": dimension_texts,
         "crossed": crossed_dimension_texts(doc, msp),
-        "labels_crossed": crossed_labels(msp, count),
-    }, sys.stdout, ensure_ascii=False)
+        "labels_crossed": crossed_labels(doc, msp, count, units),
+        "small_labels": small_labels(msp, count, scales.pop()) if len(scales) == 1
+        else ["dimension styles %s" % sorted(scales)],
+        "trays_far": trays_far(msp, count, units),
+    }
+
+
+def main():
+    if sys.argv[1:] == ["--serve"]:
+        for line in sys.stdin:
+            json.dump(check(json.loads(line)), sys.stdout, ensure_ascii=False)
+            sys.stdout.write("\n")
+            sys.stdout.flush()
+    else:
+        json.dump(check(sys.argv[1:]), sys.stdout, ensure_ascii=False)
 
 
 main()

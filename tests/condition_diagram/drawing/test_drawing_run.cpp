@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,27 +71,61 @@ RunResult run_worker(const ConditionDiagramInput& in, const QString& out) {
     return r;
 }
 
+// One ezdxf reader for every drawing the layout tests read back: Python, ezdxf, the template
+// and the fonts are loaded once, not once a drawing.
+class LayoutChecker {
+public:
+    ~LayoutChecker() {
+        p_.closeWriteChannel();
+        if (!p_.waitForFinished(30000))
+            p_.kill();
+    }
+
+    // check_layout.py's report on a saved drawing; empty when the reader fails.
+    QJsonObject check(const QStringList& args) {
+        if (p_.state() == QProcess::NotRunning) {
+            p_.start(kPython, {QStringLiteral(QV_SOURCE_DIR
+                                              "/tests/condition_diagram/drawing/check_layout.py"),
+                               QStringLiteral("--serve")});
+            if (!p_.waitForStarted())
+                return {};
+        }
+        p_.write(QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact) +
+                 '\n');
+        while (!p_.canReadLine()) {
+            if (!p_.waitForReadyRead(120000)) {
+                qWarning().noquote() << p_.readAllStandardError();
+                return {};
+            }
+        }
+        return QJsonDocument::fromJson(p_.readLine()).object();
+    }
+
+private:
+    QProcess p_;
+};
+
 // Draws the column with the worker and reads the saved drawing back: every entity inside the
 // frame's border, the column clear of the tables and the notes, no two texts on top of each
 // other, no dimension text with a drawn line, circle or arc through it, no label across the
-// shell, a nozzle or a manhole circle, every dimension showing its full-size length as its
-// own text, the manhole row as the form chose it.
-void check_saved_layout(const ConditionDiagramInput& in, const RunQuantities& q,
-                        const QStringList& manhole_row) {
+// shell, a nozzle, a manhole circle, a tray symbol or a dimension's line or arrowhead (as wide
+// as LibreCAD or the CJK font draws it), every label high enough to print, every tray number
+// nearer its own tray line than any other, every dimension showing its full-size length as
+// its own text, the manhole row as the form chose it.
+void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
+                        const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
 
     const auto count = static_cast<qlonglong>(draw_column(in, q).size());
     const cad::Point at =
         frame_insertion_point(in.sheet_size, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
-    bool ok = false;
-    const QByteArray out = python(
-        {QStringLiteral(QV_SOURCE_DIR "/tests/condition_diagram/drawing/check_layout.py"),
-         "layout.dxf", kTemplate, frame_block_name(in.sheet_size), QString::number(at.x, 'g', 17),
-         QString::number(at.y, 'g', 17), QString::number(count)},
-        &ok);
-    QVERIFY(ok);
-    const QJsonObject s = QJsonDocument::fromJson(out).object();
+    const QJsonObject s =
+        checker.check({QFileInfo("layout.dxf").absoluteFilePath(),
+                       QStringLiteral(QV_RUN_DIR "/") + kTemplate, frame_block_name(in.sheet_size),
+                       QString::number(at.x, 'g', 17), QString::number(at.y, 'g', 17),
+                       QString::number(count), QStringLiteral(QV_RUN_DIR "/fonts")});
+    QVERIFY(!s.isEmpty());
     const auto listed = [&s](const char* key) {
         QStringList l;
         for (const QJsonValue& v : s[QLatin1String(key)].toArray())
@@ -99,8 +134,8 @@ void check_saved_layout(const ConditionDiagramInput& in, const RunQuantities& q,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
-    for (const char* key :
-         {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "dimension_texts"})
+    for (const char* key : {"outside", "too_close", "overlaps", "crossed", "labels_crossed",
+                            "small_labels", "trays_far", "dimension_texts"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
@@ -118,6 +153,7 @@ class TestDrawingRun : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -132,6 +168,7 @@ private slots:
 
 private:
     std::unique_ptr<qv_test::WorkingFolder> dir_;
+    std::unique_ptr<LayoutChecker> checker_;
 };
 
 void TestDrawingRun::initTestCase() {
@@ -140,6 +177,11 @@ void TestDrawingRun::initTestCase() {
     bool ok = false;
     python({"-c", "import ezdxf"}, &ok);
     QVERIFY2(ok, "ezdxf for /usr/bin/python3");
+    checker_ = std::make_unique<LayoutChecker>();
+}
+
+void TestDrawingRun::cleanupTestCase() {
+    checker_.reset();
 }
 
 void TestDrawingRun::init() {
@@ -472,7 +514,7 @@ void TestDrawingRun::sheet_layout() {
     const RunQuantities q = run_quantities(in);
     QVERIFY(q.fits_sheet);
     QTEST(q.SCfactor, "SCfactor");
-    check_saved_layout(in, q, manhole_row);
+    check_saved_layout(*checker_, in, q, manhole_row);
 }
 
 // Columns the form's own check accepts at the edges of what it accepts: small manhole and
@@ -522,6 +564,33 @@ void TestDrawingRun::legible_columns_data() {
     row("D 4200, A3", L{4200, 600, 1200, 1500, 3000, 40, 20, 800, 700, 600}, "auto", "A3");
     row("D 2000, 60 trays, A2", L{2000, 500, 1200, 1800, 3500, 60, 30, 700, 600, 500}, "auto",
         "A2");
+    // Tall columns at the smaller scales, where the labels are drawn 1.8 mm high on paper and
+    // the tray spacings are smaller than that: tray numbers beside the right tray line, manhole
+    // labels off their diameter dimensions, nozzle tags off the dimension chain.
+    row("60 trays, the form's defaults, A1", L{1000, 450, 1000, 1500, 3000, 60, 30, 800, 650, 450},
+        "auto", "A1");
+    row("60 trays, HT 500, HF 1000, A1", L{1000, 500, 1000, 1500, 3000, 60, 30, 1000, 650, 450},
+        "auto", "A1");
+    row("60 trays, HT 150, handholes on every tray, A1",
+        L{800, 150, 500, 500, 800, 60, 30, 400, 300, 200}, "every", "A1");
+    row("60 trays, HT 150, handholes on every tray, A3",
+        L{1000, 150, 101, 101, 101, 60, 30, 150, 150, 250}, "every", "A3");
+    row("100 trays, HT 500, handholes on every tray, A3",
+        L{1200, 500, 101, 101, 101, 100, 50, 500, 500, 250}, "every", "A3");
+    row("80 trays, HT 150, handholes on every tray, A2",
+        L{1000, 150, 101, 101, 101, 80, 40, 150, 150, 250}, "every", "A2");
+    row("200 trays, HT 300, D 400, A3", L{400, 300, 101, 101, 101, 200, 100, 300, 300, 100}, "auto",
+        "A3");
+    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 101, 101, 101, 200, 100, 300, 300, 600},
+        "auto", "A3");
+    row("120 trays, HT 300, HR 300, A2", L{1600, 300, 101, 101, 101, 120, 60, 300, 300, 450},
+        "auto", "A2");
+    row("100 trays, HT 91, handholes on every tray, A1",
+        L{600, 91, 101, 101, 101, 100, 50, 91, 91, 150}, "every", "A1");
+    row("60 trays, the form's defaults, A3", L{1000, 450, 1000, 1500, 3000, 60, 30, 800, 650, 450},
+        "auto", "A3");
+    row("36 trays, HT 450, A3", L{1400, 450, 1000, 1500, 2000, 36, 18, 800, 600, 500}, "auto",
+        "A3");
 }
 
 // Each column drawn and read back as in sheet_layout, after the form's own check accepted it.
@@ -595,7 +664,7 @@ void TestDrawingRun::legible_columns() {
     QVERIFY2(q.fits_sheet, qPrintable(QStringLiteral("1:%1").arg(q.SCfactor)));
     const QStringList row{QStringLiteral("DN%1").arg(c(9)),
                           c(9) < 400 ? QStringLiteral("手孔") : QStringLiteral("人孔")};
-    check_saved_layout(in, q, row);
+    check_saved_layout(*checker_, in, q, row);
 }
 
 QTEST_GUILESS_MAIN(TestDrawingRun)

@@ -615,23 +615,36 @@ void TestGeometry::labels_move_aside() {
     QVERIFY(near(at["3"], -20 - advance, y2 - 550 - 35));
     QVERIFY(at["17"].x < 0 && at["1"].x < 0);
     QVERIFY(near(at["4"], 20, y2 - 550 - 450 + 150));
-    // In the bottom space of 101 M5 goes above its circle, the skirt's M6 below its own,
-    // both half a height clear of the outline. L1 would sit on T1 and rises above its axis;
-    // T2 clears N3 the same way. N5 on the left wall reads left of its flange, as far from
-    // it as the tags on the right.
+    // In the bottom space of 101 M5 goes above its circle, half a height clear of the
+    // outline. L1 rises above its axis; T2 clears N3 the same way. N5 on
+    // the left wall reads left of its flange, as far from it as the tags on the right, its
+    // width that of the CJK font's N (wider than LibreCAD's) and a digit.
     QVERIFY(near(at["M5"], 50, -Hc + 50.5 + 225 + 24 + 130, 1e-6));
-    QVERIFY(near(at["M6"], 50, -Hc - 50.5 - 225 - 24, 1e-6));
-    QVERIFY(near(at["T1"], 500 + 300, -Hc + 25.25));
+    // Under its circle the skirt's M6 would stand on the bottom width dimension's line: it
+    // goes out left, nearer its own circle's height than M5's.
+    const double m6 = at["M6"].y - 65;
+    QVERIFY(at["M6"].x < -500 - 2 * advance);
+    QVERIFY(qAbs(m6 - (-Hc - 50.5)) < qAbs(m6 - (-Hc + 50.5)));
+    // Level with its axis T1 would stand on the extension line of the bottom space's
+    // dimension at the tangent line: it goes a line down.
+    QVERIFY(near(at["T1"], 500 + 300, -Hc + 25.25 - 130 - 24));
     QVERIFY(at["L1"].y > -Hc + 25.25 + 130 && near(at["L1"].x, 800));
     QVERIFY(at["T2"].y > -50.5 + 130 && near(at["T2"].x, 800));
-    // Level with its axis it would sit on tray 20's number, moved out left past the nozzle:
-    // it goes a line down.
-    QVERIFY(near(at["N5"], -500 - 300 - 2 * advance, -Hc + 50.5 - 130 - 24, 1e-6));
+    // Level with its axis it would sit on tray 20's number, moved out left past the nozzle
+    // level with its tray line: it goes a line down (and a lane further out, past M6).
+    const double n5 = (0.749 / 0.72 + 0.875) * 130;
+    QVERIFY(at["N5"].x + n5 <= -500 - 300 + 1e-6 && near(at["N5"].y, -Hc + 50.5 - 130 - 24));
     // Every manhole's diameter text moved off the axis.
     for (const cad::SketchEntity& d : of_kind(s, cad::SketchKind::DimAligned)) {
         if (d.a.y == d.b.y && d.a.x == -225)
             QVERIFY(d.text_placed && qAbs(d.text_at.x) > 0.875 * 3.5 * 3 / 2 * 30);
     }
+    // At 1:100 130 mm would print 1.3 mm high: every label is drawn 1.8 mm high on paper.
+    q.SCfactor = 100;
+    const auto labels = of_kind(draw_column(in, q), cad::SketchKind::MText);
+    QCOMPARE(labels.size(), of_kind(s, cad::SketchKind::MText).size());
+    for (const cad::SketchEntity& e : labels)
+        QCOMPARE(e.height, 180.0);
 }
 
 void TestGeometry::title_block_texts_data() {

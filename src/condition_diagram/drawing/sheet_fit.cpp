@@ -649,46 +649,71 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         const V given = v(e.a);
         const LabelKind kind = label_kind(e.text);
         std::vector<V> candidates;
-        Band band{-std::numeric_limits<double>::infinity(),
-                  std::numeric_limits<double>::infinity()};
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        const Band anywhere{-inf, inf};
+        // The bands the label's middle is tried within, in order: the preferred ones clear of
+        // the labels, the outlines and the dimensions, the last of them then also clear of
+        // the labels alone, then anywhere clear of the labels.
+        std::vector<Band> bands;
         // The tray's symbol comes right before its number, the manhole mark's diameter
         // dimension right before its label.
         const cad::SketchEntity* before = i > 0 ? &entities[i - 1] : nullptr;
         if (kind == LabelKind::TrayNumber && before && before->kind == cad::SketchKind::BlockRef) {
-            band = near_band(levels, trays_seen - 1, SCfactor);
+            const Band band = near_band(levels, trays_seen - 1, SCfactor);
+            bands = {band};
             candidates = tray_number_places(*before, given, band, room);
         } else if (kind == LabelKind::Manhole) {
-            // Nearer its own circle than any other manhole's too.
+            // Nearer its own circle than any other manhole's, and where it can be, in the
+            // circle's own tray spacing, no tray line between the two.
+            Band band = anywhere;
             const bool dim = before && before->kind == cad::SketchKind::DimAligned;
             if (dim) {
-                const auto at = std::find(manholes.begin(), manholes.end(), before->a.y);
+                const double y = before->a.y;
+                const auto at = std::find(manholes.begin(), manholes.end(), y);
                 band =
                     near_band(manholes, static_cast<std::size_t>(at - manholes.begin()), SCfactor);
+                Band space = band;
+                const double margin = kNearMargin * SCfactor;
+                for (double level : levels) {
+                    if (level > y)
+                        space.hi = std::min(space.hi, level - margin);
+                    else if (level < y)
+                        space.lo = std::max(space.lo, level + margin);
+                }
+                bands.push_back(space);
             }
+            bands.push_back(band);
             candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
         } else if (kind == LabelKind::Tag) {
             candidates = tag_places(given, room);
         } else {
             candidates = {given};
         }
+        if (bands.empty())
+            bands.push_back(anywhere);
+        std::vector<std::pair<Band, bool>> passes;
+        for (const Band& band : bands)
+            passes.emplace_back(band, true);
+        passes.emplace_back(bands.back(), false);
+        passes.emplace_back(anywhere, false);
         bool kept = false;
-        // First a place clear of the labels, the outlines and the dimensions, then one clear
-        // of the labels, then (a tray number) one clear of the labels though far from its line.
-        for (int pass = 0; pass < 3 && !kept; ++pass) {
+        for (const auto& [band, drawn_clear] : passes) {
             for (const V& c : candidates) {
-                if (pass < 2 && !band.holds(c.y - room.h / 2))
+                if (!band.holds(c.y - room.h / 2))
                     continue;
                 const Box b = label_box(c, room.w, room.h, k);
                 if (!clear(b))
                     continue;
-                if (pass == 0 && (outlines.crosses(b, kLineGap) || trays.crosses(b, kLineGap) ||
-                                  dimensions.crosses(b, kLineGap)))
+                if (drawn_clear && (outlines.crosses(b, kLineGap) || trays.crosses(b, kLineGap) ||
+                                    dimensions.crosses(b, kLineGap)))
                     continue;
                 e.a = {c.x, c.y, e.a.z};
                 placed.push_back(b);
                 kept = true;
                 break;
             }
+            if (kept)
+                break;
         }
         if (!kept) {
             if (kind == LabelKind::TrayNumber)

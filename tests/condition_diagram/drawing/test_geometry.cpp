@@ -615,11 +615,12 @@ void TestGeometry::labels_move_aside() {
     QVERIFY(near(at["3"], -20 - advance, y2 - 550 - 35));
     QVERIFY(at["17"].x < 0 && at["1"].x < 0);
     QVERIFY(near(at["4"], 20, y2 - 550 - 450 + 150));
-    // In the bottom space of 101 M5 goes above its circle, half a height clear of the
-    // outline. L1 rises above its axis; T2 clears N3 the same way. N5 on
-    // the left wall reads left of its flange, as far from it as the tags on the right, its
-    // width that of the CJK font's N (wider than LibreCAD's) and a digit.
-    QVERIFY(near(at["M5"], 50, -Hc + 50.5 + 225 + 24 + 130, 1e-6));
+    // In the bottom space of 101 M5 would stand above tray 20's line over its circle: it
+    // goes out left, level with its circle, past tray 20's number and N5. L1 rises above its
+    // axis; T2 clears N3 the same way. N5 on the left wall reads left of its flange, as far
+    // from it as the tags on the right, its width that of the CJK font's N (wider than
+    // LibreCAD's) and a digit.
+    QVERIFY(at["M5"].x + 3 * advance < -500 && near(at["M5"].y - 65, -Hc + 50.5));
     // Under its circle the skirt's M6 would stand on the bottom width dimension's line: it
     // goes out left, nearer its own circle's height than M5's.
     const double m6 = at["M6"].y - 65;

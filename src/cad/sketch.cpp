@@ -178,6 +178,9 @@ void play(const SketchEntity& e, const CadSession& session) {
     const EntityPtr added = add(e, *session.model_space);
     if (!added)
         throw Error(QStringLiteral("CAD 引擎未返回新图元"));
+    const bool dimension = e.kind == SketchKind::DimAligned || e.kind == SketchKind::DimRotated;
+    if (dimension && !e.text.isEmpty())
+        added->SetTextString(e.text);
     if (e.text_placed)
         added->SetTextPosition(e.text_at);
     if (e.color != 0)

@@ -59,15 +59,18 @@ enum class SketchKind {
 //   Ellipse:     centre a, major-axis vector b, ratio, then start_angle and end_angle
 //   MText:       insertion point a, width 0, text, then height
 //   Polyline:    the points, in order
-//   DimAligned:  extension-line origins a and b, text position c
-//   DimRotated:  extension-line origins a and b, dimension-line location c, rotation
+//   DimAligned:  extension-line origins a and b, text position c, override text in text
+//   DimRotated:  extension-line origins a and b, dimension-line location c, rotation,
+//                override text in text
+// A dimension's override text is empty for its measured value; "<>" in it stands for that
+// value ("29×450=<>").
 //   BlockRef:    insertion point a, block name in text, scales sx, sy, sz, rotation
 //   Regen:       all_viewports
 //   Wait:        seconds
 //   Explode:     block name in text
-// An added entity then gets, in this order: its text position (a dimension whose text is
-// placed), its colour (unless 0), its layer (unless empty: the drawing's current layer), and
-// its scaling by scale about scale_base (when given).
+// An added entity then gets, in this order: its override text (a dimension with one), its
+// text position (a dimension whose text is placed), its colour (unless 0), its layer (unless empty:
+// the drawing's current layer), and its scaling by scale about scale_base (when given).
 struct SketchEntity {
     SketchKind kind = SketchKind::Line;
     Point a, b, c;

@@ -7,6 +7,9 @@
 
 #include "common/numbers.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <set>
@@ -169,8 +172,82 @@ std::optional<long long> parse_whole_number(const QString& text) {
     return negative ? -value : value;
 }
 
-void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R,
-                     double H_Cylinder) {
+namespace {
+
+// The spacing of tray n, down to tray n + 1: the feed spacing above the feed tray, else a
+// manhole spacing where the list names tray n + 1, else the plain one.
+double spacing_of(int n, const ConditionDiagramInput& in,
+                  const std::set<long long>& manhole_above) {
+    if (n == in.N_FEED - 1)
+        return in.HF;
+    return manhole_above.count(n) > 0 ? in.HR : in.HT;
+}
+
+// A spacing's value as a grouped text writes it: the shortest text that reads back to it,
+// whole millimetres without a point.
+QString spacing_text(double S) {
+    return QString::number(S, 'g', QLocale::FloatingPointShortest);
+}
+
+// The trays n whose spacing down to n + 1 has a manhole; entries that name no tray are
+// left out (the tray stack refuses them).
+std::set<long long> manhole_trays(const ConditionDiagramInput& in) {
+    std::set<long long> above;
+    for (const QString& entry : in.N_RENKONG) {
+        if (const auto n = parse_whole_number(entry))
+            above.insert(*n - 1);
+    }
+    return above;
+}
+
+// Whether every spacing of the chain, and the top and bottom spaces, holds its text over it
+// on paper at 1:SCfactor.
+bool chain_texts_fit(const ConditionDiagramInput& in, int SCfactor) {
+    if (SCfactor <= 0)
+        return true;
+    std::vector<double> lengths{in.HD, in.HW};
+    const std::set<long long> above = manhole_trays(in);
+    for (int n = 1; n < in.NP; ++n)
+        lengths.push_back(spacing_of(n, in, above));
+    return std::all_of(lengths.begin(), lengths.end(), [&](double S) {
+        return dimension_text_fits(QString::number(S, 'f', 0), S / SCfactor);
+    });
+}
+
+} // namespace
+
+double chain_offset(const ConditionDiagramInput& in, int SCfactor) {
+    if (chain_texts_fit(in, SCfactor))
+        return 1000;
+    return std::max(1000.0,
+                    kChainTagRoom + SCfactor * kChainLanes * (kDimTextHeight + kDimTextGap));
+}
+
+double overall_height_offset(const ConditionDiagramInput& in, int SCfactor) {
+    const double chain = chain_offset(in, SCfactor);
+    if (chain_texts_fit(in, SCfactor))
+        return chain + 350;
+    return chain + std::max(350.0, kChainLaneWidth * SCfactor);
+}
+
+std::vector<SpacingRun> spacing_runs(const std::vector<double>& spacings, int SCfactor) {
+    std::vector<SpacingRun> runs;
+    for (std::size_t i = 0; i < spacings.size(); ++i) {
+        const double S = spacings[i];
+        const bool fits =
+            SCfactor <= 0 || dimension_text_fits(QString::number(S, 'f', 0), S / SCfactor);
+        if (!fits && !runs.empty() && runs.back().last + 1 == i && runs.back().spacing == S &&
+            runs.back().grouped) {
+            ++runs.back().last;
+            continue;
+        }
+        runs.push_back({i, i, S, !fits});
+    }
+    return runs;
+}
+
+void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder,
+                     int SCfactor) {
     std::set<long long> manhole_above; // trays n whose spacing down to n + 1 has a manhole
     for (const QString& entry : in.N_RENKONG) {
         const auto n = parse_whole_number(entry);
@@ -183,11 +260,22 @@ void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R,
     draw_manhole_mark(ms, -in.HD / 2, 1, in.R_RENKONG, true);
     int rk_bianhao = 2;
 
+    // The spacing chain: a spacing whose text is longer than the spacing on paper is
+    // dimensioned together with the equal spacings next to it, as "n×S=<total>", so that
+    // every text can stand level with what it measures.
+    std::vector<double> spacings;
+    for (int n = 1; n < in.NP; ++n)
+        spacings.push_back(spacing_of(n, in, manhole_above));
+    const std::vector<SpacingRun> runs = spacing_runs(spacings, SCfactor);
+    std::size_t run = 0;
+    double run_top = -in.HD;
+    const double chain_x = R + chain_offset(in, SCfactor);
+
     double y = -in.HD;
     for (int n = 1; n <= in.NP; ++n) {
         const bool feed = n == in.N_FEED - 1;
         const bool manhole = !feed && manhole_above.count(n) > 0;
-        const double S = feed ? in.HF : manhole ? in.HR : in.HT;
+        const double S = spacing_of(n, in, manhole_above);
         const bool even = n % 2 == 0;
 
         if (even)
@@ -209,8 +297,18 @@ void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R,
                          QStringLiteral("right"), QStringLiteral("N2"));
             draw_centerline(ms, {R - 150, y - in.HF / 2, 0}, {R + 300, y - in.HF / 2, 0});
         }
-        if (n != in.NP)
-            draw_annotation(ms, {R, y, 0}, {R, y - S, 0}, {R + 1000, y - S / 2, 0});
+        // A run's dimension comes with its last tray, from the run's top down.
+        if (n != in.NP && run < runs.size() && runs[run].last + 1 == static_cast<std::size_t>(n)) {
+            const double bottom = y - S;
+            draw_annotation(ms, {R, run_top, 0}, {R, bottom, 0},
+                            {chain_x, (run_top + bottom) / 2, 0});
+            const std::size_t count = runs[run].last - runs[run].first + 1;
+            if (count > 1)
+                ms.entities().back().text =
+                    QStringLiteral("%1×%2=<>").arg(count).arg(spacing_text(runs[run].spacing));
+            run_top = bottom;
+            ++run;
+        }
         y = y - S;
     }
 
@@ -253,13 +351,15 @@ void draw_elevation(cad::Sketch& ms, const ConditionDiagramInput& in, const RunQ
 
     const double H1 = in.H1;
     const double Ha = in.Ha;
-    draw_annotation(ms, {0, H1, 0}, {0, 0, 0}, {R + 1000, H1 / 2, 0});
-    draw_annotation(ms, {R, 0, 0}, {R, -in.HD, 0}, {R + 1000, -0.5 * in.HD, 0});
-    draw_annotation(ms, {R, -Hc, 0}, {R, -Hc + in.HW, 0}, {R + 1000, -Hc + in.HW / 2, 0});
-    draw_annotation(ms, {0, -Hc, 0}, {0, -Hc - H1, 0}, {R + 1000, -Hc - H1 / 2, 0});
-    draw_annotation(ms, {0, -Hc, 0}, {0, -Hc - Ha, 0}, {R + 1000, -Hc - Ha / 2, 0});
+    const double chain_x = R + chain_offset(in, q.SCfactor);
+    draw_annotation(ms, {0, H1, 0}, {0, 0, 0}, {chain_x, H1 / 2, 0});
+    draw_annotation(ms, {R, 0, 0}, {R, -in.HD, 0}, {chain_x, -0.5 * in.HD, 0});
+    draw_annotation(ms, {R, -Hc, 0}, {R, -Hc + in.HW, 0}, {chain_x, -Hc + in.HW / 2, 0});
+    draw_annotation(ms, {0, -Hc, 0}, {0, -Hc - H1, 0}, {chain_x, -Hc - H1 / 2, 0});
+    draw_annotation(ms, {0, -Hc, 0}, {0, -Hc - Ha, 0}, {chain_x, -Hc - Ha / 2, 0});
     draw_annotation(ms, {-R, -Hc - Ha, 0}, {R, -Hc - Ha, 0}, {0, -Hc - Ha - 200, 0});
-    draw_annotation(ms, {0, H1, 0}, {0, -Hc - Ha, 0}, {R + 1350, H1 / 2, 0});
+    const double overall_x = R + overall_height_offset(in, q.SCfactor);
+    draw_annotation(ms, {0, H1, 0}, {0, -Hc - Ha, 0}, {overall_x, H1 / 2, 0});
 
     draw_anchor_bolt(ms, R, Hc, Ha);
 
@@ -270,7 +370,7 @@ void draw_elevation(cad::Sketch& ms, const ConditionDiagramInput& in, const RunQ
 cad::Sketch draw_column(const ConditionDiagramInput& in, const RunQuantities& q) {
     cad::Sketch ms;
     draw_cylinder(ms, q.R, q.H_Cylinder);
-    draw_tray_stack(ms, in, q.R, q.H_Cylinder);
+    draw_tray_stack(ms, in, q.R, q.H_Cylinder, q.SCfactor);
     draw_elevation(ms, in, q);
     if (q.SCfactor > 0)
         keep_texts_apart(ms, q.SCfactor);

@@ -4,6 +4,7 @@
 #include "condition_diagram/drawing/condition_diagram_input.h"
 
 #include <optional>
+#include <vector>
 
 namespace condition_diagram {
 
@@ -31,10 +32,37 @@ RunQuantities run_quantities(const ConditionDiagramInput& in);
 // A number beyond the range of long long saturates (it names no tray either way).
 std::optional<long long> parse_whole_number(const QString& text);
 
+// How far right of the shell the dimension chain stands at 1:SCfactor, full-size mm: 1000
+// where every spacing and the top and bottom spaces hold their texts over them on paper;
+// else far enough out that kChainLanes lanes of texts fit between the chain and the nozzle
+// tags (kChainTagRoom from the wall), and at least 1000.
+inline constexpr int kChainLanes = 4;
+inline constexpr double kChainTagRoom = 600;
+double chain_offset(const ConditionDiagramInput& in, int SCfactor);
+// How far right of the shell the overall height's dimension line stands: 350 beyond the
+// chain, and where the chain needs its lanes at least kChainLaneWidth on paper beyond it.
+double overall_height_offset(const ConditionDiagramInput& in, int SCfactor);
+
+// One dimension of the spacing chain: the spacings first..last (indices of the list given to
+// spacing_runs), all equal to spacing when grouped.
+struct SpacingRun {
+    std::size_t first = 0, last = 0;
+    double spacing = 0;
+    bool grouped = false;
+};
+
+// The dimensions of the spacing chain at 1:SCfactor: a spacing whose text fits over it on
+// paper keeps a dimension of its own; consecutive equal spacings whose texts do not fit are
+// grouped into one. SCfactor 0 or less: one dimension per spacing.
+std::vector<SpacingRun> spacing_runs(const std::vector<double>& spacings, int SCfactor);
+
 // The tray stack: top manhole, trays with numbers and spacing dimensions, the manholes,
-// the feed nozzle N2, the bottom manhole and the skirt opening. Throws cad::DrawingError for a
-// manhole-list entry that is not a whole number, before anything is added.
-void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder);
+// the feed nozzle N2, the bottom manhole and the skirt opening. At 1:SCfactor equal
+// spacings too short for their texts are dimensioned as one, "n×S=<total>" (spacing_runs).
+// Throws cad::DrawingError for a manhole-list entry that is not a whole number, before
+// anything is added.
+void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R, double H_Cylinder,
+                     int SCfactor = 0);
 
 // Everything outside the shell and the tray stack: heads, skirt, nozzles N3, N5, N4, T2,
 // T1, L1, N1 with its pipe, the column axis, the seven overall dimensions, the anchor bolts

@@ -3,6 +3,7 @@
 #include "condition_diagram/drawing/primitives.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -800,62 +801,307 @@ std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
     return out;
 }
 
+// A dimension's line on paper: its ends, its box, and whether it is part of a chain, a row
+// of dimension lines in one vertical line (the spacings beside the shell).
+struct DimLine {
+    cad::SketchEntity* owner;
+    V a, b;
+    Box box;
+    bool vertical;
+    bool chain;
+};
+
+std::vector<DimLine> dimension_lines(cad::Sketch& ms, int SCfactor) {
+    const double k = 1.0 / SCfactor;
+    std::vector<DimLine> lines;
+    for (cad::SketchEntity& e : ms.entities()) {
+        if (e.kind != cad::SketchKind::DimAligned && e.kind != cad::SketchKind::DimRotated)
+            continue;
+        V u, e1, e2;
+        dim_frame(e, u, e1, e2);
+        Boxer b;
+        b.add(e1 * k);
+        b.add(e2 * k);
+        lines.push_back({&e, e1 * k, e2 * k, b.box(), std::fabs(u.x) < 1e-9, false});
+    }
+    for (DimLine& l : lines) {
+        if (!l.vertical)
+            continue;
+        for (const DimLine& o : lines) {
+            if (&o != &l && o.vertical && std::fabs(o.a.x - l.a.x) < 1e-6)
+                l.chain = true;
+        }
+    }
+    return lines;
+}
+
+double point_segment(V p, V a, V b) {
+    const V d = b - a;
+    const double ll = dot(d, d);
+    const double t = ll > 0 ? std::clamp(dot(p - a, d) / ll, 0.0, 1.0) : 0.0;
+    const V q = a + d * t - p;
+    return std::hypot(q.x, q.y);
+}
+
+// Whether the middle m of a chain text is nearer its own line than any other dimension's.
+// A collinear line over the same stretch (the skirt's over the bottom head's) is the same
+// line to the reader.
+bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines) {
+    const double d = point_segment(m, own.a, own.b);
+    const double lo = std::min(own.a.y, own.b.y), hi = std::max(own.a.y, own.b.y);
+    for (const DimLine& l : lines) {
+        if (l.owner == own.owner)
+            continue;
+        if (l.vertical && std::fabs(l.a.x - own.a.x) < 1e-6 && std::min(l.a.y, l.b.y) < hi - 1e-9 &&
+            lo < std::max(l.a.y, l.b.y) - 1e-9)
+            continue;
+        if (point_segment(m, l.a, l.b) <= d + 1e-9)
+            return false;
+    }
+    return true;
+}
+
+// The places of a chain text, all level with its span and nearer its line than any other:
+// beside the line on the style's side at the foot of its text position, slid along while
+// over the line; then the same on the far side; then in lanes further out on the style's
+// side, then on the far side.
+std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine& own,
+                                       const std::vector<DimLine>& lines, int SCfactor) {
+    const DimText given = dim_text_at(e, SCfactor, 0);
+    const V r = given.along;
+    const V up{-r.y, r.x};
+    const double w = given.width;
+    const double s1 = std::min(dot(own.a, r), dot(own.b, r));
+    const double s2 = std::max(dot(own.a, r), dot(own.b, r));
+    const double lift = kDimTextGap + kDimTextHeight / 2;
+    // The foot of the text on the line, kept within the span.
+    const V on_line = given.middle - up * lift;
+    const double s0 = std::clamp(dot(on_line, r), s1, s2);
+    const V foot = on_line + r * (s0 - dot(on_line, r));
+
+    std::vector<double> along{0};
+    const double slide = w / 2 + kTextGap;
+    for (int j = 1; j <= 4; ++j) {
+        for (double d : {j * slide / 2, -j * slide / 2}) {
+            if (s0 + d - w / 2 >= s1 && s0 + d + w / 2 <= s2)
+                along.push_back(d);
+        }
+    }
+    // A text longer than its span may still shift a little while its middle stays within
+    // the middle three quarters of the span.
+    if (w > s2 - s1) {
+        for (double f : {0.25, 0.375}) {
+            along.push_back(f * (s2 - s1));
+            along.push_back(-f * (s2 - s1));
+        }
+    }
+    std::vector<double> across{lift, -lift};
+    const double step = kDimTextHeight + kDimTextGap;
+    for (int lane = 1; lane <= 6; ++lane)
+        across.push_back(lift + lane * step);
+    for (int lane = 1; lane <= 3; ++lane)
+        across.push_back(-lift - lane * step);
+
+    std::vector<DimText> out;
+    for (double a : across) {
+        for (double d : along) {
+            const DimText t{foot + up * a + r * d, r, w};
+            if (nearest_own(t.middle, own, lines))
+                out.push_back(t);
+        }
+    }
+    return out;
+}
+
+// A manhole circle on paper.
+struct ManholeCircle {
+    V c;
+    double r;
+};
+
+std::vector<ManholeCircle> manhole_circles(const cad::Sketch& ms, int SCfactor) {
+    const double k = 1.0 / SCfactor;
+    std::vector<ManholeCircle> out;
+    for (const cad::SketchEntity& e : ms.entities()) {
+        if (e.kind == cad::SketchKind::Circle)
+            out.push_back({v(e.a) * k, e.radius * k});
+    }
+    return out;
+}
+
+// The circle whose diameter the dimension line measures, if any.
+const ManholeCircle* circle_of(const DimLine& l, const std::vector<ManholeCircle>& circles) {
+    const V mid = (l.a + l.b) * 0.5;
+    const double half = std::hypot(l.b.x - l.a.x, l.b.y - l.a.y) / 2;
+    for (const ManholeCircle& c : circles) {
+        if (std::fabs(c.r - half) < 1e-6 && std::hypot(mid.x - c.c.x, mid.y - c.c.y) < 1e-6)
+            return &c;
+    }
+    return nullptr;
+}
+
+// The places of a diameter text within kDiameterReach of its circle: the style's, then the
+// nearest to the circle first, the side away from the dimension chain before the chain's,
+// level with its centre line before above or below it.
+std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const ManholeCircle& c,
+                                          int SCfactor) {
+    const DimText given = dim_text_at(e, SCfactor, 0);
+    const V r = given.along;
+    const V up{-r.y, r.x};
+    const double w = given.width;
+    const double h = kDimTextHeight;
+    // The gap between a text box and the circle's disc.
+    const auto gap = [&](const DimText& t) {
+        const Box b = text_box(t);
+        const double dx = std::max({b.x1 - c.c.x, 0.0, c.c.x - b.x2});
+        const double dy = std::max({b.y1 - c.c.y, 0.0, c.c.y - b.y2});
+        return std::max(0.0, std::hypot(dx, dy) - c.r);
+    };
+    std::vector<std::pair<std::array<double, 3>, DimText>> near;
+    const double step = 0.5;
+    const int nx = static_cast<int>(std::ceil((c.r + kDiameterReach + w / 2) / step));
+    const int ny = static_cast<int>(std::ceil((c.r + kDiameterReach + h / 2) / step));
+    for (int i = -nx; i <= nx; ++i) {
+        for (int j = -ny; j <= ny; ++j) {
+            const DimText t{c.c + r * (i * step) + up * (j * step), r, w};
+            const double g = gap(t);
+            if (g <= kDiameterReach - 0.05)
+                near.push_back({{std::round(g) * 2 + (i > 0 ? 1 : 0), std::fabs(j * step),
+                                 std::fabs(i * step)},
+                                t});
+        }
+    }
+    std::sort(near.begin(), near.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<DimText> out{given};
+    for (const auto& [key, t] : near)
+        out.push_back(t);
+    return out;
+}
 } // namespace
 
 void keep_texts_apart(cad::Sketch& ms, int SCfactor) {
     raise_labels_to_print(ms, SCfactor);
-    std::vector<Box> placed = place_labels(ms, SCfactor);
+    place_dimension_texts(ms, SCfactor, place_labels(ms, SCfactor));
+}
+
+void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed) {
     const Geometry geometry(ms, SCfactor);
-    // The dimension lines, so that a moved text does not sit on another dimension's line.
-    std::vector<std::pair<const cad::SketchEntity*, Box>> lines;
-    const double k = 1.0 / SCfactor;
-    for (const cad::SketchEntity& e : ms.entities()) {
-        if (e.kind == cad::SketchKind::DimAligned || e.kind == cad::SketchKind::DimRotated) {
-            V u, e1, e2;
-            dim_frame(e, u, e1, e2);
-            Boxer b;
-            b.add(e1 * k);
-            b.add(e2 * k);
-            lines.emplace_back(&e, b.box());
-        }
-    }
-    const auto clear = [&](const cad::SketchEntity& dim, const Box& b) {
+    const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
+    const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
+    const auto clear = [&](const DimLine& own, const Box& b) {
         for (const Box& p : placed) {
             if (b.overlaps(p, kTextGap))
                 return false;
         }
-        for (const auto& [owner, line] : lines) {
-            if (owner != &dim && b.overlaps(line, kTextGap))
+        for (const DimLine& l : lines) {
+            if (l.owner != own.owner && b.overlaps(l.box, kTextGap))
                 return false;
         }
         return !geometry.crosses(b, kLineGap);
     };
-    for (cad::SketchEntity& e : ms.entities()) {
-        if (e.kind != cad::SketchKind::DimAligned && e.kind != cad::SketchKind::DimRotated)
-            continue;
-        e.text_placed = false;
-        const std::vector<DimText> places = dim_text_places(e, SCfactor);
-        Box chosen = dim_text_box(e, SCfactor);
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            const Box b = text_box(places[i]);
-            if (clear(e, b)) {
-                if (i > 0) {
-                    e.text_placed = true;
-                    e.text_at = {places[i].middle.x * SCfactor, places[i].middle.y * SCfactor, 0};
-                }
-                chosen = b;
-                break;
-            }
+    // A text at places[i], or where the style puts it when none of them is clear.
+    const auto put = [&](cad::SketchEntity& e, const std::vector<DimText>& places, std::size_t i) {
+        if (i == places.size()) {
+            placed.push_back(dim_text_box(e, SCfactor));
+            return;
         }
-        placed.push_back(chosen);
+        const DimText given = dim_text_at(e, SCfactor, 0);
+        const DimText& t = places[i];
+        if (std::hypot(t.middle.x - given.middle.x, t.middle.y - given.middle.y) > 1e-9) {
+            e.text_placed = true;
+            e.text_at = {t.middle.x * SCfactor, t.middle.y * SCfactor, 0};
+        }
+        placed.push_back(text_box(t));
+    };
+    // The diameters dimensioned so far, and the dimensions left out.
+    std::vector<double> shown_diameters;
+    std::vector<const cad::SketchEntity*> dropped;
+    // The chain's texts first: they have only the lanes beside the chain, and every one of
+    // them stays. The more a text overhangs its span, the fewer places it has: those first.
+    std::vector<const DimLine*> order;
+    for (const DimLine& l : lines) {
+        if (l.chain)
+            order.push_back(&l);
     }
+    const auto overhang = [&](const DimLine* l) {
+        return dim_text_at(*l->owner, SCfactor, 0).width - std::fabs(l->b.y - l->a.y);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const DimLine* x, const DimLine* y) { return overhang(x) > overhang(y); });
+    for (const DimLine& l : lines) {
+        if (!l.chain)
+            order.push_back(&l);
+    }
+    for (const DimLine* line : order) {
+        const DimLine& own = *line;
+        cad::SketchEntity& e = *own.owner;
+        e.text_placed = false;
+        std::vector<DimText> places;
+        const ManholeCircle* circle = own.chain ? nullptr : circle_of(own, circles);
+        if (own.chain)
+            places = chain_text_places(e, own, lines, SCfactor);
+        else if (circle)
+            places = diameter_text_places(e, *circle, SCfactor);
+        const std::size_t own_places = places.size();
+        // The general places follow for a text that found none of its own.
+        for (DimText& t : dim_text_places(e, SCfactor))
+            places.push_back(t);
+        std::size_t i = 0;
+        while (i < places.size() && !clear(own, text_box(places[i])))
+            ++i;
+        // Where manholes stand too close for a diameter text beside each, a manhole whose
+        // diameter another one shows goes without: the nozzle table gives the size too.
+        if (circle && i >= own_places) {
+            dropped.push_back(&e);
+            continue;
+        }
+        if (circle)
+            shown_diameters.push_back(circle->r);
+        put(e, places, i);
+    }
+    // A diameter that no manhole could show beside its circle is shown by the first of them,
+    // at the nearest clear place.
+    for (auto d = dropped.begin(); d != dropped.end();) {
+        const DimLine& own = *std::find_if(lines.begin(), lines.end(),
+                                           [&](const DimLine& l) { return l.owner == *d; });
+        const double r = circle_of(own, circles)->r;
+        if (std::any_of(shown_diameters.begin(), shown_diameters.end(),
+                        [&](double s) { return std::fabs(s - r) < 1e-9; })) {
+            ++d;
+            continue;
+        }
+        shown_diameters.push_back(r);
+        const std::vector<DimText> places = dim_text_places(*own.owner, SCfactor);
+        std::size_t i = 0;
+        while (i < places.size() && !clear(own, text_box(places[i])))
+            ++i;
+        put(*own.owner, places, i);
+        d = dropped.erase(d);
+    }
+    auto& entities = ms.entities();
+    entities.erase(std::remove_if(entities.begin(), entities.end(),
+                                  [&](const cad::SketchEntity& e) {
+                                      return std::find(dropped.begin(), dropped.end(), &e) !=
+                                             dropped.end();
+                                  }),
+                   entities.end());
 }
 
 QString dimension_shown_text(const cad::SketchEntity& e) {
     V u, e1, e2;
     dim_frame(e, u, e1, e2);
     QString t = QString::number(std::fabs(dot(e2 - e1, u)), 'f', 0);
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+    if (t == QLatin1String("-0"))
+        t = QStringLiteral("0");
+    if (e.text.isEmpty())
+        return t;
+    QString shown = e.text;
+    return shown.replace(QLatin1String("<>"), t);
+}
+
+bool dimension_text_fits(const QString& text, double paper_length) {
+    return text_units(text) * kDimTextHeight + 2 * kTextGap <= paper_length;
 }
 
 Box paper_box(const cad::SketchEntity& e, int SCfactor) {

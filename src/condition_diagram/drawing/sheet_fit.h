@@ -3,6 +3,8 @@
 #include "cad/sketch.h"
 #include "condition_diagram/drawing/sheet_frames.h"
 
+#include <vector>
+
 namespace condition_diagram {
 
 // The box an entity of the full-size drawing covers on paper once the drawing is shrunk to
@@ -31,12 +33,33 @@ bool column_fits(const cad::Sketch& column, int SCfactor, const FrameLayout& fra
 // circle than any other manhole's; a tray number with no room at all is left out. Then each
 // dimension text that would
 // overlap a text placed before it, another dimension's line or a drawn line, circle or arc
-// (the tray symbols' lines too) moves: along its line off the foot, to the far side of the
-// line, beyond an end of the line, further out on the far side, else to the nearest clear
-// place around it.
+// (the tray symbols' lines too) moves (place_dimension_texts).
 void keep_texts_apart(cad::Sketch& ms, int SCfactor);
 
-// The text a dimension shows: its measured full-size length with no decimals.
+// The dimension texts' part of keep_texts_apart, clear of the boxes already placed (paper
+// mm). A text of a dimension chain (dimension lines in one line beside the shell) stays level
+// with its own span and nearer its own line than any other: along its line while over it,
+// else in a lane beside the chain, on its own side, on the far side, then further out. A
+// manhole's diameter text stays within kDiameterReach of its circle, at the nearest clear
+// place around it. Any other text moves along its line off the foot, to the far side of the
+// line, beyond an end of the line, further out on the far side, else to the nearest clear
+// place around it.
+void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed);
+
+// How far a manhole's diameter text may stand from its circle, paper mm.
+inline constexpr double kDiameterReach = 7.0;
+
+// The text a dimension shows: its measured full-size length with no decimals, standing for
+// "<>" in its override text when it has one.
 QString dimension_shown_text(const cad::SketchEntity& dim);
+
+// Whether a dimension text stands over a dimension line of the given paper length with a
+// text's gap to spare at both ends.
+bool dimension_text_fits(const QString& text, double paper_length);
+
+// How far out from the spacing chain the overall height's line stands at least, paper mm:
+// room for two lanes of chain texts on the chain's right that stay nearer the chain.
+inline constexpr double kChainLaneWidth =
+    2 * (kDimTextGap + kDimTextHeight / 2 + kDimTextHeight + kDimTextGap) + kDimTextGap;
 
 } // namespace condition_diagram

@@ -19,6 +19,12 @@ outlines) and the notes block qvd. Prints JSON:
                    decimals)
   crossed        dimension texts that a line, circle, arc, ellipse or polyline of model space
                  runs through, the lines of block references (the tray symbols) included
+  chain_texts    texts of the dimension chain (collinear dimension lines beside the shell)
+                 not level with their own span (the text's middle past an end of its line) or
+                 whose middle lies as near another dimension's line as its own; a skirt line
+                 over the bottom head's counts as the same line
+  diameter_texts manhole and handhole diameter texts more than DIAMETER_REACH from their
+                 circle, and circle sizes of which no circle has its diameter dimensioned
   labels_crossed column labels (tray numbers, manhole labels, nozzle tags) that a line,
                  circle, arc, ellipse or polyline of model space runs through (the shell, the
                  heads, the nozzles, the manhole circles), a line of a tray symbol (plate,
@@ -38,6 +44,7 @@ regular and bold advances.
 import json
 import math
 import os
+import re
 import struct
 import sys
 
@@ -52,6 +59,10 @@ TOL = 1e-6
 LATIN_ADVANCE = 0.875
 # Two labels side by side are at least this many heights apart, to read as two words.
 WORD_GAP = 0.5
+# How far a diameter text may stand from its circle, paper mm.
+DIAMETER_REACH = 7.0
+# A grouped chain text: n equal spans and their total.
+GROUPED = re.compile(r"^(\d+)×([0-9.]+)=(\d+)$")
 
 
 # The CJK font's em against the text height, and the smallest label height on paper.
@@ -347,6 +358,114 @@ def trays_far(msp, count, units):
     return out
 
 
+def grouped_total(text, full):
+    """Whether text is "n×S=T" of n equal spans S with T the measured length, the n spans
+    adding up to it."""
+    m = GROUPED.match(text)
+    if not m:
+        return False
+    n, span, total = int(m.group(1)), float(m.group(2)), m.group(3)
+    return n >= 2 and total == full and abs(n * span - float(total)) <= 0.5
+
+
+def dimension_line(e):
+    """The two ends of a dimension's line and its direction, in drawing units."""
+    p, q, loc = e.dxf.defpoint2, e.dxf.defpoint3, e.dxf.defpoint
+    if e.dimtype == 1:
+        d = math.hypot(q.x - p.x, q.y - p.y)
+        u = ((q.x - p.x) / d, (q.y - p.y) / d) if d > 0 else (1.0, 0.0)
+    else:
+        a = math.radians(e.dxf.get("angle", 0.0))
+        u = (math.cos(a), math.sin(a))
+    n = (-u[1], u[0])
+    off = (loc.x - p.x) * n[0] + (loc.y - p.y) * n[1]
+    e1 = (p.x + n[0] * off, p.y + n[1] * off)
+    along = (loc.x - e1[0]) * u[0] + (loc.y - e1[1]) * u[1]
+    return e1, (e1[0] + u[0] * along, e1[1] + u[1] * along), u
+
+
+def point_segment(p, a, b):
+    vx, vy = b[0] - a[0], b[1] - a[1]
+    ll = vx * vx + vy * vy
+    t = 0.0 if ll <= 0 else max(0.0, min(1.0, ((p[0] - a[0]) * vx + (p[1] - a[1]) * vy) / ll))
+    return math.hypot(p[0] - a[0] - t * vx, p[1] - a[1] - t * vy)
+
+
+def middle(box):
+    return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+
+
+def chain_texts(doc, msp):
+    """Texts of the vertical dimension chains (two or more dimension lines on one vertical)
+    that stand beside another span or nearer another dimension line than their own."""
+    dims = []
+    for e in msp:
+        if e.dxftype() != "DIMENSION":
+            continue
+        a, b, u = dimension_line(e)
+        texts = dimension_parts(doc, e)[0]
+        dims.append((e, a, b, u, texts))
+    by_x = {}
+    for i, (e, a, b, u, _) in enumerate(dims):
+        if abs(u[0]) < 1e-9:
+            by_x.setdefault(round(a[0], 6), []).append(i)
+    out = []
+    for members in by_x.values():
+        if len(members) < 2:
+            continue
+        for i in members:
+            e, a, b, u, texts = dims[i]
+            lo, hi = min(a[1], b[1]), max(a[1], b[1])
+            for s, box in texts:
+                m = middle(box)
+                own = point_segment(m, a, b)
+                what = "%s [%.2f, %.2f] at %.2f,%.2f" % (s, lo, hi, m[0], m[1])
+                if not lo - TOL <= m[1] <= hi + TOL:
+                    out.append(what + " beside another span")
+                    continue
+                for j, (_, a2, b2, u2, _) in enumerate(dims):
+                    if j == i:
+                        continue
+                    lo2, hi2 = min(a2[1], b2[1]), max(a2[1], b2[1])
+                    # The skirt's line runs on over the bottom head's by design: one line.
+                    if (abs(u2[0]) < 1e-9 and abs(a2[0] - a[0]) < 1e-6 and
+                            lo2 < hi - TOL and lo < hi2 - TOL):
+                        continue
+                    other = point_segment(m, a2, b2)
+                    if other <= own + TOL:
+                        out.append(what + " as near the line %.2f,%.2f-%.2f,%.2f" % (
+                            a2[0], a2[1], b2[0], b2[1]))
+                        break
+    return out
+
+
+def diameter_texts(doc, msp, count):
+    """Diameter texts of the column's circles farther than DIAMETER_REACH from them."""
+    circles = [e for e in msp[:count] if e.dxftype() == "CIRCLE"]
+    dims = [e for e in msp[:count] if e.dxftype() == "DIMENSION"]
+    out = []
+    shown = set()
+    for c in circles:
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        for e in dims:
+            p, q = e.dxf.defpoint2, e.dxf.defpoint3
+            ends = sorted([(p.x, p.y), (q.x, q.y)])
+            if (abs(ends[0][0] - (cx - r)) > 1e-6 or abs(ends[1][0] - (cx + r)) > 1e-6 or
+                    abs(ends[0][1] - cy) > 1e-6 or abs(ends[1][1] - cy) > 1e-6):
+                continue
+            shown.add(round(r, 6))
+            for s, box in dimension_parts(doc, e)[0]:
+                dx = max(box[0] - cx, 0.0, cx - box[2])
+                dy = max(box[1] - cy, 0.0, cy - box[3])
+                gap = max(0.0, math.hypot(dx, dy) - r)
+                if gap > DIAMETER_REACH + TOL:
+                    out.append("%s %.2f mm from its circle at %.2f,%.2f" % (s, gap, cx, cy))
+    # Crowded manholes may go without their own diameter, never all of one size.
+    for r in sorted({round(c.dxf.radius, 6) for c in circles} - shown):
+        out.append("no circle of radius %.2f has its diameter" % r)
+    return out
+
+
 _TEMPLATES = {}
 
 
@@ -401,7 +520,7 @@ def check(args):
                 length = abs((q.x - p.x) * math.cos(a) + (q.y - p.y) * math.sin(a))
             full = "%.0f" % (length * int(e.dxf.dimstyle.split("-")[1]))
             shown = [e.dxf.get("text", "")] + [s for s, _ in parts]
-            if any(s != full for s in shown):
+            if any(s != full and not grouped_total(s, full) for s in shown):
                 dimension_texts.append("%s shows %s" % (full, shown))
     overlaps = []
     for i in range(len(text_boxes)):
@@ -428,6 +547,8 @@ def check(args):
         "small_labels": small_labels(msp, count, scales.pop()) if len(scales) == 1
         else ["dimension styles %s" % sorted(scales)],
         "trays_far": trays_far(msp, count, units),
+        "chain_texts": chain_texts(doc, msp),
+        "diameter_texts": diameter_texts(doc, msp, count),
     }
 
 

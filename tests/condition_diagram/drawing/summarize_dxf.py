@@ -26,6 +26,7 @@ def main():
     labels = []
     dimstyles = Counter()
     aligned = []
+    dimension_texts = []
     for e in msp:
         t = e.dxftype()
         kinds[t + "|" + e.dxf.layer] += 1
@@ -38,6 +39,7 @@ def main():
                 labels.append([s, e.dxf.char_height])
         elif t == "DIMENSION":
             dimstyles[e.dxf.dimstyle] += 1
+            dimension_texts.append(e.dxf.get("text", ""))
             if e.dimtype == 1:  # aligned
                 p, q = e.dxf.defpoint2, e.dxf.defpoint3
                 aligned.append([p.x, p.y, q.x, q.y])
@@ -49,6 +51,7 @@ def main():
         "labels": labels,
         "dimstyles": dimstyles,
         "aligned": aligned,
+        "dimension_texts": dimension_texts,
         "extents": box(bbox.extents(msp, fast=True)),
     }
     if len(sys.argv) > 3:

@@ -111,7 +111,9 @@ private:
 // shell, a nozzle, a manhole circle, a tray symbol or a dimension's line or arrowhead (as wide
 // as LibreCAD or the CJK font draws it), every label high enough to print, every tray number
 // nearer its own tray line than any other, every dimension showing its full-size length as
-// its own text, the manhole row as the form chose it.
+// its own text (a grouped spacing "n×S=<total>" its measured total), every text of the
+// dimension chain level with its own span and nearer its own line than any other, every
+// manhole's diameter text within 7 mm of its circle, the manhole row as the form chose it.
 void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
@@ -134,8 +136,9 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
-    for (const char* key : {"outside", "too_close", "overlaps", "crossed", "labels_crossed",
-                            "small_labels", "trays_far", "dimension_texts"})
+    for (const char* key :
+         {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
+          "trays_far", "dimension_texts", "chain_texts", "diameter_texts"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
@@ -196,13 +199,17 @@ void TestDrawingRun::cleanup() {
 void TestDrawingRun::full_run_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("SCfactor");
-    QTest::newRow("A1") << "A1" << 30;
-    QTest::newRow("A2") << "A2" << 40;
-    QTest::newRow("A3") << "A3" << 50;
+    QTest::addColumn<int>("spacing_dims");
+    // At 1:50 a spacing of 450 (9 mm) is shorter than its text: the runs of plain spacings
+    // between the manholes and the feed are dimensioned as one each, 1, 6, 6 and 3 of them.
+    QTest::newRow("A1") << "A1" << 30 << 19;
+    QTest::newRow("A2") << "A2" << 40 << 19;
+    QTest::newRow("A3") << "A3" << 50 << 7;
 }
 
 void TestDrawingRun::full_run() {
     QFETCH(QString, sheet);
+    QFETCH(int, spacing_dims);
     const QByteArray template_before = file_hash(kTemplate);
     auto in = fixtures::default_input();
     in.sheet_size = sheet;
@@ -232,7 +239,7 @@ void TestDrawingRun::full_run() {
 
     // Per layer, the column's entities beside what the frame leaves: shell, heads, skirt,
     // eight nozzles, bottom pipe, anchor bolts and davit outlines; six manhole marks; the
-    // centre lines; 19 spacing, 6 manhole, 7 overall and 2 davit dimensions; 34 labels;
+    // centre lines; the spacing, 6 manhole, 7 overall and 2 davit dimensions; 34 labels;
     // 20 tray symbols.
     {
         const QJsonObject kinds = s["kinds"].toObject();
@@ -253,7 +260,7 @@ void TestDrawingRun::full_run() {
             {"LINE|中心线", 6 + 7 + 1 + 2},
             {"ARC|中心线", 1},
             {"LINE|虚线", 4},
-            {"DIMENSION|标注", 19 + 6 + 7 + 2},
+            {"DIMENSION|标注", spacing_dims + 6 + 7 + 2},
             {"MTEXT|文本", 20 + 6 + 8},
             {"INSERT|0", 20},
         };
@@ -294,11 +301,18 @@ void TestDrawingRun::full_run() {
         QVERIFY2(all_texts.contains(stored), qPrintable(text));
     }
 
+    // Grouped spacings read as their count, spacing and total.
+    QStringList shown;
+    for (const QJsonValue& v : s["dimension_texts"].toArray())
+        shown << v.toString();
+    QCOMPARE(shown.count(QStringLiteral("6×450=2700")), spacing_dims == 7 ? 2 : 0);
+    QCOMPARE(shown.count(QStringLiteral("3×450=1350")), spacing_dims == 7 ? 1 : 0);
+
     // Every dimension in the scale's style; the seven overall dimensions are there.
     const QJsonObject styles = s["dimstyles"].toObject();
     const QString style = QStringLiteral("qv1-%1").arg(q.SCfactor);
     QCOMPARE(styles.keys(), QStringList({style}));
-    QVERIFY(styles[style].toInt() >= 19 + 6 + 7 + 2);
+    QVERIFY(styles[style].toInt() >= spacing_dims + 6 + 7 + 2);
     const double R = q.R, Hc = q.H_Cylinder, Ha = in.Ha, H1 = in.H1, HD = in.HD, HW = in.HW;
     const QList<QList<double>> overall{
         {0, H1, 0, 0},         {R, 0, R, -HD},        {R, -Hc, R, -Hc + HW},
@@ -591,6 +605,22 @@ void TestDrawingRun::legible_columns_data() {
         "auto", "A3");
     row("36 trays, HT 450, A3", L{1400, 450, 1000, 1500, 2000, 36, 18, 800, 600, 500}, "auto",
         "A3");
+    // The dimension chain from 1:20 to 1:200, where spacings' texts are longer than their spans
+    // on paper (the form's defaults with 60 trays, and with HT 500 and HF 1000, on A1 stand
+    // above): long runs of equal spacings, the smallest spaces at the smallest scales.
+    row("60 trays, handholes on every tray, A1",
+        L{1000, 300, 800, 1000, 2000, 60, 30, 400, 300, 250}, "every", "A1");
+    row("100 trays, HT 450, A2", L{1600, 450, 1000, 1500, 3000, 100, 50, 800, 650, 450}, "auto",
+        "A2");
+    row("170 trays, HT 300, A3", L{1600, 300, 1000, 1500, 3000, 170, 85, 800, 600, 500}, "auto",
+        "A3");
+    row("150 trays, smallest spaces, A3", L{1200, 300, 101, 101, 101, 150, 75, 400, 300, 450},
+        "auto", "A3");
+    row("D 4200, 80 trays, A2", L{4200, 600, 1200, 1500, 3000, 80, 40, 800, 700, 600}, "auto",
+        "A2");
+    row("D 400, 100 trays, HT 150, A2", L{400, 150, 300, 300, 500, 100, 50, 400, 300, 150}, "every",
+        "A2");
+    row("10 trays, A1", L{1000, 450, 1000, 1500, 3000, 10, 5, 800, 650, 450}, "auto", "A1");
 }
 
 // Each column drawn and read back as in sheet_layout, after the form's own check accepted it.

@@ -108,6 +108,9 @@ private slots:
     void tray_stack_bad_entry_fails_before_drawing();
     void elevation();
 
+    void spacing_chain_groups_data();
+    void spacing_chain_groups();
+    void tray_stack_grouped_chain();
     void crowded_dimension_texts_move_out_data();
     void crowded_dimension_texts_move_out();
     void labels_move_aside();
@@ -550,6 +553,56 @@ void TestGeometry::elevation() {
         (which == 0 ? wide.N4_DO : wide.N1_DO) = 1016;
         cad::Sketch w;
         QVERIFY_THROWS_EXCEPTION(cad::DrawingError, draw_elevation(w, wide, q));
+    }
+}
+
+void TestGeometry::spacing_chain_groups_data() {
+    QTest::addColumn<QList<double>>("spacings");
+    QTest::addColumn<int>("SCfactor");
+    QTest::addColumn<QStringList>("runs"); // first-last, "*" for a group
+    // "450" is 9.19 mm wide and wants 0.8 mm to spare at both ends: 15 mm at 1:30 hold it,
+    // 7.5 mm at 1:60 do not; "650" still fits its 10.83 mm at 1:60.
+    const QList<double> column{450, 450, 650, 450, 450, 450, 800, 450};
+    QTest::newRow("1:30, every spacing its own")
+        << column << 30 << QStringList{"0-0", "1-1", "2-2", "3-3", "4-4", "5-5", "6-6", "7-7"};
+    QTest::newRow("1:60, equal spacings too short grouped")
+        << column << 60 << QStringList{"0-1*", "2-2", "3-5*", "6-6", "7-7*"};
+    QTest::newRow("1:150, unequal ones stay apart")
+        << column << 150 << QStringList{"0-1*", "2-2*", "3-5*", "6-6*", "7-7*"};
+    QTest::newRow("no scale") << column << 0 << QStringList{"0-0", "1-1", "2-2", "3-3",
+                                                            "4-4", "5-5", "6-6", "7-7"};
+}
+
+void TestGeometry::spacing_chain_groups() {
+    QFETCH(QList<double>, spacings);
+    QFETCH(int, SCfactor);
+    QStringList runs;
+    for (const SpacingRun& r : spacing_runs({spacings.begin(), spacings.end()}, SCfactor))
+        runs << QStringLiteral("%1-%2%3").arg(r.first).arg(r.last).arg(r.grouped ? "*" : "");
+    QTEST(runs, "runs");
+}
+
+// The default column's tray stack at 1:60: each run of plain spacings between the manholes
+// and the feed is one dimension from its first tray to its last, "n×450=<>" with its text at
+// the run's middle; the manhole and feed spacings keep their own.
+void TestGeometry::tray_stack_grouped_chain() {
+    const auto in = fixtures::default_input();
+    cad::Sketch s;
+    draw_tray_stack(s, in, 500, 11800, 60);
+    QStringList texts;
+    for (const cad::SketchEntity& d : of_kind(s, cad::SketchKind::DimAligned)) {
+        if (d.a.x == 500)
+            texts << d.text;
+    }
+    QCOMPARE(texts, QStringList({"", "", "6×450=<>", "", "6×450=<>", "", "3×450=<>"}));
+    const auto dims = of_kind(s, cad::SketchKind::DimAligned);
+    for (const cad::SketchEntity& d : dims) {
+        if (d.text == QStringLiteral("3×450=<>")) {
+            QVERIFY(near(d.b, 500, -11800 + 1500));
+            QVERIFY(near(d.a, 500, -11800 + 1500 + 3 * 450));
+            QCOMPARE(d.c.y, -11800 + 1500 + 1.5 * 450);
+            QVERIFY(d.c.x > 1500);
+        }
     }
 }
 

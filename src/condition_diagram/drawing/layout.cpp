@@ -219,8 +219,8 @@ bool chain_texts_fit(const ConditionDiagramInput& in, int SCfactor) {
 double chain_offset(const ConditionDiagramInput& in, int SCfactor) {
     if (chain_texts_fit(in, SCfactor))
         return 1000;
-    return std::max(1000.0,
-                    kChainTagRoom + SCfactor * kChainLanes * (kDimTextHeight + kDimTextGap));
+    const double tags = 300 + 2 * std::max(kTextHeight, kTagPaperHeight * SCfactor);
+    return std::max(1000.0, tags + SCfactor * kChainLanes * (kDimTextHeight + kDimTextGap));
 }
 
 double overall_height_offset(const ConditionDiagramInput& in, int SCfactor) {

@@ -35,9 +35,10 @@ std::optional<long long> parse_whole_number(const QString& text);
 // How far right of the shell the dimension chain stands at 1:SCfactor, full-size mm: 1000
 // where every spacing and the top and bottom spaces hold their texts over them on paper;
 // else far enough out that kChainLanes lanes of texts fit between the chain and the nozzle
-// tags (kChainTagRoom from the wall), and at least 1000.
+// tags, and at least 1000. A tag starts 300 from the wall and takes two of its heights, at
+// least kTextHeight and at least kTagPaperHeight on paper.
 inline constexpr int kChainLanes = 4;
-inline constexpr double kChainTagRoom = 600;
+inline constexpr double kTagPaperHeight = 1.8;
 double chain_offset(const ConditionDiagramInput& in, int SCfactor);
 // How far right of the shell the overall height's dimension line stands: 350 beyond the
 // chain, and where the chain needs its lanes at least kChainLaneWidth on paper beyond it.

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace condition_diagram {
 
@@ -223,11 +224,72 @@ double chain_offset(const ConditionDiagramInput& in, int SCfactor) {
     return std::max(1000.0, tags + SCfactor * kChainLanes * (kDimTextHeight + kDimTextGap));
 }
 
+int chain_right_lanes(const ConditionDiagramInput& in, int SCfactor) {
+    if (SCfactor <= 0)
+        return 0;
+    const double H_Cylinder = shell_height(in);
+    // The chain's dimensions top down, full-size: the top head, the top space, the runs of
+    // spacings, the bottom space, the bottom head and the skirt; each with its text.
+    std::vector<std::tuple<double, double, QString>> spans;
+    const auto number = [](double S) { return QString::number(S, 'f', 0); };
+    spans.emplace_back(in.H1, 0.0, number(in.H1));
+    spans.emplace_back(0.0, -in.HD, number(in.HD));
+    const std::set<long long> above = manhole_trays(in);
+    std::vector<double> spacings;
+    for (int n = 1; n < in.NP; ++n)
+        spacings.push_back(spacing_of(n, in, above));
+    double y = -in.HD;
+    for (const SpacingRun& run : spacing_runs(spacings, SCfactor)) {
+        const std::size_t count = run.last - run.first + 1;
+        double length = 0;
+        for (std::size_t i = run.first; i <= run.last; ++i)
+            length += spacings[i];
+        QString text = number(length);
+        if (count > 1)
+            text = QStringLiteral("%1×%2=%3").arg(count).arg(spacing_text(run.spacing), text);
+        spans.emplace_back(y, y - length, text);
+        y -= length;
+    }
+    spans.emplace_back(-H_Cylinder + in.HW, -H_Cylinder, number(in.HW));
+    spans.emplace_back(-H_Cylinder, -H_Cylinder - in.H1, number(in.H1));
+    spans.emplace_back(-H_Cylinder, -H_Cylinder - in.Ha, number(in.Ha));
+    // The texts longer than their spans, and those that would cross another dimension's
+    // extension line inside their span (a head's across the skirt's), centred on their spans
+    // with a text's gap at both ends, as paper intervals; as many lanes as the most of them at
+    // one height.
+    std::vector<std::pair<double, int>> ends;
+    for (const auto& [top, bottom, text] : spans) {
+        const double length = (top - bottom) / SCfactor;
+        const double middle = (top + bottom) / 2 / SCfactor;
+        const double half = dimension_text_length(text) / 2 + kDimTextGap;
+        bool crossing = !dimension_text_fits(text, length);
+        for (const auto& [other_top, other_bottom, other_text] : spans) {
+            for (double end : {other_top / SCfactor, other_bottom / SCfactor}) {
+                if (end < top / SCfactor - 1e-6 && end > bottom / SCfactor + 1e-6 &&
+                    std::fabs(end - middle) < half)
+                    crossing = true;
+            }
+        }
+        if (!crossing)
+            continue;
+        ends.emplace_back(middle - half, 1);
+        ends.emplace_back(middle + half, -1);
+    }
+    std::sort(ends.begin(), ends.end());
+    int depth = 0, lanes = 0;
+    for (const auto& [at, step] : ends) {
+        depth += step;
+        lanes = std::max(lanes, depth);
+    }
+    return std::min(lanes, kChainRightLanes);
+}
+
 double overall_height_offset(const ConditionDiagramInput& in, int SCfactor) {
     const double chain = chain_offset(in, SCfactor);
-    if (chain_texts_fit(in, SCfactor))
+    const int lanes = chain_right_lanes(in, SCfactor);
+    if (lanes == 0)
         return chain + 350;
-    return chain + std::max(350.0, kChainLaneWidth * SCfactor);
+    return chain + std::max(350.0, chain_lanes_room(lanes) * SCfactor);
 }
 
 std::vector<SpacingRun> spacing_runs(const std::vector<double>& spacings, int SCfactor) {
@@ -358,8 +420,19 @@ void draw_elevation(cad::Sketch& ms, const ConditionDiagramInput& in, const RunQ
     draw_annotation(ms, {0, -Hc, 0}, {0, -Hc - H1, 0}, {chain_x, -Hc - H1 / 2, 0});
     draw_annotation(ms, {0, -Hc, 0}, {0, -Hc - Ha, 0}, {chain_x, -Hc - Ha / 2, 0});
     draw_annotation(ms, {-R, -Hc - Ha, 0}, {R, -Hc - Ha, 0}, {0, -Hc - Ha - 200, 0});
+    // The overall height: where chain texts stand in lanes on the chain's right, its
+    // extension lines start beyond those lanes, so that they cross none of them (the chain's
+    // own extension lines lead the eye from the head's top and the skirt's base to there);
+    // its text stands on its line below its top extension line.
     const double overall_x = R + overall_height_offset(in, q.SCfactor);
-    draw_annotation(ms, {0, H1, 0}, {0, -Hc - Ha, 0}, {overall_x, H1 / 2, 0});
+    const int lanes = chain_right_lanes(in, q.SCfactor);
+    const double from_x = lanes > 0 ? chain_x + chain_lanes_edge(lanes) * q.SCfactor : 0.0;
+    double overall_text_y = H1 / 2;
+    if (q.SCfactor > 0) {
+        const double half = dimension_text_length(QString::number(q.H_TOTAL, 'f', 0)) / 2;
+        overall_text_y = std::min(overall_text_y, H1 - (half + kDimTextGap) * q.SCfactor);
+    }
+    draw_annotation(ms, {from_x, H1, 0}, {from_x, -Hc - Ha, 0}, {overall_x, overall_text_y, 0});
 
     draw_anchor_bolt(ms, R, Hc, Ha);
 

@@ -40,8 +40,13 @@ std::optional<long long> parse_whole_number(const QString& text);
 inline constexpr int kChainLanes = 4;
 inline constexpr double kTagPaperHeight = 1.8;
 double chain_offset(const ConditionDiagramInput& in, int SCfactor);
+// How many lanes on the chain's right its texts longer than their spans need at 1:SCfactor
+// (as many as the most of them, centred on their spans, at one height; at most
+// kChainRightLanes), 0 where every chain text fits over its span.
+int chain_right_lanes(const ConditionDiagramInput& in, int SCfactor);
 // How far right of the shell the overall height's dimension line stands: 350 beyond the
-// chain, and where the chain needs its lanes at least kChainLaneWidth on paper beyond it.
+// chain, and where chain texts need lanes on the chain's right at least chain_lanes_room of
+// them on paper beyond it.
 double overall_height_offset(const ConditionDiagramInput& in, int SCfactor);
 
 // One dimension of the spacing chain: the spacings first..last (indices of the list given to

@@ -309,11 +309,15 @@ public:
         }
     }
 
-    // Whether a drawn line, circle or arc runs through the box grown by gap.
-    bool crosses(const Box& b, double gap) const {
+    // Whether a drawn line, circle or arc runs through the box grown by gap; of the
+    // dimension own, only its extension lines count: its text stands beside its line and
+    // arrowheads.
+    bool crosses(const Box& b, double gap, const cad::SketchEntity* own = nullptr) const {
         const Box g{b.x1 - gap, b.y1 - gap, b.x2 + gap, b.y2 + gap};
-        for (const auto& [box, a, c] : segments_) {
-            if (box.overlaps(g, 0) && segment_crosses(g, a, c))
+        for (const Segment& s : segments_) {
+            if (s.along_line && s.owner == own)
+                continue;
+            if (s.box.overlaps(g, 0) && segment_crosses(g, s.a, s.b))
                 return true;
         }
         for (const auto& [c, r] : circles_) {
@@ -333,6 +337,8 @@ private:
     // their length wide each way, inside the line where it has room for both, else outside
     // it on run-on lines twice their length.
     void add_dimension(const cad::SketchEntity& e, double k) {
+        owner_ = &e;
+        along_line_ = false;
         V u, e1, e2;
         dim_frame(e, u, e1, e2);
         e1 = e1 * k;
@@ -344,6 +350,7 @@ private:
                 add(origin + w * kDimExtOffset, end + w * kDimExtExtend);
             }
         }
+        along_line_ = true;
         add(e1, e2);
         const double length = std::hypot(e2.x - e1.x, e2.y - e1.y);
         const V d = length > 0 ? (e2 - e1) * (1 / length) : u;
@@ -365,19 +372,27 @@ private:
             add(e1 - d * (2 * a), e1);
             add(e2, e2 + d * (2 * a));
         }
+        owner_ = nullptr;
+        along_line_ = false;
     }
 
     void add(V a, V b) {
         Boxer bx;
         bx.add(a);
         bx.add(b);
-        segments_.push_back({bx.box(), a, b});
+        segments_.push_back({bx.box(), a, b, owner_, along_line_});
     }
 
+    // A drawn piece; a dimension's also names its dimension and whether it lies along the
+    // dimension line (the line, its run-on lines, its arrowheads) or is an extension line.
     struct Segment {
         Box box;
         V a, b;
+        const cad::SketchEntity* owner;
+        bool along_line;
     };
+    const cad::SketchEntity* owner_ = nullptr;
+    bool along_line_ = false;
     struct Ring {
         V c;
         double r;
@@ -899,7 +914,7 @@ std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine
     const double step = kDimTextHeight + kDimTextGap;
     for (int lane = 1; lane <= 6; ++lane)
         across.push_back(lift + lane * step);
-    for (int lane = 1; lane <= 3; ++lane)
+    for (int lane = 1; lane <= kChainRightLanes; ++lane)
         across.push_back(-lift - lane * step);
 
     std::vector<DimText> out;
@@ -987,6 +1002,7 @@ void keep_texts_apart(cad::Sketch& ms, int SCfactor) {
 
 void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed) {
     const Geometry geometry(ms, SCfactor);
+    const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
     const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
     const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
     const auto clear = [&](const DimLine& own, const Box& b) {
@@ -998,7 +1014,7 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
             if (l.owner != own.owner && b.overlaps(l.box, kTextGap))
                 return false;
         }
-        return !geometry.crosses(b, kLineGap);
+        return !geometry.crosses(b, kLineGap) && !dimensions.crosses(b, kLineGap, own.owner);
     };
     // A text at places[i], or where the style puts it when none of them is clear.
     const auto put = [&](cad::SketchEntity& e, const std::vector<DimText>& places, std::size_t i) {
@@ -1018,7 +1034,12 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
     std::vector<double> shown_diameters;
     std::vector<const cad::SketchEntity*> dropped;
     // The chain's texts first: they have only the lanes beside the chain, and every one of
-    // them stays. The more a text overhangs its span, the fewer places it has: those first.
+    // them stays. A text that would run past its own extension lines or across another's
+    // (a head's text across the skirt's, where the skirt is the shorter) has only the lanes
+    // right of the chain beyond the extension lines' overshoot: those first, top down, each
+    // in the first lane clear, which takes no more lanes than the most of them at one height
+    // (chain_right_lanes); then the others, the more a text overhangs its span the fewer
+    // places it has.
     std::vector<const DimLine*> order;
     for (const DimLine& l : lines) {
         if (l.chain)
@@ -1027,8 +1048,32 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
     const auto overhang = [&](const DimLine* l) {
         return dim_text_at(*l->owner, SCfactor, 0).width - std::fabs(l->b.y - l->a.y);
     };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](const DimLine* x, const DimLine* y) { return overhang(x) > overhang(y); });
+    const auto middle = [](const DimLine* l) { return (l->a.y + l->b.y) / 2; };
+    std::vector<const DimLine*> beyond;
+    for (const DimLine* l : order) {
+        bool b = overhang(l) > -2 * kLineGap;
+        const double reach = dim_text_at(*l->owner, SCfactor, 0).width / 2 + kLineGap;
+        const double lo = std::min(l->a.y, l->b.y), hi = std::max(l->a.y, l->b.y);
+        for (const DimLine* o : order) {
+            if (o == l || std::fabs(o->a.x - l->a.x) > 1e-6)
+                continue;
+            for (double end : {o->a.y, o->b.y})
+                b = b || (end > lo + 1e-6 && end < hi - 1e-6 && std::fabs(end - middle(l)) < reach);
+        }
+        if (b)
+            beyond.push_back(l);
+    }
+    const auto beyond_lines = [&](const DimLine* l) {
+        return std::find(beyond.begin(), beyond.end(), l) != beyond.end();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const DimLine* x, const DimLine* y) {
+        const bool bx = beyond_lines(x), by = beyond_lines(y);
+        if (bx != by)
+            return bx;
+        if (bx)
+            return middle(x) > middle(y);
+        return overhang(x) > overhang(y);
+    });
     for (const DimLine& l : lines) {
         if (!l.chain)
             order.push_back(&l);
@@ -1101,7 +1146,11 @@ QString dimension_shown_text(const cad::SketchEntity& e) {
 }
 
 bool dimension_text_fits(const QString& text, double paper_length) {
-    return text_units(text) * kDimTextHeight + 2 * kTextGap <= paper_length;
+    return dimension_text_length(text) + 2 * kTextGap <= paper_length;
+}
+
+double dimension_text_length(const QString& text) {
+    return text_units(text) * kDimTextHeight;
 }
 
 Box paper_box(const cad::SketchEntity& e, int SCfactor) {

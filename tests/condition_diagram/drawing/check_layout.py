@@ -18,7 +18,10 @@ outlines) and the notes block qvd. Prints JSON:
                    length (the measured length times the n of their style qv1-<n>, no
                    decimals)
   crossed        dimension texts that a line, circle, arc, ellipse or polyline of model space
-                 runs through, the lines of block references (the tray symbols) included
+                 runs through, the lines of block references (the tray symbols) included, or
+                 a line or arrowhead of any dimension: its extension lines, dimension line and
+                 run-on lines; of the text's own dimension its extension lines, not its line
+                 and arrowheads, which the text stands beside
   chain_texts    texts of the dimension chain (collinear dimension lines beside the shell)
                  not level with their own span (the text's middle past an end of its line) or
                  whose middle lies as near another dimension's line as its own; a skirt line
@@ -61,6 +64,9 @@ LATIN_ADVANCE = 0.875
 WORD_GAP = 0.5
 # How far a diameter text may stand from its circle, paper mm.
 DIAMETER_REACH = 7.0
+# How far a dimension's arrowhead stands off its line either way, paper mm: a sixth of the
+# 3 mm arrow.
+ARROW_HALF_WIDTH = 0.5
 # A grouped chain text: n equal spans and their total.
 GROUPED = re.compile(r"^(\d+)×([0-9.]+)=(\d+)$")
 
@@ -297,15 +303,31 @@ def crossing(text, box, pieces):
     return None
 
 
+def own_line_piece(a, b, line):
+    """Whether the piece a-b lies along the dimension line (the line itself, its run-on lines
+    and its arrowheads, which stand no further off it than ARROW_HALF_WIDTH)."""
+    e1, _, u = line
+    n = (-u[1], u[0])
+    return all(abs((p[0] - e1[0]) * n[0] + (p[1] - e1[1]) * n[1]) <= ARROW_HALF_WIDTH + TOL
+               for p in (a, b))
+
+
 def crossed_dimension_texts(doc, msp):
-    """Dimension texts with a piece of the drawn geometry through them."""
+    """Dimension texts with a piece of the drawn geometry through them: of model space, or of
+    any dimension's geometry block (extension lines, dimension lines, arrowheads), a text's own
+    extension lines included, not its own dimension line and arrowheads."""
     pieces = pieces_of(msp)
+    dims = [e for e in msp if e.dxftype() == "DIMENSION"]
+    blocks = []
+    for e in dims:
+        drawn = [g for g in doc.blocks.get(e.dxf.geometry) if g.dxftype() not in ("MTEXT", "TEXT")]
+        line = dimension_line(e)
+        blocks.append([(p, own_line_piece(p[1], p[2], line)) for p in pieces_of(drawn)])
     out = []
-    for e in msp:
-        if e.dxftype() != "DIMENSION":
-            continue
+    for i, e in enumerate(dims):
+        lines = [p for j, block in enumerate(blocks) for p, own in block if not (own and j == i)]
         for s, box in dimension_parts(doc, e)[0]:
-            fault = crossing(s, box, pieces)
+            fault = crossing(s, box, pieces) or crossing(s, box, lines)
             if fault:
                 out.append(fault)
     return out

@@ -6,6 +6,7 @@
 
 #include "condition_diagram/drawing/cad_thread.h"
 #include "condition_diagram/drawing/layout.h"
+#include "condition_diagram/drawing/sheet_fit.h"
 #include "condition_diagram/drawing/title_block.h"
 #include "condition_diagram/input_check.h"
 #include "condition_diagram/rules.h"
@@ -107,7 +108,8 @@ private:
 
 // Draws the column with the worker and reads the saved drawing back: every entity inside the
 // frame's border, the column clear of the tables and the notes, no two texts on top of each
-// other, no dimension text with a drawn line, circle or arc through it, no label across the
+// other, no dimension text with a drawn line, circle or arc through it, nor a dimension's
+// extension line, dimension line or arrowhead (its own extension lines too), no label across the
 // shell, a nozzle, a manhole circle, a tray symbol or a dimension's line or arrowhead (as wide
 // as LibreCAD or the CJK font draws it), every label high enough to print, every tray number
 // nearer its own tray line than any other, every dimension showing its full-size length as
@@ -314,10 +316,19 @@ void TestDrawingRun::full_run() {
     QCOMPARE(styles.keys(), QStringList({style}));
     QVERIFY(styles[style].toInt() >= spacing_dims + 6 + 7 + 2);
     const double R = q.R, Hc = q.H_Cylinder, Ha = in.Ha, H1 = in.H1, HD = in.HD, HW = in.HW;
+    // The overall height measures from the head's top to the skirt's base; where chain texts
+    // stand right of the chain, its extension lines start beyond their lanes.
+    const int lanes = chain_right_lanes(in, q.SCfactor);
+    const double from_x =
+        lanes > 0 ? R + chain_offset(in, q.SCfactor) + chain_lanes_edge(lanes) * q.SCfactor : 0;
     const QList<QList<double>> overall{
-        {0, H1, 0, 0},         {R, 0, R, -HD},        {R, -Hc, R, -Hc + HW},
-        {0, -Hc, 0, -Hc - H1}, {0, -Hc, 0, -Hc - Ha}, {-R, -Hc - Ha, R, -Hc - Ha},
-        {0, H1, 0, -Hc - Ha},
+        {0, H1, 0, 0},
+        {R, 0, R, -HD},
+        {R, -Hc, R, -Hc + HW},
+        {0, -Hc, 0, -Hc - H1},
+        {0, -Hc, 0, -Hc - Ha},
+        {-R, -Hc - Ha, R, -Hc - Ha},
+        {from_x, H1, from_x, -Hc - Ha},
     };
     const QJsonArray aligned = s["aligned"].toArray();
     for (const auto& d : overall) {

@@ -533,7 +533,18 @@ void TestGeometry::elevation() {
     QVERIFY(near(dims[0].a, 0, 275) && near(dims[0].b, 0, 0) && near(dims[0].c, 1500, 137.5));
     QVERIFY(near(dims[5].a, -500, -14800) && near(dims[5].b, 500, -14800) &&
             near(dims[5].c, 0, -15000));
-    QVERIFY(near(dims[6].a, 0, 275) && near(dims[6].b, 0, -14800) && near(dims[6].c, 1850, 137.5));
+    // The overall height: at 1:30 the head's "275" is longer than its span and stands right
+    // of the chain, in its first lane beyond the extension lines' overshoot; the overall
+    // height's extension lines start beyond that lane, and its text stands on its line below
+    // the top one.
+    QCOMPARE(q.SCfactor, 30);
+    QCOMPARE(chain_right_lanes(in, q.SCfactor), 1);
+    const double from_x = 1500 + chain_lanes_edge(1) * q.SCfactor;
+    QVERIFY(near(dims[6].a, from_x, 275) && near(dims[6].b, from_x, -14800));
+    QCOMPARE(dims[6].c.x, 500 + overall_height_offset(in, q.SCfactor));
+    QVERIFY(dims[6].c.x - 1500 >= chain_lanes_room(1) * q.SCfactor);
+    const double half = dimension_text_length(QStringLiteral("15075")) / 2 * q.SCfactor;
+    QVERIFY(dims[6].c.y + half < 275 - kDimTextGap * q.SCfactor + 1e-6);
     for (const cad::SketchEntity& d : dims)
         QCOMPARE(d.layer, kLayerDimension);
     bool axis = false;
@@ -610,7 +621,8 @@ void TestGeometry::crowded_dimension_texts_move_out_data() {
     QTest::addColumn<int>("SCfactor");
     QTest::addColumn<bool>("moved");
     // Three spacings of 450 in a chain: 11.25 mm on paper at 1:40 hold the text "450"
-    // (9.19 mm), 3 mm at 1:150 do not.
+    // (9.19 mm), 3 mm at 1:150 do not: there every text runs past its extension lines and
+    // stands clear of them, each in a lane of its own.
     QTest::newRow("1:40, room beside the line") << 40 << false;
     QTest::newRow("1:150, texts run together") << 150 << true;
 }
@@ -624,15 +636,25 @@ void TestGeometry::crowded_dimension_texts_move_out() {
                         {1500, -450.0 * i - 225, 0});
     keep_texts_apart(s, SCfactor);
     const auto& d = s.entities();
-    // The first keeps the style's place left of the line; a moved one goes to the far side.
-    QVERIFY(!d[0].text_placed);
-    QCOMPARE(d[1].text_placed, moved);
-    if (moved) {
-        QVERIFY(d[1].text_at.x > 1500);
-        QCOMPARE(d[1].text_at.y, -675.0);
+    // Unmoved, each keeps the style's place left of the line.
+    if (!moved) {
+        for (const cad::SketchEntity& e : d)
+            QVERIFY(!e.text_placed);
+        return;
     }
-    if (!moved)
-        QVERIFY(!d[2].text_placed);
+    // Moved, each stands level with its own span, off the extension lines (which run from
+    // just off x = 500 to just past the chain), and no two in one lane.
+    QSet<double> lanes;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(d[i].text_placed);
+        QVERIFY(d[i].text_at.y <= -450.0 * i && d[i].text_at.y >= -450.0 * (i + 1));
+        const double inner = d[i].text_at.x - kDimTextHeight / 2 * SCfactor;
+        const double outer = d[i].text_at.x + kDimTextHeight / 2 * SCfactor;
+        QVERIFY(inner >= 1500 + kDimExtExtend * SCfactor ||
+                outer <= 500 + kDimExtOffset * SCfactor);
+        lanes.insert(d[i].text_at.x);
+    }
+    QCOMPARE(lanes.size(), 3);
 }
 
 // The labels of a crowded column, as the drawing places them at 1:30: a label keeps its place

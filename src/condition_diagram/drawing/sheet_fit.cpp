@@ -1005,7 +1005,10 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
     const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
     const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
     const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
-    const auto clear = [&](const DimLine& own, const Box& b) {
+    // Clear of the texts placed, the other dimension lines, the drawing and every
+    // dimension's lines; of its own dimension, of the extension lines, and where touching is
+    // false of its line and arrowheads too.
+    const auto clear = [&](const DimLine& own, const Box& b, bool touching) {
         for (const Box& p : placed) {
             if (b.overlaps(p, kTextGap))
                 return false;
@@ -1014,7 +1017,21 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
             if (l.owner != own.owner && b.overlaps(l.box, kTextGap))
                 return false;
         }
-        return !geometry.crosses(b, kLineGap) && !dimensions.crosses(b, kLineGap, own.owner);
+        return !geometry.crosses(b, kLineGap) &&
+               !dimensions.crosses(b, kLineGap, touching ? own.owner : nullptr);
+    };
+    // The first clear place among places[from, to): the first off its own line and arrowheads
+    // as well, else the first that only touches them (a diameter text beside a small circle,
+    // whose arrows stand outside it); to where there is none.
+    const auto first_clear = [&](const DimLine& own, const std::vector<DimText>& places,
+                                 std::size_t from, std::size_t to) {
+        for (bool touching : {false, true}) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (clear(own, text_box(places[i]), touching))
+                    return i;
+            }
+        }
+        return to;
     };
     // A text at places[i], or where the style puts it when none of them is clear.
     const auto put = [&](cad::SketchEntity& e, const std::vector<DimText>& places, std::size_t i) {
@@ -1092,9 +1109,9 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         // The general places follow for a text that found none of its own.
         for (DimText& t : dim_text_places(e, SCfactor))
             places.push_back(t);
-        std::size_t i = 0;
-        while (i < places.size() && !clear(own, text_box(places[i])))
-            ++i;
+        std::size_t i = first_clear(own, places, 0, own_places);
+        if (i == own_places)
+            i = first_clear(own, places, own_places, places.size());
         // Where manholes stand too close for a diameter text beside each, a manhole whose
         // diameter another one shows goes without: the nozzle table gives the size too.
         if (circle && i >= own_places) {
@@ -1118,10 +1135,7 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         }
         shown_diameters.push_back(r);
         const std::vector<DimText> places = dim_text_places(*own.owner, SCfactor);
-        std::size_t i = 0;
-        while (i < places.size() && !clear(own, text_box(places[i])))
-            ++i;
-        put(*own.owner, places, i);
+        put(*own.owner, places, first_clear(own, places, 0, places.size()));
         d = dropped.erase(d);
     }
     auto& entities = ms.entities();

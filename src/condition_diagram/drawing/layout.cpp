@@ -1,8 +1,10 @@
 #include "condition_diagram/drawing/layout.h"
 
 #include "condition_diagram/drawing/davit.h"
+#include "condition_diagram/drawing/dimension_text_places.h"
 #include "condition_diagram/drawing/primitives.h"
 #include "condition_diagram/drawing/sheet_fit.h"
+#include "condition_diagram/drawing/text_boxes.h"
 #include "condition_diagram/drawing/title_block.h"
 
 #include "common/numbers.h"

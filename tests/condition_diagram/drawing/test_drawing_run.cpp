@@ -5,8 +5,8 @@
 #include "fixtures.h"
 
 #include "condition_diagram/drawing/cad_thread.h"
+#include "condition_diagram/drawing/dimension_text_places.h"
 #include "condition_diagram/drawing/layout.h"
-#include "condition_diagram/drawing/sheet_fit.h"
 #include "condition_diagram/drawing/title_block.h"
 #include "condition_diagram/input_check.h"
 #include "condition_diagram/rules.h"

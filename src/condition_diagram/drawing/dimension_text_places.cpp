@@ -1,0 +1,414 @@
+// Where the dimension texts go: a chain text level with its own span and nearer its own line
+// than any other, a manhole's diameter text near its circle, any other text along or off its
+// own line, each clear of the labels and texts placed before it and of every drawn line and
+// dimension.
+
+#include "condition_diagram/drawing/dimension_text_places.h"
+
+#include "condition_diagram/drawing/text_boxes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace condition_diagram {
+
+using namespace text_boxes;
+
+namespace {
+
+// The places a dimension's text is tried at, in order. Across the line: the style's side,
+// the far side, then further out on the far side one text height and a gap at a time. Along
+// the line, on each of these: at the foot of the text position, slid to either side of the
+// foot while still over the line (clear of a centre line through the foot), then just past
+// either end of the line (past the arrows where they stand outside). The first two across
+// positions are tried over the line before beyond its ends.
+std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
+    const DimText given = dim_text_at(e, SCfactor, 0);
+    V u, e1, e2;
+    dim_frame(e, u, e1, e2);
+    const double k = 1.0 / SCfactor;
+    const V r = given.along;
+    const V up{-r.y, r.x};
+    const double w = given.width;
+    const double s1 = std::min(dot(e1 * k, r), dot(e2 * k, r));
+    const double s2 = std::max(dot(e1 * k, r), dot(e2 * k, r));
+    const double s0 = dot(given.middle, r);
+    const V foot = given.middle - up * (kDimTextGap + kDimTextHeight / 2);
+
+    std::vector<double> over; // along-line offsets over the line
+    over.push_back(0);
+    const double slide = w / 2 + kTextGap;
+    for (double d : {slide, -slide}) {
+        if (s0 + d - w / 2 >= s1 && s0 + d + w / 2 <= s2)
+            over.push_back(d);
+    }
+    const bool arrows_inside = s2 - s1 >= 2 * kDimArrowSize;
+    const double reach = w / 2 + kDimTextGap + (arrows_inside ? 0 : 2 * kDimArrowSize);
+    const double beyond[] = {s1 - reach - s0, s2 + reach - s0};
+
+    const double lift = kDimTextGap + kDimTextHeight / 2;
+    std::vector<double> across{lift, -lift}; // offsets of the text's middle from the line
+    for (int lane = 1; lane <= 8; ++lane)
+        across.push_back(-lift - lane * (kDimTextHeight + kDimTextGap));
+
+    std::vector<DimText> out;
+    const auto add = [&](double a, double d) { out.push_back({foot + up * a + r * d, r, w}); };
+    for (int i = 0; i < 2; ++i)
+        for (double d : over)
+            add(across[static_cast<std::size_t>(i)], d);
+    for (int i = 0; i < 2; ++i)
+        for (double d : beyond)
+            add(across[static_cast<std::size_t>(i)], d);
+    for (std::size_t i = 2; i < across.size(); ++i) {
+        for (double d : over)
+            add(across[i], d);
+        for (double d : beyond)
+            add(across[i], d);
+    }
+    // Where the column is crowded (a manhole in a narrow top space), the nearest clear place
+    // around the text position, in half steps of the text's height and width.
+    std::vector<std::pair<double, DimText>> near;
+    for (int i = -12; i <= 12; ++i) {
+        for (int j = -8; j <= 8; ++j) {
+            const double a = lift + i * (kDimTextHeight + kDimTextGap) / 2;
+            const double d = j * (w / 2 + kTextGap);
+            near.push_back({std::hypot(a - lift, d), {foot + up * a + r * d, r, w}});
+        }
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [distance, t] : near)
+        out.push_back(t);
+    return out;
+}
+
+// A dimension's line on paper: its ends, its box, and whether it is part of a chain, a row
+// of dimension lines in one vertical line (the spacings beside the shell).
+struct DimLine {
+    cad::SketchEntity* owner;
+    V a, b;
+    Box box;
+    bool vertical;
+    bool chain;
+};
+
+std::vector<DimLine> dimension_lines(cad::Sketch& ms, int SCfactor) {
+    const double k = 1.0 / SCfactor;
+    std::vector<DimLine> lines;
+    for (cad::SketchEntity& e : ms.entities()) {
+        if (e.kind != cad::SketchKind::DimAligned && e.kind != cad::SketchKind::DimRotated)
+            continue;
+        V u, e1, e2;
+        dim_frame(e, u, e1, e2);
+        Boxer b;
+        b.add(e1 * k);
+        b.add(e2 * k);
+        lines.push_back({&e, e1 * k, e2 * k, b.box(), std::fabs(u.x) < 1e-9, false});
+    }
+    for (DimLine& l : lines) {
+        if (!l.vertical)
+            continue;
+        for (const DimLine& o : lines) {
+            if (&o != &l && o.vertical && std::fabs(o.a.x - l.a.x) < 1e-6)
+                l.chain = true;
+        }
+    }
+    return lines;
+}
+
+double point_segment(V p, V a, V b) {
+    const V d = b - a;
+    const double ll = dot(d, d);
+    const double t = ll > 0 ? std::clamp(dot(p - a, d) / ll, 0.0, 1.0) : 0.0;
+    const V q = a + d * t - p;
+    return std::hypot(q.x, q.y);
+}
+
+// Whether the middle m of a chain text is nearer its own line than any other dimension's.
+// A collinear line over the same stretch (the skirt's over the bottom head's) is the same
+// line to the reader.
+bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines) {
+    const double d = point_segment(m, own.a, own.b);
+    const double lo = std::min(own.a.y, own.b.y), hi = std::max(own.a.y, own.b.y);
+    for (const DimLine& l : lines) {
+        if (l.owner == own.owner)
+            continue;
+        if (l.vertical && std::fabs(l.a.x - own.a.x) < 1e-6 && std::min(l.a.y, l.b.y) < hi - 1e-9 &&
+            lo < std::max(l.a.y, l.b.y) - 1e-9)
+            continue;
+        if (point_segment(m, l.a, l.b) <= d + 1e-9)
+            return false;
+    }
+    return true;
+}
+
+// The places of a chain text, all level with its span and nearer its line than any other:
+// beside the line on the style's side at the foot of its text position, slid along while
+// over the line; then the same on the far side; then in lanes further out on the style's
+// side, then on the far side.
+std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine& own,
+                                       const std::vector<DimLine>& lines, int SCfactor) {
+    const DimText given = dim_text_at(e, SCfactor, 0);
+    const V r = given.along;
+    const V up{-r.y, r.x};
+    const double w = given.width;
+    const double s1 = std::min(dot(own.a, r), dot(own.b, r));
+    const double s2 = std::max(dot(own.a, r), dot(own.b, r));
+    const double lift = kDimTextGap + kDimTextHeight / 2;
+    // The foot of the text on the line, kept within the span.
+    const V on_line = given.middle - up * lift;
+    const double s0 = std::clamp(dot(on_line, r), s1, s2);
+    const V foot = on_line + r * (s0 - dot(on_line, r));
+
+    std::vector<double> along{0};
+    const double slide = w / 2 + kTextGap;
+    for (int j = 1; j <= 4; ++j) {
+        for (double d : {j * slide / 2, -j * slide / 2}) {
+            if (s0 + d - w / 2 >= s1 && s0 + d + w / 2 <= s2)
+                along.push_back(d);
+        }
+    }
+    // A text longer than its span may still shift a little while its middle stays within
+    // the middle three quarters of the span.
+    if (w > s2 - s1) {
+        for (double f : {0.25, 0.375}) {
+            along.push_back(f * (s2 - s1));
+            along.push_back(-f * (s2 - s1));
+        }
+    }
+    std::vector<double> across{lift, -lift};
+    const double step = kDimTextHeight + kDimTextGap;
+    for (int lane = 1; lane <= 6; ++lane)
+        across.push_back(lift + lane * step);
+    for (int lane = 1; lane <= kChainRightLanes; ++lane)
+        across.push_back(-lift - lane * step);
+
+    std::vector<DimText> out;
+    for (double a : across) {
+        for (double d : along) {
+            const DimText t{foot + up * a + r * d, r, w};
+            if (nearest_own(t.middle, own, lines))
+                out.push_back(t);
+        }
+    }
+    return out;
+}
+
+// A manhole circle on paper.
+struct ManholeCircle {
+    V c;
+    double r;
+};
+
+std::vector<ManholeCircle> manhole_circles(const cad::Sketch& ms, int SCfactor) {
+    const double k = 1.0 / SCfactor;
+    std::vector<ManholeCircle> out;
+    for (const cad::SketchEntity& e : ms.entities()) {
+        if (e.kind == cad::SketchKind::Circle)
+            out.push_back({v(e.a) * k, e.radius * k});
+    }
+    return out;
+}
+
+// The circle whose diameter the dimension line measures, if any.
+const ManholeCircle* circle_of(const DimLine& l, const std::vector<ManholeCircle>& circles) {
+    const V mid = (l.a + l.b) * 0.5;
+    const double half = std::hypot(l.b.x - l.a.x, l.b.y - l.a.y) / 2;
+    for (const ManholeCircle& c : circles) {
+        if (std::fabs(c.r - half) < 1e-6 && std::hypot(mid.x - c.c.x, mid.y - c.c.y) < 1e-6)
+            return &c;
+    }
+    return nullptr;
+}
+
+// The places of a diameter text within kDiameterReach of its circle: the style's, then the
+// nearest to the circle first, the side away from the dimension chain before the chain's,
+// level with its centre line before above or below it.
+std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const ManholeCircle& c,
+                                          int SCfactor) {
+    const DimText given = dim_text_at(e, SCfactor, 0);
+    const V r = given.along;
+    const V up{-r.y, r.x};
+    const double w = given.width;
+    const double h = kDimTextHeight;
+    // The gap between a text box and the circle's disc.
+    const auto gap = [&](const DimText& t) {
+        const Box b = text_box(t);
+        const double dx = std::max({b.x1 - c.c.x, 0.0, c.c.x - b.x2});
+        const double dy = std::max({b.y1 - c.c.y, 0.0, c.c.y - b.y2});
+        return std::max(0.0, std::hypot(dx, dy) - c.r);
+    };
+    std::vector<std::pair<std::array<double, 3>, DimText>> near;
+    const double step = 0.5;
+    const int nx = static_cast<int>(std::ceil((c.r + kDiameterReach + w / 2) / step));
+    const int ny = static_cast<int>(std::ceil((c.r + kDiameterReach + h / 2) / step));
+    for (int i = -nx; i <= nx; ++i) {
+        for (int j = -ny; j <= ny; ++j) {
+            const DimText t{c.c + r * (i * step) + up * (j * step), r, w};
+            const double g = gap(t);
+            if (g <= kDiameterReach - 0.05)
+                near.push_back({{std::round(g) * 2 + (i > 0 ? 1 : 0), std::fabs(j * step),
+                                 std::fabs(i * step)},
+                                t});
+        }
+    }
+    std::sort(near.begin(), near.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<DimText> out{given};
+    for (const auto& [key, t] : near)
+        out.push_back(t);
+    return out;
+}
+} // namespace
+
+void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed) {
+    const Geometry geometry(ms, SCfactor);
+    const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
+    const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
+    const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
+    // Clear of the texts placed, the other dimension lines, the drawing and every
+    // dimension's lines; of its own dimension, of the extension lines, and where touching is
+    // false of its line and arrowheads too.
+    const auto clear = [&](const DimLine& own, const Box& b, bool touching) {
+        for (const Box& p : placed) {
+            if (b.overlaps(p, kTextGap))
+                return false;
+        }
+        for (const DimLine& l : lines) {
+            if (l.owner != own.owner && b.overlaps(l.box, kTextGap))
+                return false;
+        }
+        return !geometry.crosses(b, kLineGap) &&
+               !dimensions.crosses(b, kLineGap, touching ? own.owner : nullptr);
+    };
+    // The first clear place among places[from, to): the first off its own line and arrowheads
+    // as well, else the first that only touches them (a diameter text beside a small circle,
+    // whose arrows stand outside it); to where there is none.
+    const auto first_clear = [&](const DimLine& own, const std::vector<DimText>& places,
+                                 std::size_t from, std::size_t to) {
+        for (bool touching : {false, true}) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (clear(own, text_box(places[i]), touching))
+                    return i;
+            }
+        }
+        return to;
+    };
+    // A text at places[i], or where the style puts it when none of them is clear.
+    const auto put = [&](cad::SketchEntity& e, const std::vector<DimText>& places, std::size_t i) {
+        if (i == places.size()) {
+            placed.push_back(dim_text_box(e, SCfactor));
+            return;
+        }
+        const DimText given = dim_text_at(e, SCfactor, 0);
+        const DimText& t = places[i];
+        if (std::hypot(t.middle.x - given.middle.x, t.middle.y - given.middle.y) > 1e-9) {
+            e.text_placed = true;
+            e.text_at = {t.middle.x * SCfactor, t.middle.y * SCfactor, 0};
+        }
+        placed.push_back(text_box(t));
+    };
+    // The diameters dimensioned so far, and the dimensions left out.
+    std::vector<double> shown_diameters;
+    std::vector<const cad::SketchEntity*> dropped;
+    // The chain's texts first: they have only the lanes beside the chain, and every one of
+    // them stays. A text that would run past its own extension lines or across another's
+    // (a head's text across the skirt's, where the skirt is the shorter) has only the lanes
+    // right of the chain beyond the extension lines' overshoot: those first, top down, each
+    // in the first lane clear, which takes no more lanes than the most of them at one height
+    // (chain_right_lanes); then the others, the more a text overhangs its span the fewer
+    // places it has.
+    std::vector<const DimLine*> order;
+    for (const DimLine& l : lines) {
+        if (l.chain)
+            order.push_back(&l);
+    }
+    const auto overhang = [&](const DimLine* l) {
+        return dim_text_at(*l->owner, SCfactor, 0).width - std::fabs(l->b.y - l->a.y);
+    };
+    const auto middle = [](const DimLine* l) { return (l->a.y + l->b.y) / 2; };
+    std::vector<const DimLine*> beyond;
+    for (const DimLine* l : order) {
+        bool b = overhang(l) > -2 * kLineGap;
+        const double reach = dim_text_at(*l->owner, SCfactor, 0).width / 2 + kLineGap;
+        const double lo = std::min(l->a.y, l->b.y), hi = std::max(l->a.y, l->b.y);
+        for (const DimLine* o : order) {
+            if (o == l || std::fabs(o->a.x - l->a.x) > 1e-6)
+                continue;
+            for (double end : {o->a.y, o->b.y})
+                b = b || (end > lo + 1e-6 && end < hi - 1e-6 && std::fabs(end - middle(l)) < reach);
+        }
+        if (b)
+            beyond.push_back(l);
+    }
+    const auto beyond_lines = [&](const DimLine* l) {
+        return std::find(beyond.begin(), beyond.end(), l) != beyond.end();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const DimLine* x, const DimLine* y) {
+        const bool bx = beyond_lines(x), by = beyond_lines(y);
+        if (bx != by)
+            return bx;
+        if (bx)
+            return middle(x) > middle(y);
+        return overhang(x) > overhang(y);
+    });
+    for (const DimLine& l : lines) {
+        if (!l.chain)
+            order.push_back(&l);
+    }
+    for (const DimLine* line : order) {
+        const DimLine& own = *line;
+        cad::SketchEntity& e = *own.owner;
+        e.text_placed = false;
+        std::vector<DimText> places;
+        const ManholeCircle* circle = own.chain ? nullptr : circle_of(own, circles);
+        if (own.chain)
+            places = chain_text_places(e, own, lines, SCfactor);
+        else if (circle)
+            places = diameter_text_places(e, *circle, SCfactor);
+        const std::size_t own_places = places.size();
+        // The general places follow for a text that found none of its own.
+        for (DimText& t : dim_text_places(e, SCfactor))
+            places.push_back(t);
+        std::size_t i = first_clear(own, places, 0, own_places);
+        if (i == own_places)
+            i = first_clear(own, places, own_places, places.size());
+        // Where manholes stand too close for a diameter text beside each, a manhole whose
+        // diameter another one shows goes without: the nozzle table gives the size too.
+        if (circle && i >= own_places) {
+            dropped.push_back(&e);
+            continue;
+        }
+        if (circle)
+            shown_diameters.push_back(circle->r);
+        put(e, places, i);
+    }
+    // A diameter that no manhole could show beside its circle is shown by the first of them,
+    // at the nearest clear place.
+    for (auto d = dropped.begin(); d != dropped.end();) {
+        const DimLine& own = *std::find_if(lines.begin(), lines.end(),
+                                           [&](const DimLine& l) { return l.owner == *d; });
+        const double r = circle_of(own, circles)->r;
+        if (std::any_of(shown_diameters.begin(), shown_diameters.end(),
+                        [&](double s) { return std::fabs(s - r) < 1e-9; })) {
+            ++d;
+            continue;
+        }
+        shown_diameters.push_back(r);
+        const std::vector<DimText> places = dim_text_places(*own.owner, SCfactor);
+        put(*own.owner, places, first_clear(own, places, 0, places.size()));
+        d = dropped.erase(d);
+    }
+    auto& entities = ms.entities();
+    entities.erase(std::remove_if(entities.begin(), entities.end(),
+                                  [&](const cad::SketchEntity& e) {
+                                      return std::find(dropped.begin(), dropped.end(), &e) !=
+                                             dropped.end();
+                                  }),
+                   entities.end());
+}
+
+} // namespace condition_diagram

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cad/sketch.h"
+#include "condition_diagram/drawing/sheet_frames.h"
+
+#include <vector>
+
+namespace condition_diagram {
+
+// The dimension texts' part of keep_texts_apart, clear of the boxes already placed (paper
+// mm). A text of a dimension chain (dimension lines in one line beside the shell) stays level
+// with its own span and nearer its own line than any other: along its line while over it,
+// else in a lane beside the chain, on its own side, on the far side, then further out; one
+// that runs past its span's extension lines only beyond their ends, right of the chain. A
+// manhole's diameter text stays within kDiameterReach of its circle, at the nearest clear
+// place around it. Any other text moves along its line off the foot, to the far side of the
+// line, beyond an end of the line, further out on the far side, else to the nearest clear
+// place around it.
+void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed);
+
+// How far a manhole's diameter text may stand from its circle, paper mm.
+inline constexpr double kDiameterReach = 7.0;
+
+// The lanes on the chain's right a chain text longer than its span may stand in: lane n's
+// middle kDimTextGap + kDimTextHeight / 2 + n (kDimTextHeight + kDimTextGap) out from the
+// chain, lane 0 being the far side of the line. Lane 0 is crossed by the extension lines'
+// overshoot wherever a text runs past the ends of its span, so such texts take lanes 1 and on.
+inline constexpr int kChainRightLanes = 6;
+// The outer edge of the first n lanes right of the chain, paper mm.
+inline constexpr double chain_lanes_edge(int n) {
+    return kDimTextGap + kDimTextHeight + n * (kDimTextHeight + kDimTextGap);
+}
+// How far out from the chain a dimension line stands at least so that n lanes on the
+// chain's right stay nearer the chain, with room for that line's extension lines beyond the
+// lanes, paper mm.
+inline constexpr double chain_lanes_room(int n) {
+    const double nearer =
+        2 * (kDimTextGap + kDimTextHeight / 2 + n * (kDimTextHeight + kDimTextGap)) + kDimTextGap;
+    const double extension = chain_lanes_edge(n) + kDimExtOffset + 3.0;
+    return nearer > extension ? nearer : extension;
+}
+
+} // namespace condition_diagram

@@ -47,9 +47,10 @@ QString matrix_text(const CellMatrix& m) {
 }
 
 // Record types whose bodies carry the lengths, counts and offsets a damaged file gets wrong:
-// BOF, BOUNDSHEET, CODEPAGE, SST, CONTINUE, LABELSST, LABEL, STRING, FORMULA, DIMENSIONS.
-const quint16 kTargets[] = {0x0809, 0x0085, 0x0042, 0x00FC, 0x003C,
-                            0x00FD, 0x0204, 0x0207, 0x0006, 0x0200};
+// BOF, BOUNDSHEET, CODEPAGE, SST, CONTINUE, LABELSST, LABEL, STRING, FORMULA, DIMENSIONS, and
+// FILEPASS (the encryption's form, version and header size).
+const quint16 kTargets[] = {0x0809, 0x0085, 0x0042, 0x00FC, 0x003C, 0x00FD,
+                            0x0204, 0x0207, 0x0006, 0x0200, 0x002F};
 
 class Mutator {
 public:

@@ -220,9 +220,11 @@ int run_main(const std::function<bool()>& gate) {
         QApplication app(argc, argv);
         // Qt's own texts in Chinese from the first window on; without the catalogue, in English.
         qv::install_qt_translation();
-        // Screen readers and desktop tools name the program by these.
+        // Screen readers and desktop tools name the program by this (and so does the display
+        // name, which falls back to it). No display name is set: the platform would append it
+        // to every window title ("Quenvard HELP — Quenvard"), where each window's title is to
+        // stand alone in its title bar.
         QApplication::setApplicationName(QStringLiteral("Quenvard"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Quenvard"));
         if (!log_failure.isEmpty()) {
             qv::desktop::show_message(nullptr, qv::desktop::MessageKind::Critical,
                                       QStringLiteral("错误"), log_failure);

@@ -1,34 +1,25 @@
 #include "graphical/xls_reader.h"
 
+#include "graphical/xls_bytes.h"
+#include "graphical/xls_decrypt.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace graphical {
 
 namespace {
 
-[[noreturn]] void damaged(const char* what) {
-    throw ImportError(QStringLiteral("xls文件结构损坏: ") + QString::fromLatin1(what));
-}
-
-quint16 u16(const QByteArray& b, qint64 at) {
-    if (at < 0 || at + 2 > b.size()) {
-        damaged("read past the end");
-    }
-    const auto byte = [&b](qint64 i) {
-        return static_cast<unsigned>(static_cast<unsigned char>(b.at(i)));
-    };
-    return static_cast<quint16>(byte(at) | (byte(at + 1) << 8));
-}
-
-quint32 u32(const QByteArray& b, qint64 at) {
-    return static_cast<quint32>(u16(b, at)) | (static_cast<quint32>(u16(b, at + 2)) << 16);
-}
+using xls::damaged;
+using xls::u16;
+using xls::u32;
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 
@@ -478,9 +469,12 @@ struct Globals {
     qint64 sheet = -1;      // the first worksheet's BOF in the stream
     qint64 sheet_name = -1; // its BOUNDSHEET record
     qint64 sst = -1;        // the shared-string table's record
+    qint64 filepass = -1;   // the FILEPASS record of an encrypted workbook
 };
 
-Globals read_globals(const QByteArray& stream) {
+// What the globals say; of an encrypted workbook (`decrypted` false) only what lies before its
+// FILEPASS record, since every record body after it is encrypted.
+Globals read_globals(const QByteArray& stream, bool decrypted) {
     Globals g;
     const Record bof = record_at(stream, 0);
     if (bof.type != kBof || bof.length < 4) {
@@ -499,9 +493,11 @@ Globals read_globals(const QByteArray& stream) {
             break;
         }
         if (r.type == kFilePass) {
-            // Saved with a password to open: every record body after this one is encrypted.
-            throw ImportError(
-                QStringLiteral("xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入"));
+            if (decrypted) {
+                continue;
+            }
+            g.filepass = r.body - 4;
+            return g;
         }
         if (r.type == kCodePage && r.length >= 2 && !g.biff8) {
             g.code_page.set(u16(stream, r.body));
@@ -563,7 +559,7 @@ void fill_shared(const QByteArray& stream, Globals& g, const std::vector<SharedC
 
 SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits) {
     const CompoundFile compound(file);
-    const QByteArray stream = compound.workbook_stream();
+    QByteArray stream = compound.workbook_stream();
     if (stream.isEmpty()) {
         // An .xlsx saved with a password to open is no zip but a compound file that holds
         // the encrypted workbook as the stream "EncryptedPackage".
@@ -573,7 +569,22 @@ SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits) {
         }
         damaged("no workbook stream");
     }
-    Globals g = read_globals(stream);
+    Globals g = read_globals(stream, false);
+    if (g.filepass >= 0) {
+        // Encrypted. With the format's default password (a protected structure, or that
+        // password chosen) it opens as any other workbook; a password of the user's own, or
+        // the older XOR obfuscation (all a BIFF5 workbook has), cannot be opened here.
+        std::optional<QByteArray> plain;
+        if (g.biff8) {
+            plain = xls::decrypt_with_default_password(stream, g.filepass);
+        }
+        if (!plain) {
+            throw ImportError(
+                QStringLiteral("xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入"));
+        }
+        stream = std::move(*plain);
+        g = read_globals(stream, true);
+    }
     if (g.sheet < 0) {
         throw ImportError(QStringLiteral("xls文件中没有工作表"));
     }

@@ -13,8 +13,9 @@ namespace graphical {
 
 // The sheet grid of the first worksheet of the workbook stream that belongs to the file
 // itself (not to an object embedded in it). Throws ImportError when the file's structure
-// cannot be followed ("xls文件结构损坏: ..."), the workbook is encrypted (saved with a
-// password to open) or it has no worksheet.
+// cannot be followed ("xls文件结构损坏: ..."), the workbook is encrypted with a password to
+// open of its own (one encrypted with the format's default password is read, xls_decrypt.h)
+// or it has no worksheet.
 SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits);
 
 } // namespace graphical

@@ -23,6 +23,9 @@
 #     doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (Hidden,))
 #     ...fill sheet 0, named "VLE"...
 #     doc.storeToURL(url, (FilterName="MS Excel 97", Password="vle"))
+# The plain and protected workbooks libreoffice_plain.xls, libreoffice_structure*.xls,
+# libreoffice_default_password.xls and cryptoapi_*.xls were written by
+# make_protected_workbooks.py, whose header says how.
 import json, struct, sys
 import openpyxl
 

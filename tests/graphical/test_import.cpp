@@ -2,12 +2,14 @@
 // (one Python run makes them all) in both arrangements, what lands in the graphical tab's table
 // and on its board, and what is logged when a workbook is refused. Also the XLS path (declared
 // sheet sizes, lengths past their records, which stream of the compound file is the workbook,
-// a workbook saved with a password), formula cells in both formats, and hostile workbooks
-// written here byte by byte (deep nesting, huge sheets).
+// a workbook saved with a password), workbooks encrypted with the format's default password
+// (read as the same workbook unprotected), formula cells in both formats, and hostile
+// workbooks written here byte by byte (deep nesting, huge sheets).
 
 #include "graphical/excel_reader.h"
 #include "graphical/fig_main_window.h"
 #include "graphical/vle_windows.h"
+#include "graphical/xls_reader.h"
 
 #include "common/desktop.h"
 #include "common/logging.h"
@@ -170,6 +172,8 @@ private slots:
     void import_xlsx();
     void refused_files_data();
     void refused_files();
+    void default_password_read_as_plain_data();
+    void default_password_read_as_plain();
     void largest_table_imported();
     void window_answers_while_reading();
     void cancel_and_close();
@@ -438,6 +442,15 @@ void TestGraphicalImport::refused_files_data() {
         << "垂直"
         << "data:libreoffice_password.xls"
         << "读取Excel文件失败: xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入";
+    QTest::newRow("xls encrypted by the CryptoAPI with a password to open")
+        << "垂直"
+        << "data:cryptoapi_password.xls"
+        << "读取Excel文件失败: xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入";
+    // The default password in the older XOR obfuscation is not read.
+    QTest::newRow("xls obfuscated by XOR")
+        << "垂直"
+        << "xor:libreoffice_structure.xls"
+        << "读取Excel文件失败: xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入";
     QTest::newRow("xlsx saved with a password to open")
         << "垂直"
         << "xls:{" + rows + R"(,"layout":"encrypted package"})"
@@ -488,6 +501,18 @@ void TestGraphicalImport::refused_files() {
     } else if (rows.startsWith(QLatin1String("data:"))) {
         answer_ = QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/") + rows.mid(5);
         QVERIFY(QFile::exists(answer_));
+    } else if (rows.startsWith(QLatin1String("xor:"))) {
+        // The fixture with its FILEPASS record's encryption type set to XOR obfuscation.
+        QFile in(QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/") + rows.mid(4));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype at = bytes.indexOf(QByteArray("\x2F\x00\x36\x00\x01\x00", 6));
+        QVERIFY(at > 0);
+        bytes[at + 4] = 0;
+        answer_ = dir_.filePath(tag + QStringLiteral(".xls"));
+        QFile out(answer_);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
     } else if (rows.startsWith(QLatin1String("xls:"))) {
         answer_ = make_workbook(tag + QStringLiteral(".xls"), rows.mid(4));
         QVERIFY(!answer_.isEmpty());
@@ -522,6 +547,59 @@ void TestGraphicalImport::refused_files() {
     QVERIFY2(records[1].contains(" - moudule_fig - ERROR - 处理Excel文件时出错: " + first_record),
              qPrintable(records[1]));
     w->close();
+}
+
+void TestGraphicalImport::default_password_read_as_plain_data() {
+    QTest::addColumn<QString>("name");
+    // Saved by LibreOffice, which encrypts with the default password in the RC4 form.
+    QTest::newRow("structure protected") << "libreoffice_structure.xls";
+    QTest::newRow("structure and sheet protected") << "libreoffice_structure_sheet.xls";
+    QTest::newRow("saved with the default password") << "libreoffice_default_password.xls";
+    // The same workbook encrypted in the RC4 CryptoAPI form.
+    QTest::newRow("CryptoAPI, 128-bit key") << "cryptoapi_default_password.xls";
+    QTest::newRow("CryptoAPI, 40-bit key") << "cryptoapi_40bit_default_password.xls";
+}
+
+// A workbook encrypted with the format's default password holds the cells of the same workbook
+// saved unprotected, and imports as it does.
+void TestGraphicalImport::default_password_read_as_plain() {
+    QFETCH(QString, name);
+    const QString data = QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/");
+    const auto grid_of = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? read_xls_sheet(f.readAll(), SheetLimits{})
+                                           : SheetGrid();
+    };
+    const SheetGrid plain = grid_of(data + QStringLiteral("libreoffice_plain.xls"));
+    const SheetGrid grid = grid_of(data + name);
+    QCOMPARE(plain.rows(), 61);
+    QCOMPARE(plain.columns(), 4);
+    QCOMPARE(plain.at(60, 2).text, QStringLiteral("乙醇-水体系 第60点 常压下测得的汽液平衡数据"));
+    QCOMPARE(grid.name, plain.name);
+    QCOMPARE(grid.rows(), plain.rows());
+    QCOMPARE(grid.columns(), plain.columns());
+    for (int r = 0; r < plain.rows(); ++r) {
+        for (int c = 0; c < plain.columns(); ++c) {
+            const SheetCell& want = plain.at(r, c);
+            const SheetCell& got = grid.at(r, c);
+            QVERIFY2(got.kind == want.kind && got.display() == want.display(),
+                     qPrintable(cell_name(r, c) + ": " + got.display()));
+        }
+    }
+    // Through the import window, as the unprotected workbook.
+    const auto import = [this](const QString& path) {
+        answer_ = path;
+        win_->ui->fig_plainTextEdit_display->clear();
+        win_->ui->fig_pushButton_upld_vle_by_xlsx->click();
+        win_->vle_import_window->ui->pushbutton_upld_xlsx->click();
+        return table_text(win_->ui->tableWidget) + QLatin1Char('#') +
+               win_->ui->fig_plainTextEdit_display->toPlainText().mid(25);
+    };
+    const QString expected = import(data + QStringLiteral("libreoffice_plain.xls"));
+    QVERIFY2(expected.contains(QStringLiteral("已从工作表“VLE”读取60个点")), qPrintable(expected));
+    messages_.clear();
+    QCOMPARE(import(data + name), expected);
+    QVERIFY(messages_.isEmpty());
 }
 
 // The most points a workbook may bring fill the table.

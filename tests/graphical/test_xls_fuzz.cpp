@@ -1,5 +1,6 @@
 // Damaged .xls workbooks through the import: real workbooks written by LibreOffice (kept in
-// data/) and by xlwt and the test's own BIFF writer (made by make_workbooks.py; with its
+// data/; two of them encrypted with the format's default password, in the RC4 and the RC4
+// CryptoAPI form) and by xlwt and the test's own BIFF writer (made by make_workbooks.py; with its
 // shared strings continued, and in compound files of several workbook streams), each first
 // read whole, then mutated a few thousand times with a fixed seed (bytes flipped, length
 // and count fields set to their extremes, record splices, damaged compound-file headers,
@@ -46,9 +47,10 @@ QString matrix_text(const CellMatrix& m) {
 }
 
 // Record types whose bodies carry the lengths, counts and offsets a damaged file gets wrong:
-// BOF, BOUNDSHEET, CODEPAGE, SST, CONTINUE, LABELSST, LABEL, STRING, FORMULA, DIMENSIONS.
-const quint16 kTargets[] = {0x0809, 0x0085, 0x0042, 0x00FC, 0x003C,
-                            0x00FD, 0x0204, 0x0207, 0x0006, 0x0200};
+// BOF, BOUNDSHEET, CODEPAGE, SST, CONTINUE, LABELSST, LABEL, STRING, FORMULA, DIMENSIONS, and
+// FILEPASS (the encryption's form, version and header size).
+const quint16 kTargets[] = {0x0809, 0x0085, 0x0042, 0x00FC, 0x003C, 0x00FD,
+                            0x0204, 0x0207, 0x0006, 0x0200, 0x002F};
 
 class Mutator {
 public:
@@ -171,7 +173,9 @@ void TestXlsFuzz::initTestCase() {
     QVERIFY(dir_.isValid());
     const QString data = QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/");
     for (const QString& name :
-         {QStringLiteral("libreoffice_vle.xls"), QStringLiteral("libreoffice_long_texts.xls")}) {
+         {QStringLiteral("libreoffice_vle.xls"), QStringLiteral("libreoffice_long_texts.xls"),
+          QStringLiteral("libreoffice_structure.xls"),
+          QStringLiteral("cryptoapi_default_password.xls")}) {
         seeds_ << Seed{name, read_all(data + name)};
         QVERIFY2(!seeds_.last().bytes.isEmpty(), qPrintable(name));
     }
@@ -217,7 +221,7 @@ void TestXlsFuzz::initTestCase() {
 void TestXlsFuzz::seeds_are_read_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("vertical");   // the values read in "垂直"
-    QTest::addColumn<QString>("horizontal"); // in "水平"
+    QTest::addColumn<QString>("horizontal"); // in "水平"; for both, "=" and a file: as that file
     QTest::newRow("LibreOffice, formulas with their results")
         << "libreoffice_vle.xls"
         << "x,y|0,0.3|0.0909,0.1182|0.1818,0.2364|0.2727,0.43635|0.3636,0.4727|0.4545,0.5909|"
@@ -235,6 +239,10 @@ void TestXlsFuzz::seeds_are_read_data() {
     QTest::newRow("xlwt") << "xlwt.xls"
                           << "x,y|0.1,0.2|0.5,0.7|1,1|0.25,abc"
                           << "x,y,备注|0.1,0.2,乙醇";
+    for (const char* name : {"libreoffice_structure.xls", "cryptoapi_default_password.xls"}) {
+        QTest::newRow(name) << name << "=libreoffice_plain.xls"
+                            << "=libreoffice_plain.xls";
+    }
     for (const char* name : {"biff8_continued.xls", "dual.xls", "embedded_first.xls"}) {
         QTest::newRow(name) << name << "x,y|0.1,0.2|0.5,0.7|1.0,1.0|0.25,abc"
                             << "x,y,备注|0.1,0.2,乙醇";
@@ -253,6 +261,15 @@ void TestXlsFuzz::seeds_are_read() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(seed->bytes);
     f.close();
+    const QString data = QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/");
+    if (vertical.startsWith('=')) {
+        vertical = matrix_text(read_excel_to_matrix(data + vertical.mid(1), Arrangement::Vertical));
+        QVERIFY(vertical.startsWith(QStringLiteral("x,y|0,0|")));
+    }
+    if (horizontal.startsWith('=')) {
+        horizontal =
+            matrix_text(read_excel_to_matrix(data + horizontal.mid(1), Arrangement::Horizontal));
+    }
     QCOMPARE(matrix_text(read_excel_to_matrix(path, Arrangement::Vertical)), vertical);
     QCOMPARE(matrix_text(read_excel_to_matrix(path, Arrangement::Horizontal)), horizontal);
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+// Opening a BIFF8 workbook stream encrypted with the default password of the format. Excel and
+// LibreOffice save a workbook whose structure is protected encrypted with the password
+// "VelvetSweatshop", which every reader of the format knows and opens without asking; such a
+// file has no password for its user to remove.
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace graphical::xls {
+
+// The workbook stream `stream` with the bodies of its records after the FILEPASS record whose
+// header lies at `filepass` decrypted, every record where it was. Both encryptions BIFF8 uses
+// are read: RC4 (FILEPASS version 1.1, an MD5 key) and RC4 CryptoAPI (versions 2.2 to 4.2, a
+// SHA-1 key). Empty when the file is encrypted some other way (XOR obfuscation, another
+// algorithm) or with a password of its own, which the file's verifier tells. Throws
+// ImportError ("xls文件结构损坏: ...") when the FILEPASS record is shorter than its structure.
+std::optional<QByteArray> decrypt_with_default_password(const QByteArray& stream, qint64 filepass);
+
+} // namespace graphical::xls

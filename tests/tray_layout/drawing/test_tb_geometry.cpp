@@ -1,5 +1,6 @@
 // The tray drawing's geometry without the CAD engine: scale and sheet, the outline with its
 // seams, the hole validity test, the fitting counts and the hole rows of the arrangements.
+#include "tray_layout/drawing/dimension_text_places.h"
 #include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/drawing/tray_outline.h"
 #include "tray_layout/drawing/tray_sheet.h"

@@ -90,13 +90,14 @@ TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, i
         texts = place_dimension_texts(D, Wc, Wd, center, taban_kuaishu, Ws1, Ws2, text_height);
     } else {
         texts.wd_x = ((Wd - R) - R) / 2;
+        texts.wd_y = line_y;
         texts.ws_x = ((Wd - R) + (Wd - R + Ws1)) / 2;
         texts.ws_y = line_y;
         texts.wc_y = -(R + 100);
     }
-    st.dim_aligned({-R, 0, 0}, {Wd - R, 0, 0}, {texts.wd_x, line_y, 0});
+    st.dim_aligned({-R, 0, 0}, {Wd - R, 0, 0}, {texts.wd_x, texts.wd_y, 0});
     if (texts.wd_outside)
-        st.line({texts.wd_line_x0, line_y, 0}, {texts.wd_line_x1, line_y, 0});
+        st.line({texts.wd_line_x0, texts.wd_y, 0}, {texts.wd_line_x1, texts.wd_y, 0});
 
     // Calming-zone chords; both take the half length of the right-hand one.
     const double xr = R - Wd - Ws2;

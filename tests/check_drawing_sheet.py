@@ -17,6 +17,9 @@ usage: check_drawing_sheet.py DRAWING border|limits
   dimension line (unless that line is drawn on under them by a line of model space that runs
   on from its end), or not nearer their own dimension line than every other (text, distance
   to its own line, the nearer dimension's text, its distance);
+- "dimension_crossings": dimension texts, dimension lines and their run-on lines that cross or
+  touch another dimension's extension line, dimension line, arrowhead or run-on line (text,
+  piece, the other's text, its piece);
 - "chain_order": pairs of dimensions in a chain (parallel, sharing an extension-line origin,
   their spans on either side of it) whose texts do not stand in the order of their spans;
 - "header_dimensions": where the header's $DIMTXT, $DIMASZ or $DIMGAP differs from what the
@@ -288,12 +291,25 @@ class _DimLine:
         self.full = list(self.span)  # with the run-on lines
         self.origins = [(p1.x, p1.y), (p2.x, p2.y)]
         self.text = None
+        # The drawn pieces: extension lines, the pieces on the dimension line (the line and the
+        # arrows' tails), the arrowheads and the run-on lines of model space.
+        self.extension_lines, self.line_pieces, self.arrows, self.run_ons = [], [], [], []
         for g in e.get_geometry_block() or []:
             if g.dxftype() == "MTEXT":
                 s, corners = mtext_box(doc, g)
                 self.text = (s, corners, g.dxf.char_height)
             elif g.dxftype() == "LINE":
-                self._extend(self.own, g.dxf.start, g.dxf.end, touching=False)
+                piece = [(g.dxf.start.x, g.dxf.start.y), (g.dxf.end.x, g.dxf.end.y)]
+                if self._extend(self.own, g.dxf.start, g.dxf.end, touching=False):
+                    self.line_pieces.append(piece)
+                else:
+                    self.extension_lines.append(piece)
+            elif g.dxftype() == "SOLID":
+                corners = []
+                for v in g.vertices():
+                    if not any(math.dist((v.x, v.y), c) < EPS for c in corners):
+                        corners.append((v.x, v.y))
+                self.arrows.append(corners)
 
     def along(self, p):
         return (p[0] - self.o[0]) * self.u[0] + (p[1] - self.o[1]) * self.u[1]
@@ -314,6 +330,8 @@ class _DimLine:
     def run_on(self, line):
         if self._extend(self.full, line.dxf.start, line.dxf.end, touching=True):
             self.own[0], self.own[1] = min(self.own[0], self.full[0]), max(self.own[1], self.full[1])
+            self.run_ons.append([(line.dxf.start.x, line.dxf.start.y),
+                                 (line.dxf.end.x, line.dxf.end.y)])
 
     def point(self, t):
         return (self.o[0] + t * self.u[0], self.o[1] + t * self.u[1])
@@ -328,6 +346,76 @@ def dimension_lines(doc, msp):
         for d in dims:
             d.run_on(line)
     return [d for d in dims if d.text is not None]
+
+
+def _segments_cross(a, b, c, d):
+    def orient(p, q, r):
+        v = (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+        return 0 if abs(v) <= EPS * EPS else (1 if v > 0 else -1)
+    return orient(a, b, c) * orient(a, b, d) < 0 and orient(c, d, a) * orient(c, d, b) < 0
+
+
+def _edges(shape):
+    if len(shape) == 2:
+        return [(shape[0], shape[1])]
+    return [(shape[i], shape[(i + 1) % len(shape)]) for i in range(len(shape))]
+
+
+def _shape_distance(p, q):
+    """The distance between two shapes, each a segment (two points) or a convex polygon."""
+    for shape, other in ((p, q), (q, p)):
+        if len(other) > 2 and any(_point_in_convex(v, other) for v in shape):
+            return 0.0
+    d = float("inf")
+    for a, b in _edges(p):
+        for c, e in _edges(q):
+            if _segments_cross(a, b, c, e):
+                return 0.0
+            d = min(d, _segment_distance(a, c, e), _segment_distance(b, c, e),
+                    _segment_distance(c, a, b), _segment_distance(e, a, b))
+    return d
+
+
+def _shortened(seg, by):
+    """The segment with by taken off each end (a point where it is shorter than that)."""
+    (ax, ay), (bx, by_) = seg
+    ln = math.hypot(bx - ax, by_ - ay)
+    if ln <= 2 * by:
+        m = ((ax + bx) / 2, (ay + by_) / 2)
+        return [m, m]
+    ux, uy = (bx - ax) / ln, (by_ - ay) / ln
+    return [(ax + ux * by, ay + uy * by), (bx - ux * by, by_ - uy * by)]
+
+
+def dimension_crossings(doc, msp, gap=0.25):
+    """Dimension texts, dimension lines and run-on lines that cross or touch (come nearer than
+    gap) another dimension's extension line, dimension line, arrowhead or run-on line:
+    (text, which piece, the other dimension's text, which of its pieces). A line's ends are
+    left out by gap, where it meets its own extension lines and a chained neighbour's; the
+    pieces on a neighbour's dimension line, where the two share one line, are part of the
+    chain."""
+    dims = dimension_lines(doc, msp)
+    out = []
+    for d in dims:
+        s, corners, _ = d.text
+        own = [("text", corners), ("line", _shortened([d.point(d.span[0]), d.point(d.span[1])], gap))]
+        own += [("run-on", _shortened(r, gap)) for r in d.run_ons]
+        for other in dims:
+            if other is d:
+                continue
+            same_line = abs(d.u[0] * other.u[1] - d.u[1] * other.u[0]) < 1e-9 and \
+                d.off(other.o) < 1e-6
+            theirs = [("extension line", x) for x in other.extension_lines]
+            if not same_line:
+                theirs += [("dimension line", x) for x in other.line_pieces]
+                theirs += [("arrowhead", x) for x in other.arrows]
+                theirs += [("run-on", x) for x in other.run_ons]
+            for kind, shape in own:
+                for other_kind, other_shape in theirs:
+                    if _shape_distance(shape, other_shape) < gap:
+                        out.append([s, kind, other.text[0], other_kind])
+                        break
+    return out
 
 
 def misplaced_dimension_texts(doc, msp):
@@ -485,6 +573,7 @@ def main():
     report["crossed_dimension_texts"] = crossed_dimension_texts(doc, msp)
     report["misplaced_dimension_texts"] = misplaced_dimension_texts(doc, msp)
     report["chain_order"] = chain_order(doc, msp)
+    report["dimension_crossings"] = dimension_crossings(doc, msp)
     report["header_dimensions"] = header_dimensions(doc, msp)
     json.dump(report, sys.stdout, ensure_ascii=False)
 

@@ -40,37 +40,4 @@ std::vector<double> seam_line_ys(int taban_kuaishu, double yy, int jiange);
 TrayOutline draw_tb_base(double D, double Wc, double Wd, const Center& center, int taban_kuaishu,
                          double Ws1, double Ws2, double text_height = 0);
 
-// Where the downcomer-width, calming-zone and rim texts stand, at full size, for a text
-// height: the x of the downcomer and calming-zone texts and the y of their dimension lines
-// (both at y = -R/2 unless the calming zone's is raised), the y of the rim text on its line at
-// x = -50, and the ends of the lines that carry a dimension line on under a text moved past its
-// extension lines. A text stays over its span while it is clear of every drawn line, circle
-// and arc and of the other texts; a downcomer text that would lie on the shell stands between
-// the shell and the weir where it has room there, otherwise outside the shell to the left. A
-// calming-zone text without room over its span stands left of it (the holes lie right of it)
-// on a dimension line of its own, raised clear above the downcomer text's row and drawn on
-// from the weir under the text, and the downcomer text keeps to the left of it: the two read
-// in the order of their spans, each nearer its own dimension line than any other. No text
-// stands over the perforated area. The rim text stands below the shell.
-struct DimensionTexts {
-    double wd_x = 0;
-    double ws_x = 0;
-    double ws_y = 0;
-    double wc_y = 0;
-    bool wd_outside = false;
-    bool ws_outside = false;
-    // Dimension-line extensions at y = -R/2 and ws_y (from x0 to x1, x1 < x0) and at x = -50.
-    double wd_line_x0 = 0, wd_line_x1 = 0;
-    double ws_line_x0 = 0, ws_line_x1 = 0;
-    double wc_line_y0 = 0, wc_line_y1 = 0;
-};
-// The circle and arcs are taken about center, as drawn; the geometry must be drawable (as
-// draw_tb_base checks it).
-DimensionTexts place_dimension_texts(double D, double Wc, double Wd, const Center& center,
-                                     int taban_kuaishu, double Ws1, double Ws2, double text_height);
-
-// The room a dimension's text is given along its line: one text height for each digit of the
-// length rounded to whole millimetres, wider than the digits of any common font.
-double dim_text_room(double length, double text_height);
-
 } // namespace tray_layout

@@ -124,8 +124,9 @@ QMap<QString, int> counts_of(const QJsonObject& o) {
 // own texts among them), no dimension text run through by a drawn line, circle or arc, every
 // dimension showing its full-size length in any viewer, every dimension text within two text
 // heights of its own dimension line (or over the line drawn on under it) and nearer it than
-// any other, the downcomer and calming-zone texts in the order of their spans, and the
-// header's dimension settings those the dimensions are drawn with.
+// any other, the downcomer and calming-zone texts in the order of their spans, no dimension
+// text, dimension line or line drawn on under a text across another dimension's lines or
+// arrowheads, and the header's dimension settings those the dimensions are drawn with.
 void check_report(const QString& name, const QByteArray& out) {
     const QJsonObject report = QJsonDocument::fromJson(out).object();
     const QByteArray what = name.toUtf8() + ": " + out;
@@ -138,7 +139,8 @@ void check_report(const QString& name, const QByteArray& out) {
     QVERIFY2(report["overlaps"].toArray().isEmpty(), what.constData());
     QVERIFY2(report["crossed_dimension_texts"].isArray(), what.constData());
     QVERIFY2(report["crossed_dimension_texts"].toArray().isEmpty(), what.constData());
-    for (const char* key : {"misplaced_dimension_texts", "chain_order", "header_dimensions"}) {
+    for (const char* key :
+         {"misplaced_dimension_texts", "chain_order", "dimension_crossings", "header_dimensions"}) {
         QVERIFY2(report[key].isArray(), what.constData());
         QVERIFY2(report[key].toArray().isEmpty(), what.constData());
     }
@@ -562,11 +564,13 @@ void TestTbDrawingRun::sheet_layout() {
 void TestTbDrawingRun::tray_table() {
     // On every sheet: the smallest tray, the first diameter of each scale (the tray smallest
     // beside its texts), the tab's default tray, D 2200 and 3000 (where the calming-zone text
-    // has no room over its span on every sheet) and the largest, each with a narrow (lw/D
-    // 0.6), a middle (0.7) and a wide (0.8) downcomer; then a few trays whose downcomer or
-    // calming zone is far narrower than its text. The arrangements take turns. The pitch grows
-    // with the diameter, so that every tray holds some hundreds of holes. The drawings are
-    // checked by one reader process, one report a line.
+    // has no room over its span on every sheet) and the largest, each with a weir of half the
+    // diameter (lw/D 0.5: the weir ends on the shared dimension line of the downcomer and
+    // calming-zone widths), lw/D 0.55, a narrow (0.6), a middle (0.7) and a wide (0.8)
+    // downcomer; then a few trays whose downcomer or calming zone is far narrower than its
+    // text. The arrangements take turns. The pitch grows with the diameter, so that every tray
+    // holds some hundreds of holes. The drawings are checked by one reader process, one report
+    // a line.
     struct Row {
         QString sheet;
         int D;
@@ -584,11 +588,13 @@ void TestTbDrawingRun::tray_table() {
         }
         std::sort(diameters.begin(), diameters.end());
         for (int D : diameters) {
-            for (const double lw_ratio : {0.6, 0.7, 0.8}) {
+            for (const double lw_ratio : {0.5, 0.55, 0.6, 0.7, 0.8}) {
                 const double R = D / 2.0;
                 const double Wd = R - std::sqrt(R * R - lw_ratio * R * lw_ratio * R);
                 const double Wc = D <= 500 ? 40 : lw_ratio == 0.7 ? 50 : 60;
-                const double Ws = lw_ratio < 0.75 ? (D < 1500 ? 50 : 70) : (D < 1500 ? 70 : 100);
+                // The widest calming zones beside the narrowest and the widest downcomers.
+                const bool wide_zone = lw_ratio == 0.5 || lw_ratio == 0.8;
+                const double Ws = wide_zone ? (D < 1500 ? 70 : 100) : (D < 1500 ? 50 : 70);
                 rows.push_back({sheet, D, Wd, Wc, Ws});
             }
         }

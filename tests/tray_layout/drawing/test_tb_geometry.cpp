@@ -1,5 +1,6 @@
 // The tray drawing's geometry without the CAD engine: scale and sheet, the outline with its
 // seams, the hole validity test, the fitting counts and the hole rows of the arrangements.
+#include "tray_layout/drawing/dimension_text_places.h"
 #include "tray_layout/drawing/hole_layout.h"
 #include "tray_layout/drawing/tray_outline.h"
 #include "tray_layout/drawing/tray_sheet.h"
@@ -110,6 +111,8 @@ private slots:
     void outline_moves_crowded_texts();
     void outline_default_tray_texts();
     void outline_large_tray_texts();
+    void outline_half_diameter_weir_texts_data();
+    void outline_half_diameter_weir_texts();
     void text_room();
 
     void validity_data();
@@ -142,28 +145,29 @@ void TestTbGeometry::outline_moves_crowded_texts() {
     const TrayOutline o = draw_tb_base(1000, 30, 20, {}, 1, 20, 20, 24);
     const auto& s = o.sketch.entities();
     using K = cad::SketchKind;
-    // The calming-zone text has no room over its span and the holes lie right of it: it
-    // stands on a dimension line of its own, 2.25 text heights above the shared one at -250,
-    // left of the weir; below the weir's end (y -140) only the extension line at -500 is in
-    // its way, so it stands a quarter text height left of that, its line drawn on from the
-    // weir.
+    // The calming-zone text has no room over its span, nor beside the weir inside the 20 wide
+    // downcomer; raised 2.25 text heights above the shared line at -250 and left of the shell
+    // its line would cross the downcomer's extension line at -500. It stands on a dimension
+    // line of its own as far above the centre line (196), a quarter text height left of the
+    // weir at -480, its line drawn on from the weir under it.
     QCOMPARE(s[10].kind, K::DimAligned);
-    EXACT(s[10].c.x, -530.0);
-    EXACT(s[10].c.y, -196.0);
+    EXACT(s[10].c.x, -510.0);
+    EXACT(s[10].c.y, 196.0);
     QCOMPARE(s[11].kind, K::Line);
     EXACT(s[11].a.x, -480.0);
-    EXACT(s[11].b.x, -554.0);
-    EXACT(s[11].a.y, -196.0);
-    EXACT(s[11].b.y, -196.0);
-    // The downcomer text goes beyond the shell on the shared line, its middle half a text
-    // height left of the calming-zone text's (-530 - 12 = -542), so the two read in the order
-    // of their spans; its dimension line is drawn on under it from the extension line at -500.
+    EXACT(s[11].b.x, -534.0);
+    EXACT(s[11].a.y, 196.0);
+    EXACT(s[11].b.y, 196.0);
+    // The downcomer text goes beyond the shell on the shared line, a quarter text height left
+    // of the extension line at -500 and so more than half a text height left of the
+    // calming-zone text's middle: the two read in the order of their spans. Its dimension line
+    // is drawn on under it from the extension line.
     QCOMPARE(s[6].kind, K::DimAligned);
-    EXACT(s[6].c.x, -542.0);
+    EXACT(s[6].c.x, -530.0);
     EXACT(s[6].c.y, -250.0);
     QCOMPARE(s[7].kind, K::Line);
     EXACT(s[7].a.x, -500.0);
-    EXACT(s[7].b.x, -566.0);
+    EXACT(s[7].b.x, -554.0);
     EXACT(s[7].a.y, -250.0);
     EXACT(s[7].b.y, -250.0);
     // The rim text stays 100 below the shell, its dimension line drawn on down to the text.
@@ -218,6 +222,55 @@ void TestTbGeometry::outline_large_tray_texts() {
     QVERIFY(t.wd_x < t.ws_x - 45);
     // The rim text: 60 needs 180, so it stands lower than 100 below the shell.
     EXACT(t.wc_y, -2000 - 22.5 - 90);
+}
+
+void TestTbGeometry::outline_half_diameter_weir_texts_data() {
+    QTest::addColumn<double>("D");
+    QTest::addColumn<double>("Ws");
+    QTest::addColumn<double>("text_height");
+    QTest::addColumn<bool>("wd_lowered");
+    QTest::addColumn<double>("ws_y");
+    // A weir of half the diameter ends at y = -R/2, where the shared dimension line of the
+    // downcomer and calming-zone widths runs: that line moves 1.5 text heights above the
+    // weir-length dimension's lower extension line. D 2500 on A4 (1:20, texts 40 high):
+    // "167" stands beside the shell, right of the weir-length dimension; "70" has no room
+    // over its span nor inside the downcomer, and stands above the centre line. D 300 on A1
+    // (1:2, texts 12 high): "20" has no room between the shell and the weir-length dimension
+    // (33 for a text of 24 and its clearances) and stands on a line of its own 2.25 text
+    // heights below that extension line; "50" stays over its span.
+    QTest::newRow("D 2500, A4") << 2500.0 << 70.0 << 40.0 << false << 565.0 - 90.0;
+    QTest::newRow("D 300, A1") << 300.0 << 50.0 << 12.0 << true << -57.0;
+}
+
+void TestTbGeometry::outline_half_diameter_weir_texts() {
+    QFETCH(double, D);
+    QFETCH(double, Ws);
+    QFETCH(double, text_height);
+    QFETCH(bool, wd_lowered);
+    QFETCH(double, ws_y);
+    const double R = D / 2, h = text_height;
+    const double Wd = R - std::sqrt(R * R - R / 2 * R / 2);
+    const double c = R / 2;
+    const DimensionTexts t = place_dimension_texts(D, 50, Wd, {}, 1, Ws, Ws, h);
+    const double line_y = -c + 1.5 * h;
+    EXACT(t.wd_y, wd_lowered ? -c - 2.25 * h : line_y);
+    QCOMPARE(t.ws_y, ws_y);
+    // The downcomer text left of the shell's extension line at -R, its line drawn on from
+    // there; beside the shell it keeps clear of the weir-length dimension's line at -1.22 R,
+    // below that dimension's extension line it keeps right of the diameter's line at -1.5 R.
+    QVERIFY(t.wd_outside);
+    EXACT(t.wd_line_x0, -R);
+    const double room = dim_text_room(Wd, h);
+    QCOMPARE(t.wd_x + room / 2, -R - h / 4);
+    EXACT(t.wd_line_x1, t.wd_x - room / 2);
+    QVERIFY(t.wd_line_x1 > (wd_lowered ? -1.5 * R : -1.22 * R) + 0.625 * h);
+    // The calming-zone text right of the downcomer's, over its span or left of the weir.
+    QVERIFY(t.ws_x > t.wd_x + h / 2);
+    QVERIFY(t.ws_x < Wd - R + Ws);
+    QCOMPARE(t.ws_outside, ws_y > 0);
+    // Without a text height every text stays where the layout first puts it.
+    const TrayOutline plain = draw_tb_base(D, 50, Wd, {}, 1, Ws, Ws);
+    EXACT(plain.sketch.entities()[6].c.y, -R / 2);
 }
 
 void TestTbGeometry::text_room() {

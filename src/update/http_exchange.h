@@ -33,7 +33,8 @@ enum class Redirects {
     NoLessSafe,
 };
 
-// timeout_ms limits establishing the connection (looking the host name up included), each
+// timeout_ms limits establishing the connection (looking the host name up included, and the
+// attempts at each of its addresses, started 250 ms apart as RFC 8305 has it), each
 // wait for data of the reply, and the time from the request to the end of the reply's header
 // block; the whole exchange ends after four times that at the latest. Certificates are verified
 // (the socket's default configuration). A header block larger than 64 KiB or a body larger than
@@ -55,6 +56,10 @@ void sleep_unless_abandoned(int ms);
 // that runs the lookup; tests hold the lookup with it. nullptr restores the system's resolver.
 using NameLookup = QList<QHostAddress> (*)(const QByteArray& host);
 void set_name_lookup(NameLookup lookup);
+
+// The order in which a host's addresses are tried: the lookup's order, the two families
+// taking turns, the first address's family first (RFC 8305, section 4).
+QList<QHostAddress> connection_order(const QList<QHostAddress>& addresses);
 
 // A text of the server's (a reason phrase, a header value) as it may be shown on the board, in
 // the log and on the console: decoded as UTF-8, a tab as a blank and every other control

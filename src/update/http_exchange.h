@@ -40,7 +40,9 @@ enum class Redirects {
 // (the socket's default configuration). A header block larger than 64 KiB or a body larger than
 // 1 MiB ends the exchange as a failure, and so does a reply whose framing HTTP/1.1 does not
 // allow (a status outside 100-599, a length with a sign or a prefix, Content-Length fields
-// that differ, a connection reset before a body that ends with the connection).
+// that differ, transfer codings other than "chunked" alone, Transfer-Encoding beside
+// Content-Length or on an HTTP/1.0 reply, a first header line led by whitespace, a 101 reply
+// nothing asked for, a connection reset before a body that ends with the connection).
 HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms,
                          Redirects redirects);
 

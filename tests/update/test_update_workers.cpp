@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTest>
@@ -166,29 +165,61 @@ qint64 resident_kib() {
     return 0;
 }
 
-// Waits, serving events, until the worker thread has finished; its signal spies are read only
-// after that (the worker writes to them from its own thread).
+// What a worker thread reports, taken through this thread's event loop: its signals are
+// queued to an object of this thread, so the test reads nothing that the worker writes.
+class Reports : public QObject {
+public:
+    explicit Reports(const NetworkChecker& checker) {
+        connect(
+            &checker, &NetworkChecker::network_result, this,
+            [this](bool ok) { add(QStringLiteral("network_result"), ok); }, Qt::QueuedConnection);
+    }
+    explicit Reports(const UpdateChecker& worker) {
+        connect(
+            &worker, &UpdateChecker::update_found, this,
+            [this](const QJsonObject& info) { add(QStringLiteral("found"), info); },
+            Qt::QueuedConnection);
+        connect(
+            &worker, &UpdateChecker::no_update, this, [this]() { add(QStringLiteral("none"), {}); },
+            Qt::QueuedConnection);
+        connect(
+            &worker, &UpdateChecker::error_occurred, this,
+            [this](const QString& error) { add(QStringLiteral("error"), error); },
+            Qt::QueuedConnection);
+    }
+    QStringList names;
+    QVariantList values;
+
+private:
+    void add(const QString& name, const QVariant& value) {
+        names << name;
+        values << value;
+    }
+};
+
+// Waits, serving events, until the worker thread has finished, then delivers what it has
+// reported.
 bool finished(QThread& worker, int timeout_ms) {
     (void)QTest::qWaitFor([&worker]() { return worker.isFinished(); }, timeout_ms);
-    return worker.wait(5000);
+    const bool ended = worker.wait(5000);
+    QCoreApplication::processEvents();
+    return ended;
 }
 
 // The probe on a thread of its own, while this thread serves the fake server.
 bool probe_on_worker(const QString& address, int timeout_ms) {
-    bool ok = false;
+    std::atomic<bool> ok{false};
     std::unique_ptr<QThread> thread(QThread::create(
         [&ok, address, timeout_ms]() { ok = update::check_network(address, timeout_ms); }));
     thread->start();
     (void)QTest::qWaitFor([&thread]() { return thread->isFinished(); }, 4 * timeout_ms + 5000);
     thread->wait();
-    return ok;
+    return ok.load();
 }
 
 RequestOutcome run_request(qint64* peak_kib = nullptr) {
     UpdateChecker worker(update::settings().app_id, update::settings().current_version);
-    QSignalSpy found(&worker, &UpdateChecker::update_found);
-    QSignalSpy none(&worker, &UpdateChecker::no_update);
-    QSignalSpy error(&worker, &UpdateChecker::error_occurred);
+    const Reports reports(worker);
     worker.start();
     (void)QTest::qWaitFor(
         [&worker, peak_kib]() {
@@ -201,18 +232,13 @@ RequestOutcome run_request(qint64* peak_kib = nullptr) {
     worker.wait();
     QCoreApplication::processEvents();
     RequestOutcome out;
-    const int reports = static_cast<int>(found.size() + none.size() + error.size());
-    if (reports != 1) {
-        out.signal = QStringLiteral("reports: ") + QString::number(reports);
-    } else if (!found.isEmpty()) {
-        out.signal = QStringLiteral("found");
-        out.info = found.first().first().toJsonObject();
-    } else if (!none.isEmpty()) {
-        out.signal = QStringLiteral("none");
-    } else {
-        out.signal = QStringLiteral("error");
-        out.error = error.first().first().toString();
+    if (reports.names.size() != 1) {
+        out.signal = QStringLiteral("reports: ") + reports.names.join(QLatin1Char(' '));
+        return out;
     }
+    out.signal = reports.names.first();
+    out.info = reports.values.first().toJsonObject();
+    out.error = reports.values.first().toString();
     return out;
 }
 
@@ -357,11 +383,11 @@ private slots:
         update::set_settings(s);
 
         NetworkChecker checker;
-        QSignalSpy spy(&checker, &NetworkChecker::network_result);
+        const Reports reports(checker);
         checker.start();
         QVERIFY(finished(checker, 20000));
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(spy.first().first().toBool(), expected);
+        QCOMPARE(reports.names, QStringList{QStringLiteral("network_result")});
+        QCOMPARE(reports.values.first().toBool(), expected);
         QCOMPARE(server.requests.size(), heads); // a redirect is never followed
         QCOMPARE(server.requests.count(QStringLiteral("HEAD /")), heads);
         QCOMPARE(update_log_lines(),
@@ -377,11 +403,11 @@ private slots:
         update::set_settings(s);
         QVERIFY(!update::check_network());
         NetworkChecker checker;
-        QSignalSpy spy(&checker, &NetworkChecker::network_result);
+        const Reports reports(checker);
         checker.start();
         QVERIFY(finished(checker, 20000));
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(reports.names, QStringList{QStringLiteral("network_result")});
+        QCOMPARE(reports.values.first().toBool(), false);
         QCOMPARE(update_log_lines(), QStringList{QStringLiteral("INFO 网络检查完成，结果: False")});
     }
 
@@ -794,11 +820,12 @@ private slots:
         QCOMPARE(get.error, timed_out);
 
         NetworkChecker checker;
-        QSignalSpy spy(&checker, &NetworkChecker::network_result);
+        const Reports reports(checker);
         checker.start();
         QVERIFY(finished(checker, 40000));
         const qint64 probes_ms = clock.elapsed();
-        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(reports.names, QStringList{QStringLiteral("network_result")});
+        QCOMPARE(reports.values.first().toBool(), false);
         QCOMPARE(update_log_lines(),
                  (QStringList{QStringLiteral("ERROR 检查更新异常: ") + timed_out,
                               QStringLiteral("ERROR 异常详情: UpdateChecker.run 失败于“发送请求”"),
@@ -925,16 +952,14 @@ private slots:
         update::set_settings(s);
 
         UpdateChecker worker(s.app_id, s.current_version);
-        QSignalSpy error(&worker, &UpdateChecker::error_occurred);
-        QSignalSpy none(&worker, &UpdateChecker::no_update);
+        const Reports reports(worker);
         worker.start();
         QTRY_COMPARE_WITH_TIMEOUT(server.count(QStringLiteral("GET ")), 1, 10000);
         worker.stop();
         QVERIFY(worker.isRunning());
         // The server answers while the test processes events again.
         QVERIFY(finished(worker, 20000));
-        QCOMPARE(none.size(), 1);
-        QCOMPARE(error.size(), 0);
+        QCOMPARE(reports.names, QStringList{QStringLiteral("none")});
         QVERIFY(update_log_records().isEmpty());
     }
 

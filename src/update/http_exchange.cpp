@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -37,6 +38,8 @@ constexpr qint64 kMaxChunkLineBytes = 1024;
 constexpr int kMaxRedirects = 30;
 // The longest a blocking wait runs before it looks whether the exchanges are abandoned.
 constexpr qint64 kSliceMs = 50;
+// How long a connection attempt has before the next address is tried beside it (RFC 8305).
+constexpr qint64 kNextAttemptMs = 250;
 
 // Why the exchange ended without a whole reply. Thrown inside this file only; the exchange
 // turns it into its result.
@@ -133,10 +136,9 @@ std::optional<QList<QHostAddress>> look_up(const QByteArray& host, const QDeadli
     return lookup->addresses;
 }
 
-// A socket connected to one address, made without blocking so that the wait for it can keep
-// its deadline and look for abandonment; -1 with `error` set when the address refuses.
-int connect_to(const QHostAddress& address, quint16 port, const QDeadlineTimer& until,
-               const QString& timeout_text, QString& error) {
+// A connection attempt to one address, started without blocking: the descriptor, and whether
+// it connected at once; -1 with `error` set when the address failed at once.
+int start_connect(const QHostAddress& address, quint16 port, bool& connected, QString& error) {
     sockaddr_storage storage{};
     socklen_t length = 0;
     if (address.protocol() == QAbstractSocket::IPv6Protocol) {
@@ -159,44 +161,100 @@ int connect_to(const QHostAddress& address, quint16 port, const QDeadlineTimer& 
         error = socket_error_text(errno);
         return -1;
     }
-    auto fail = [fd](auto thrown) {
-        ::close(fd);
-        throw thrown;
-    };
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0) {
-        return fd;
-    }
-    if (errno != EINPROGRESS) {
+    connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0;
+    if (!connected && errno != EINPROGRESS) {
         error = socket_error_text(errno);
         ::close(fd);
         return -1;
     }
+    return fd;
+}
+
+// The connection attempts in progress; those still open when it goes are closed.
+class Attempts {
+public:
+    Attempts() = default;
+    ~Attempts() {
+        for (const pollfd& p : fds_) {
+            ::close(p.fd);
+        }
+    }
+    Attempts(const Attempts&) = delete;
+    Attempts& operator=(const Attempts&) = delete;
+
+    bool empty() const { return fds_.empty(); }
+    void add(int fd) { fds_.push_back(pollfd{fd, POLLOUT, 0}); }
+    std::vector<pollfd>& fds() { return fds_; }
+    // Takes the attempt at `i` out; the caller owns its descriptor.
+    int take(std::size_t i) {
+        const int fd = fds_[i].fd;
+        fds_.erase(fds_.begin() + static_cast<std::ptrdiff_t>(i));
+        return fd;
+    }
+
+private:
+    std::vector<pollfd> fds_;
+};
+
+// A socket connected to one of the addresses, tried as RFC 8305 (Happy Eyeballs) has it: in
+// connection_order(), the next attempt starting beside those in progress when they have not
+// connected within kNextAttemptMs, or at once when one fails. The first that connects is
+// kept and the others are closed. Made without blocking, so that the wait keeps its deadline
+// and looks for abandonment; -1 with `error` (the last attempt's) set when every address
+// failed.
+int connect_to_any(const QList<QHostAddress>& addresses, quint16 port, const QDeadlineTimer& until,
+                   const QString& timeout_text, QString& error) {
+    const QList<QHostAddress> order = connection_order(addresses);
+    Attempts attempts;
+    qsizetype next = 0;
+    QDeadlineTimer next_start(0);
     for (;;) {
-        if (abandoned.load()) {
-            fail(Abandoned{});
+        while (next < order.size() && (attempts.empty() || next_start.hasExpired())) {
+            bool connected = false;
+            const int fd = start_connect(order[next++], port, connected, error);
+            if (fd >= 0 && connected) {
+                return fd;
+            }
+            if (fd >= 0) {
+                attempts.add(fd);
+                next_start = QDeadlineTimer(kNextAttemptMs);
+            } else {
+                next_start = QDeadlineTimer(0);
+            }
         }
-        if (until.hasExpired()) {
-            fail(Failure{timeout_text});
-        }
-        pollfd p{fd, POLLOUT, 0};
-        const int n = ::poll(&p, 1, slice(until.remainingTime()));
-        if (n < 0 && errno != EINTR) {
-            error = socket_error_text(errno);
-            ::close(fd);
+        if (attempts.empty()) {
             return -1;
         }
-        if (n > 0) {
+        check_abandoned();
+        if (until.hasExpired()) {
+            throw Failure{timeout_text};
+        }
+        qint64 wait = until.remainingTime();
+        if (next < order.size()) {
+            wait = std::min(wait, next_start.remainingTime());
+        }
+        std::vector<pollfd>& fds = attempts.fds();
+        const int n = ::poll(fds.data(), fds.size(), slice(wait));
+        if (n < 0 && errno != EINTR) {
+            throw Failure{socket_error_text(errno)};
+        }
+        for (std::size_t i = 0; n > 0 && i < fds.size();) {
+            if (fds[i].revents == 0) {
+                ++i;
+                continue;
+            }
             int result = 0;
             socklen_t size = sizeof(result);
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0) {
+            if (::getsockopt(fds[i].fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0) {
                 result = errno;
             }
+            const int fd = attempts.take(i);
             if (result == 0) {
                 return fd;
             }
             error = socket_error_text(result);
             ::close(fd);
-            return -1;
+            next_start = QDeadlineTimer(0);
         }
     }
 }
@@ -242,6 +300,7 @@ enum class Bound { Data, Head, Whole };
 
 // The reply's status line and header fields.
 struct Head {
+    int minor_version = 1; // of HTTP/1.x
     int status = 0;
     QByteArray reason;
     QList<QPair<QByteArray, QByteArray>> fields; // names in lower case
@@ -298,6 +357,7 @@ Head parse_head(const QByteArray& block) {
         throw Failure{QStringLiteral("回复格式错误: 状态码 %1 不在 100 到 599 之间").arg(code)};
     }
     Head head;
+    head.minor_version = status_line[7] - '0';
     head.status = static_cast<int>(code);
     head.reason = status_line.mid(kCodeAt + 4).trimmed();
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -305,7 +365,12 @@ Head parse_head(const QByteArray& block) {
         if (line.isEmpty()) {
             continue;
         }
-        if ((line.startsWith(' ') || line.startsWith('\t')) && !head.fields.isEmpty()) {
+        const bool whitespace_led = line.startsWith(' ') || line.startsWith('\t');
+        if (whitespace_led && i == 1) {
+            // It would continue the status line or smuggle a field past a stricter reader.
+            throw Failure{QStringLiteral("回复格式错误: 状态行后的第一行以空白开头")};
+        }
+        if (whitespace_led && !head.fields.isEmpty()) {
             head.fields.last().second += ' ' + line.trimmed(); // a folded line continues
             continue;
         }
@@ -351,7 +416,7 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Looks the host up, connects to the first of its addresses that accepts and, for https,
+    // Looks the host up, connects to the first of its addresses that answers and, for https,
     // completes the handshake, all within one time-out. The socket is connected here rather
     // than by the socket class, whose wait for the connection ends it on a time-out and whose
     // lookup blocks for as long as the system's resolver takes.
@@ -378,14 +443,8 @@ public:
         if (addresses.isEmpty()) {
             throw Failure{host_not_found_text()};
         }
-        int fd = -1;
         QString error;
-        for (const QHostAddress& address : addresses) {
-            fd = connect_to(address, port, until, timeout, error);
-            if (fd >= 0) {
-                break;
-            }
-        }
+        const int fd = connect_to_any(addresses, port, until, timeout, error);
         if (fd < 0) {
             throw Failure{error};
         }
@@ -483,7 +542,8 @@ public:
         if (verb == "HEAD" || head.status < 200 || head.status == 204 || head.status == 304) {
             return {};
         }
-        if (head.value("transfer-encoding").toLower().contains("chunked")) {
+        if (head.has("transfer-encoding")) {
+            check_transfer_codings(head);
             return read_chunked();
         }
         if (const std::optional<qint64> content_length = length_of(head)) {
@@ -512,6 +572,37 @@ public:
 private:
     static QString incomplete_text() { return QStringLiteral("回复不完整: 连接在回复结束前关闭"); }
 
+    // A reply with Transfer-Encoding is read only when its framing is sound and its one coding
+    // is "chunked": the request asks for no other coding (it sends no TE field), and this
+    // client decodes none.
+    static void check_transfer_codings(const Head& head) {
+        if (head.minor_version == 0) {
+            throw Failure{QStringLiteral("回复格式错误: HTTP/1.0 回复带有 Transfer-Encoding")};
+        }
+        if (head.has("content-length")) {
+            throw Failure{
+                QStringLiteral("回复格式错误: Transfer-Encoding 与 Content-Length 同时出现")};
+        }
+        // All the fields make one list, in their order; empty items count for nothing.
+        QList<QByteArray> codings;
+        for (const auto& field : head.fields) {
+            if (field.first != "transfer-encoding") {
+                continue;
+            }
+            for (const QByteArray& item : field.second.split(',')) {
+                if (const QByteArray coding = item.trimmed(); !coding.isEmpty()) {
+                    codings.append(coding);
+                }
+            }
+        }
+        if (codings.isEmpty()) {
+            throw Failure{QStringLiteral("回复格式错误: Transfer-Encoding 为空")};
+        }
+        if (codings.size() != 1 || codings.first().compare("chunked", Qt::CaseInsensitive) != 0) {
+            throw Failure{QStringLiteral("不支持的传输编码: ") + shown_text(codings.join(", "))};
+        }
+    }
+
     // The body's length from its Content-Length fields, when there are any: each holds
     // decimal digits (or a list of them), and all name the same length.
     static std::optional<qint64> length_of(const Head& head) {
@@ -534,14 +625,22 @@ private:
         return length;
     }
 
-    // Whether the connection, closed as far as the socket class is concerned, was reset by the
-    // server rather than ended in order: a reset leaves it closed, an orderly end half-open.
+    // Whether the server reset the connection before it ended it in order, told by the order
+    // in which the two arrived. The second descriptor keeps the connection open after the
+    // socket class has closed its own: an orderly end alone leaves it half-open, a reset
+    // closes it. A reset that came after the server's end is recorded as a broken pipe; one
+    // that came before it as a reset, which the socket class may already have read (and so
+    // cleared) as the end of the data.
     bool reset_by_server() const {
         tcp_info info{};
         socklen_t size = sizeof(info);
-        return watch_fd_ >= 0 &&
-               ::getsockopt(watch_fd_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
-               info.tcpi_state == TCP_CLOSE;
+        if (watch_fd_ < 0 || ::getsockopt(watch_fd_, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+            info.tcpi_state != TCP_CLOSE) {
+            return false;
+        }
+        int error = 0;
+        size = sizeof(error);
+        return ::getsockopt(watch_fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != EPIPE;
     }
 
     QByteArray read_chunked() {
@@ -719,7 +818,12 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
             Head head;
             do {
                 head = parse_head(connection.read_head());
-            } while (head.status < 200 && head.status != 101);
+                if (head.status == 101) {
+                    // Nothing asked for another protocol; what follows is not this reply's.
+                    throw Failure{
+                        QStringLiteral("回复无效: 收到未请求的 HTTP 状态 101 (切换协议)")};
+                }
+            } while (head.status < 200);
             connection.end_head();
             result.replied = true;
             result.status = head.status;
@@ -731,7 +835,15 @@ HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms
                 if (hop >= kMaxRedirects) {
                     throw Failure{QStringLiteral("重定向次数过多: 超过 %1 次").arg(kMaxRedirects)};
                 }
-                const QUrl next = current.resolved(QUrl::fromEncoded(head.value("location")));
+                const QByteArray location = head.value("location");
+                const QUrl next = current.resolved(QUrl::fromEncoded(location));
+                if (!is_supported(next)) {
+                    // An address QUrl cannot hold (a port past 65535, say) has no text of its
+                    // own; the server's is shown then.
+                    throw Failure{QStringLiteral("不支持的地址: ") +
+                                  (next.isValid() ? next.toString(QUrl::FullyEncoded)
+                                                  : shown_text(location))};
+                }
                 if (current.scheme() == QLatin1String("https") &&
                     next.scheme() != QLatin1String("https")) {
                     throw Failure{QStringLiteral("重定向被拒绝: 不从 https 转到不安全的地址 ") +
@@ -769,6 +881,24 @@ void sleep_unless_abandoned(int ms) {
     while (!abandoned.load() && !until.hasExpired()) {
         QThread::msleep(static_cast<unsigned long>(slice(until.remainingTime())));
     }
+}
+
+QList<QHostAddress> connection_order(const QList<QHostAddress>& addresses) {
+    QList<QHostAddress> first_family;
+    QList<QHostAddress> other_family;
+    for (const QHostAddress& a : addresses) {
+        (a.protocol() == addresses.first().protocol() ? first_family : other_family).append(a);
+    }
+    QList<QHostAddress> order;
+    for (qsizetype i = 0; i < std::max(first_family.size(), other_family.size()); ++i) {
+        if (i < first_family.size()) {
+            order.append(first_family[i]);
+        }
+        if (i < other_family.size()) {
+            order.append(other_family[i]);
+        }
+    }
+    return order;
 }
 
 void set_name_lookup(NameLookup lookup) {

@@ -33,13 +33,16 @@ enum class Redirects {
     NoLessSafe,
 };
 
-// timeout_ms limits establishing the connection (looking the host name up included), each
+// timeout_ms limits establishing the connection (looking the host name up included, and the
+// attempts at each of its addresses, started 250 ms apart as RFC 8305 has it), each
 // wait for data of the reply, and the time from the request to the end of the reply's header
 // block; the whole exchange ends after four times that at the latest. Certificates are verified
 // (the socket's default configuration). A header block larger than 64 KiB or a body larger than
 // 1 MiB ends the exchange as a failure, and so does a reply whose framing HTTP/1.1 does not
 // allow (a status outside 100-599, a length with a sign or a prefix, Content-Length fields
-// that differ, a connection reset before a body that ends with the connection).
+// that differ, transfer codings other than "chunked" alone, Transfer-Encoding beside
+// Content-Length or on an HTTP/1.0 reply, a first header line led by whitespace, a 101 reply
+// nothing asked for, a connection reset before a body that ends with the connection).
 HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms,
                          Redirects redirects);
 
@@ -55,6 +58,10 @@ void sleep_unless_abandoned(int ms);
 // that runs the lookup; tests hold the lookup with it. nullptr restores the system's resolver.
 using NameLookup = QList<QHostAddress> (*)(const QByteArray& host);
 void set_name_lookup(NameLookup lookup);
+
+// The order in which a host's addresses are tried: the lookup's order, the two families
+// taking turns, the first address's family first (RFC 8305, section 4).
+QList<QHostAddress> connection_order(const QList<QHostAddress>& addresses);
 
 // A text of the server's (a reason phrase, a header value) as it may be shown on the board, in
 // the log and on the console: decoded as UTF-8, a tab as a blank and every other control

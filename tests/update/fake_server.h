@@ -29,15 +29,16 @@ struct Route {
     QByteArray reason = "OK";
     QByteArray body;
     QByteArray content_type = "application/json";
-    QByteArray location;       // a Location header (redirects)
-    bool silent = false;       // accept the connection, never answer
-    int trickle_ms = 0;        // answer with a long body sent one byte every so often
-    int delay_ms = 0;          // answer only after this long
-    bool endless = false;      // a chunked body that never ends, sent as fast as it is taken
-    bool endless_head = false; // header lines that never end, sent as fast as they are taken
-    int head_trickle_ms = 0;   // header lines that never end, one every so often
-    QByteArray raw;            // sent as it stands in place of a reply made from the above
-    bool reset = false;        // after raw, reset the connection instead of closing it
+    QByteArray location;           // a Location header (redirects)
+    bool silent = false;           // accept the connection, never answer
+    int trickle_ms = 0;            // answer with a long body sent one byte every so often
+    int delay_ms = 0;              // answer only after this long
+    bool endless = false;          // a chunked body that never ends, sent as fast as it is taken
+    bool endless_head = false;     // header lines that never end, sent as fast as they are taken
+    int head_trickle_ms = 0;       // header lines that never end, one every so often
+    QByteArray raw;                // sent as it stands in place of a reply made from the above
+    bool reset = false;            // after raw, reset the connection instead of closing it
+    bool close_then_reset = false; // after raw, close the connection and reset it at once
 };
 Q_DECLARE_METATYPE(Route)
 
@@ -65,6 +66,12 @@ inline Route raw_route(const QByteArray& bytes, bool reset = false) {
     Route r;
     r.raw = bytes;
     r.reset = reset;
+    return r;
+}
+// A reply written byte for byte, then the server's orderly close followed at once by a reset.
+inline Route raw_close_then_reset_route(const QByteArray& bytes) {
+    Route r = raw_route(bytes, true);
+    r.close_then_reset = true;
     return r;
 }
 inline Route json_route(const QByteArray& body, int status = 200, const QByteArray& reason = "OK") {
@@ -160,11 +167,14 @@ private:
                 return;
             }
             // Once the bytes have gone out, close with a zero linger time: the connection
-            // ends with a reset, not in order.
-            QTimer::singleShot(100, socket, [socket]() {
+            // ends with a reset, not in order, or with both in one go.
+            QTimer::singleShot(100, socket, [socket, close_first = r.close_then_reset]() {
+                const int fd = static_cast<int>(socket->socketDescriptor());
+                if (close_first) {
+                    ::shutdown(fd, SHUT_WR);
+                }
                 const linger now{1, 0};
-                ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                             &now, sizeof(now));
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
                 socket->abort();
             });
             return;

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -399,6 +400,79 @@ private slots:
         const QStringList lines = update_log_lines();
         QDir::setCurrent(dir.path());
         QCOMPARE(lines, log);
+    }
+
+    // The whole program in a network of its own where the update host has an IPv6 address
+    // that silently drops and an IPv4 one that answers (the system's resolver reads both from
+    // the hosts file, the IPv6 one first): the gate reaches the host on IPv4 and the main
+    // window shows.
+    void program_starts_where_ipv6_drops() {
+        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()) {
+            QSKIP("unshare or ip is not installed");
+        }
+        CaseDir dir;
+        QDir().mkpath(QStringLiteral("work/LICENSE"));
+        QFile marker(QStringLiteral("work/LICENSE/agreement_accepted.txt"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("accepted");
+        marker.close();
+        QFile hosts(QStringLiteral("hosts"));
+        QVERIFY(hosts.open(QIODevice::WriteOnly));
+        hosts.write("127.0.0.1 localhost\n2001:db8::2 update.quenvard.test\n"
+                    "127.0.0.1 update.quenvard.test\n");
+        hosts.close();
+        // The veth pair gives each family an address that is not the loopback one (so the
+        // resolver gives both); 2001:db8::2 has a neighbour entry that nothing answers for.
+        const QString script = QStringLiteral(
+            "ip link set lo up && ip link add qv0 type veth peer name qv1 &&"
+            " ip link set qv0 up && ip link set qv1 up && ip addr add 192.0.2.1/24 dev qv0 &&"
+            " ip -6 addr add 2001:db8::1/64 dev qv0 nodad &&"
+            " ip -6 neigh add 2001:db8::2 lladdr 02:00:00:00:00:02 dev qv0 nud permanent &&"
+            " mount --bind \"$1\" /etc/hosts || exit 77\n"
+            "echo namespace ready\n"
+            "\"$2\" --port 8765 > service.out & service=$!\n"
+            "i=0; until grep -q listening service.out; do\n"
+            "  i=$((i + 1)); [ $i -gt 100 ] && exit 78; sleep 0.1\n"
+            "done\n"
+            "\"$3\" http://update.quenvard.test:8765 none; status=$?\n"
+            "kill $service; exit $status\n");
+        QProcess program;
+        program.setWorkingDirectory(dir.path() + QStringLiteral("/work"));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        program.start(QStringLiteral("unshare"),
+                      {QStringLiteral("-rmnpf"), QStringLiteral("--kill-child"),
+                       QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                       dir.path() + QStringLiteral("/hosts"), QStringLiteral(QV_UPDATE_SERVICE),
+                       QStringLiteral(QV_QUIT_PROGRAM)});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray said;
+        (void)QTest::qWaitFor(
+            [&]() {
+                said += program.readAllStandardOutput();
+                return said.contains("closed") || program.state() != QProcess::Running;
+            },
+            60000);
+        const qint64 shown_ms = clock.elapsed();
+        if (!QTest::qWaitFor([&]() { return program.state() == QProcess::NotRunning; }, 15000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        if (!said.contains("namespace ready")) {
+            QSKIP("no private network namespace with a veth pair can be made here");
+        }
+        QVERIFY2(program.exitCode() != 78, "the update service did not start");
+        qInfo("the main window showed, or the program ended, %lld ms after the start", shown_ms);
+        QVERIFY2(said.contains("closed"), said.constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QDir::setCurrent(dir.path() + QStringLiteral("/work"));
+        const QStringList lines = update_log_lines();
+        QDir::setCurrent(dir.path());
+        QCOMPARE(lines, (QStringList{QStringLiteral("INFO 网络检查完成，结果: True"),
+                                     QStringLiteral("INFO 更新检查完成，结果: no_update")}));
     }
 
     void callbacks() {

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTest>
@@ -20,6 +19,12 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using update::NetworkChecker;
 using update::UpdateChecker;
@@ -77,6 +82,68 @@ QList<QHostAddress> loopback_name_server(const QByteArray& host) {
     return {};
 }
 
+// Knows names whose first address never answers: "dead-first" has a dead address and then the
+// loopback address, "all-dead" two dead ones.
+QList<QHostAddress> dead_first_name_server(const QByteArray& host) {
+    if (host == "dead-first.quenvard.test") {
+        return {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QHostAddress::LocalHost)};
+    }
+    if (host == "all-dead.quenvard.test") {
+        return {QHostAddress(QStringLiteral("127.0.0.2")),
+                QHostAddress(QStringLiteral("127.0.0.3"))};
+    }
+    return {};
+}
+
+// A listener on one loopback address whose queue of connections is full: the kernel drops
+// every further SYN, so a connection to it is neither made nor refused, as with a route that
+// silently drops.
+class DeadAddress {
+public:
+    DeadAddress(const char* address, quint16 port) {
+        sockaddr_in in{};
+        in.sin_family = AF_INET;
+        in.sin_port = htons(port);
+        in.sin_addr.s_addr = htonl(QHostAddress(QString::fromLatin1(address)).toIPv4Address());
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        if (::bind(listener_, reinterpret_cast<const sockaddr*>(&in), sizeof(in)) != 0 ||
+            ::listen(listener_, 0) != 0) {
+            return;
+        }
+        // Connections that the listener never takes fill its queue; the first one left
+        // waiting shows that it is full.
+        for (int i = 0; i < 16; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            fillers_.push_back(fd);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&in), sizeof(in)) == 0) {
+                continue;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 200) == 0) {
+                full_ = true;
+                return;
+            }
+        }
+    }
+    ~DeadAddress() {
+        for (const int fd : fillers_) {
+            ::close(fd);
+        }
+        ::close(listener_);
+    }
+    DeadAddress(const DeadAddress&) = delete;
+    DeadAddress& operator=(const DeadAddress&) = delete;
+
+    bool full() const { return full_; }
+
+private:
+    int listener_ = -1;
+    std::vector<int> fillers_;
+    bool full_ = false;
+};
+
 // Runs one UpdateChecker to its report; "found", "none" or "error".
 struct RequestOutcome {
     QString signal;
@@ -98,22 +165,61 @@ qint64 resident_kib() {
     return 0;
 }
 
+// What a worker thread reports, taken through this thread's event loop: its signals are
+// queued to an object of this thread, so the test reads nothing that the worker writes.
+class Reports : public QObject {
+public:
+    explicit Reports(const NetworkChecker& checker) {
+        connect(
+            &checker, &NetworkChecker::network_result, this,
+            [this](bool ok) { add(QStringLiteral("network_result"), ok); }, Qt::QueuedConnection);
+    }
+    explicit Reports(const UpdateChecker& worker) {
+        connect(
+            &worker, &UpdateChecker::update_found, this,
+            [this](const QJsonObject& info) { add(QStringLiteral("found"), info); },
+            Qt::QueuedConnection);
+        connect(
+            &worker, &UpdateChecker::no_update, this, [this]() { add(QStringLiteral("none"), {}); },
+            Qt::QueuedConnection);
+        connect(
+            &worker, &UpdateChecker::error_occurred, this,
+            [this](const QString& error) { add(QStringLiteral("error"), error); },
+            Qt::QueuedConnection);
+    }
+    QStringList names;
+    QVariantList values;
+
+private:
+    void add(const QString& name, const QVariant& value) {
+        names << name;
+        values << value;
+    }
+};
+
+// Waits, serving events, until the worker thread has finished, then delivers what it has
+// reported.
+bool finished(QThread& worker, int timeout_ms) {
+    (void)QTest::qWaitFor([&worker]() { return worker.isFinished(); }, timeout_ms);
+    const bool ended = worker.wait(5000);
+    QCoreApplication::processEvents();
+    return ended;
+}
+
 // The probe on a thread of its own, while this thread serves the fake server.
 bool probe_on_worker(const QString& address, int timeout_ms) {
-    bool ok = false;
+    std::atomic<bool> ok{false};
     std::unique_ptr<QThread> thread(QThread::create(
         [&ok, address, timeout_ms]() { ok = update::check_network(address, timeout_ms); }));
     thread->start();
     (void)QTest::qWaitFor([&thread]() { return thread->isFinished(); }, 4 * timeout_ms + 5000);
     thread->wait();
-    return ok;
+    return ok.load();
 }
 
 RequestOutcome run_request(qint64* peak_kib = nullptr) {
     UpdateChecker worker(update::settings().app_id, update::settings().current_version);
-    QSignalSpy found(&worker, &UpdateChecker::update_found);
-    QSignalSpy none(&worker, &UpdateChecker::no_update);
-    QSignalSpy error(&worker, &UpdateChecker::error_occurred);
+    const Reports reports(worker);
     worker.start();
     (void)QTest::qWaitFor(
         [&worker, peak_kib]() {
@@ -126,18 +232,13 @@ RequestOutcome run_request(qint64* peak_kib = nullptr) {
     worker.wait();
     QCoreApplication::processEvents();
     RequestOutcome out;
-    const int reports = static_cast<int>(found.size() + none.size() + error.size());
-    if (reports != 1) {
-        out.signal = QStringLiteral("reports: ") + QString::number(reports);
-    } else if (!found.isEmpty()) {
-        out.signal = QStringLiteral("found");
-        out.info = found.first().first().toJsonObject();
-    } else if (!none.isEmpty()) {
-        out.signal = QStringLiteral("none");
-    } else {
-        out.signal = QStringLiteral("error");
-        out.error = error.first().first().toString();
+    if (reports.names.size() != 1) {
+        out.signal = QStringLiteral("reports: ") + reports.names.join(QLatin1Char(' '));
+        return out;
     }
+    out.signal = reports.names.first();
+    out.info = reports.values.first().toJsonObject();
+    out.error = reports.values.first().toString();
     return out;
 }
 
@@ -282,12 +383,11 @@ private slots:
         update::set_settings(s);
 
         NetworkChecker checker;
-        QSignalSpy spy(&checker, &NetworkChecker::network_result);
+        const Reports reports(checker);
         checker.start();
-        QVERIFY(spy.wait(20000));
-        QVERIFY(checker.wait(5000));
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(spy.first().first().toBool(), expected);
+        QVERIFY(finished(checker, 20000));
+        QCOMPARE(reports.names, QStringList{QStringLiteral("network_result")});
+        QCOMPARE(reports.values.first().toBool(), expected);
         QCOMPARE(server.requests.size(), heads); // a redirect is never followed
         QCOMPARE(server.requests.count(QStringLiteral("HEAD /")), heads);
         QCOMPARE(update_log_lines(),
@@ -303,11 +403,11 @@ private slots:
         update::set_settings(s);
         QVERIFY(!update::check_network());
         NetworkChecker checker;
-        QSignalSpy spy(&checker, &NetworkChecker::network_result);
+        const Reports reports(checker);
         checker.start();
-        QVERIFY(spy.wait(20000));
-        QCOMPARE(spy.first().first().toBool(), false);
-        QVERIFY(checker.wait(5000));
+        QVERIFY(finished(checker, 20000));
+        QCOMPARE(reports.names, QStringList{QStringLiteral("network_result")});
+        QCOMPARE(reports.values.first().toBool(), false);
         QCOMPARE(update_log_lines(), QStringList{QStringLiteral("INFO 网络检查完成，结果: False")});
     }
 
@@ -387,6 +487,7 @@ private slots:
             << raw_route(head_with("Content-Length: 2\r\nContent-Length: " + length) + kOffer)
             << "error" << lengths_differ;
         const QString bad_length = QStringLiteral("回复格式错误: Content-Length 无效");
+        const QString bad_chunk = QStringLiteral("回复格式错误: 分块长度无效");
         QTest::newRow("Content-Length with a plus sign")
             << raw_route(head_with("Content-Length: +" + length) + kOffer) << "error" << bad_length;
         QTest::newRow("Content-Length with 0x")
@@ -398,7 +499,6 @@ private slots:
         QTest::newRow("chunked, size with an extension")
             << raw_route(chunked(hex + " ;name=value", "0")) << "found"
             << "";
-        const QString bad_chunk = QStringLiteral("回复格式错误: 分块长度无效");
         QTest::newRow("chunk size with a plus sign")
             << raw_route(chunked("+" + hex, "0")) << "error" << bad_chunk;
         QTest::newRow("chunk size with 0x")
@@ -425,6 +525,78 @@ private slots:
         QTest::newRow("connection reset before the body ended")
             << raw_route(head_with("Connection: close") + kOffer, true) << "error"
             << QStringLiteral("回复不完整: 连接在回复结束前被重置");
+        QTest::newRow("connection closed, then at once reset")
+            << raw_close_then_reset_route(head_with("Connection: close") + kOffer) << "found"
+            << "";
+
+        // Transfer codings: the one the reply may use is "chunked", alone, told in any case;
+        // every field of them counts, and a raw body never passes for a chunked one.
+        QTest::newRow("chunked in capitals") << raw_route(head_with("Transfer-Encoding: CHUNKED") +
+                                                          hex + "\r\n" + kOffer + "\r\n0\r\n\r\n")
+                                             << "found"
+                                             << "";
+        QTest::newRow("coding that contains chunked")
+            << raw_route(head_with("Transfer-Encoding: xchunkedx") + kOffer) << "error"
+            << QStringLiteral("不支持的传输编码: xchunkedx");
+        QTest::newRow("empty Transfer-Encoding field, then chunked")
+            << raw_route(head_with("Transfer-Encoding: \r\nTransfer-Encoding: chunked") + kOffer)
+            << "error" << QStringLiteral("回复不完整: 连接在回复结束前关闭");
+        QTest::newRow("only an empty Transfer-Encoding field")
+            << raw_route(head_with("Transfer-Encoding: ") + kOffer) << "error"
+            << QStringLiteral("回复格式错误: Transfer-Encoding 为空");
+        QTest::newRow("gzip, then chunked in a second field")
+            << raw_route(head_with("Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked") +
+                         kOffer)
+            << "error" << QStringLiteral("不支持的传输编码: gzip, chunked");
+        QTest::newRow("gzip, chunked")
+            << raw_route(head_with("Transfer-Encoding: gzip, chunked") + kOffer) << "error"
+            << QStringLiteral("不支持的传输编码: gzip, chunked");
+        QTest::newRow("chunked, gzip")
+            << raw_route(head_with("Transfer-Encoding: chunked, gzip") + kOffer) << "error"
+            << QStringLiteral("不支持的传输编码: chunked, gzip");
+        QTest::newRow("coding with a control character")
+            << raw_route(head_with("Transfer-Encoding: gz\x1b[2Jip") + kOffer) << "error"
+            << QStringLiteral("不支持的传输编码: gz\uFFFD[2Jip");
+        QTest::newRow("Transfer-Encoding with Content-Length")
+            << raw_route(head_with("Transfer-Encoding: chunked\r\nContent-Length: " + length) +
+                         kOffer)
+            << "error"
+            << QStringLiteral("回复格式错误: Transfer-Encoding 与 Content-Length 同时出现");
+        QTest::newRow("Transfer-Encoding on HTTP/1.0")
+            << raw_route("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n"
+                         "Transfer-Encoding: chunked\r\n\r\n" +
+                         kOffer)
+            << "error" << QStringLiteral("回复格式错误: HTTP/1.0 回复带有 Transfer-Encoding");
+        QTest::newRow("HTTP/1.0 until the connection ends")
+            << raw_route("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n" + kOffer)
+            << "found"
+            << "";
+        QTest::newRow("first header line led by a blank")
+            << raw_route("HTTP/1.1 200 OK\r\n Transfer-Encoding: chunked\r\n"
+                         "Content-Type: application/json\r\n\r\n" +
+                         kOffer)
+            << "error" << QStringLiteral("回复格式错误: 状态行后的第一行以空白开头");
+        QTest::newRow("first header line led by a tab")
+            << raw_route("HTTP/1.1 200 OK\r\n\tX: y\r\nContent-Type: application/json\r\n\r\n" +
+                         kOffer)
+            << "error" << QStringLiteral("回复格式错误: 状态行后的第一行以空白开头");
+        QTest::newRow("folded line after a field")
+            << raw_route(head_with("X-Note: a\r\n  b") + kOffer) << "found"
+            << "";
+        QTest::newRow("101 that nothing asked for")
+            << raw_route("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                         "Connection: Upgrade\r\n\r\n" +
+                         kOffer)
+            << "error" << QStringLiteral("回复无效: 收到未请求的 HTTP 状态 101 (切换协议)");
+        QTest::newRow("100 Continue before the reply")
+            << raw_route("HTTP/1.1 100 Continue\r\n\r\n" + head_with("Connection: close") + kOffer)
+            << "found"
+            << "";
+        QTest::newRow("redirect to port 99999")
+            << redirect_route(302, "http://127.0.0.1:99999/moved") << "error"
+            << QStringLiteral("不支持的地址: http://127.0.0.1:99999/moved");
+        QTest::newRow("redirect to ftp") << redirect_route(302, "ftp://127.0.0.1/moved") << "error"
+                                         << QStringLiteral("不支持的地址: ftp://127.0.0.1/moved");
 
         // Text cut inside a character is invalid text, like any other invalid byte.
         QTest::newRow("UTF-8 cut inside a character")
@@ -648,12 +820,12 @@ private slots:
         QCOMPARE(get.error, timed_out);
 
         NetworkChecker checker;
-        QSignalSpy spy(&checker, &NetworkChecker::network_result);
+        const Reports reports(checker);
         checker.start();
-        QVERIFY(spy.wait(40000));
+        QVERIFY(finished(checker, 40000));
         const qint64 probes_ms = clock.elapsed();
-        QVERIFY(checker.wait(5000));
-        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(reports.names, QStringList{QStringLiteral("network_result")});
+        QCOMPARE(reports.values.first().toBool(), false);
         QCOMPARE(update_log_lines(),
                  (QStringList{QStringLiteral("ERROR 检查更新异常: ") + timed_out,
                               QStringLiteral("ERROR 异常详情: UpdateChecker.run 失败于“发送请求”"),
@@ -688,6 +860,80 @@ private slots:
         QCOMPARE(server.requests.size(), 1);
     }
 
+    void connection_order_data() {
+        QTest::addColumn<QStringList>("looked_up");
+        QTest::addColumn<QStringList>("tried");
+        const QString a4 = QStringLiteral("192.0.2.1"), b4 = QStringLiteral("192.0.2.2"),
+                      c4 = QStringLiteral("192.0.2.3");
+        const QString a6 = QStringLiteral("2001:db8::1"), b6 = QStringLiteral("2001:db8::2");
+        QTest::newRow("one address") << QStringList{a4} << QStringList{a4};
+        QTest::newRow("one family") << QStringList{a4, b4, c4} << QStringList{a4, b4, c4};
+        QTest::newRow("IPv6 first") << QStringList{a6, b6, a4, b4} << QStringList{a6, a4, b6, b4};
+        QTest::newRow("IPv4 first") << QStringList{a4, b4, c4, a6} << QStringList{a4, a6, b4, c4};
+        QTest::newRow("mixed") << QStringList{a6, a4, b4, b6} << QStringList{a6, a4, b6, b4};
+        QTest::newRow("none") << QStringList{} << QStringList{};
+    }
+    void connection_order() {
+        QFETCH(QStringList, looked_up);
+        QFETCH(QStringList, tried);
+        QList<QHostAddress> addresses;
+        for (const QString& a : looked_up) {
+            addresses.append(QHostAddress(a));
+        }
+        QStringList order;
+        for (const QHostAddress& a : update::connection_order(addresses)) {
+            order.append(a.toString());
+        }
+        QCOMPARE(order, tried);
+    }
+
+    // A host whose first address never answers is reached on its second, within the
+    // time-out, by the probe, the request and a redirect; when no address answers the
+    // attempt ends with the text of a connection that was not made in time.
+    void first_address_never_answers() {
+        CaseDir dir;
+        FakeServer server;
+        const DeadAddress dead("127.0.0.2", server.port());
+        const DeadAddress other_dead("127.0.0.3", server.port());
+        QVERIFY2(dead.full() && other_dead.full(), "the listeners' queues did not fill");
+        update::set_name_lookup(dead_first_name_server);
+        const QString host =
+            QStringLiteral("http://dead-first.quenvard.test:%1").arg(server.port());
+        update::Settings s = server.settings();
+        s.website_url = host + QStringLiteral("/");
+        s.update_check_url = host + QStringLiteral("/api/check-update");
+        s.probe_timeout_ms = 3000;
+        s.request_timeout_ms = 3000;
+        update::set_settings(s);
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(probe_on_worker(update::probe_address(s), 3000));
+        const qint64 probe_ms = clock.restart();
+        QCOMPARE(run_request().signal, QStringLiteral("none"));
+        const qint64 request_ms = clock.restart();
+        s.update_check_url = server.base() + QStringLiteral("/api/check-update");
+        update::set_settings(s);
+        server.update = redirect_route(302, host.toLatin1() + "/moved");
+        QCOMPARE(run_request().signal, QStringLiteral("none"));
+        const qint64 redirect_ms = clock.restart();
+        QCOMPARE(server.count(QStringLiteral("HEAD /")), 1);
+        QCOMPARE(server.count(QStringLiteral("GET /api/check-update?")), 2);
+        QCOMPARE(server.count(QStringLiteral("GET /moved")), 1);
+
+        s.update_check_url =
+            QStringLiteral("http://all-dead.quenvard.test:%1/api/check-update").arg(server.port());
+        s.request_timeout_ms = 1000;
+        update::set_settings(s);
+        const RequestOutcome out = run_request();
+        const qint64 all_dead_ms = clock.elapsed();
+        QCOMPARE(out.signal, QStringLiteral("error"));
+        QCOMPARE(out.error, QStringLiteral("请求超时: 1000 毫秒内没有建立连接"));
+        qInfo("first address dead: probe %lld ms, request %lld ms, redirect %lld ms; "
+              "all dead: %lld ms",
+              probe_ms, request_ms, redirect_ms, all_dead_ms);
+    }
+
     void stop_before_start_returns_at_once() {
         UpdateChecker worker(QStringLiteral("12345"), QStringLiteral("v"));
         worker.stop();
@@ -706,17 +952,14 @@ private slots:
         update::set_settings(s);
 
         UpdateChecker worker(s.app_id, s.current_version);
-        QSignalSpy error(&worker, &UpdateChecker::error_occurred);
-        QSignalSpy none(&worker, &UpdateChecker::no_update);
+        const Reports reports(worker);
         worker.start();
         QTRY_COMPARE_WITH_TIMEOUT(server.count(QStringLiteral("GET ")), 1, 10000);
         worker.stop();
         QVERIFY(worker.isRunning());
         // The server answers while the test processes events again.
-        QVERIFY(none.wait(20000));
-        QVERIFY(worker.wait(5000));
-        QCOMPARE(none.size(), 1);
-        QCOMPARE(error.size(), 0);
+        QVERIFY(finished(worker, 20000));
+        QCOMPARE(reports.names, QStringList{QStringLiteral("none")});
         QVERIFY(update_log_records().isEmpty());
     }
 

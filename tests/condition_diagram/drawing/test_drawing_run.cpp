@@ -151,6 +151,34 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
         QVERIFY2(texts.contains(QString::number(n)), qPrintable(scale + QString::number(n)));
 }
 
+// The form's own check of the column the drawing input holds.
+CheckResult check_column(const ConditionDiagramInput& in) {
+    CheckInput check;
+    check.HT = QString::number(in.HT);
+    check.HD = QString::number(in.HD);
+    check.HB = QString::number(in.HW);
+    check.H2 = QString::number(in.Ha);
+    check.RK_FBU = in.N_RENKONG.join(',');
+    const double nozzles[5][3] = {{in.N1_DO, in.N1_Th, in.N1_DN},
+                                  {in.N2_DO, in.N2_Th, in.N2_DN},
+                                  {in.N3_DO, in.N3_Th, in.N3_DN},
+                                  {in.N4_DO, in.N4_Th, in.N4_DN},
+                                  {in.N5_DO, in.N5_Th, in.N5_DN}};
+    for (int k = 0; k < 5; ++k) {
+        check.DO[k] = QString::number(nozzles[k][0]);
+        check.Th[k] = QString::number(nozzles[k][1]);
+        check.DN[k] = QString::number(nozzles[k][2]);
+    }
+    check.D = in.D;
+    check.HF = in.HF;
+    check.HR = in.HR;
+    check.DR = 2 * in.R_RENKONG;
+    check.NP = in.NP;
+    check.NF = in.N_FEED;
+    check.NR = static_cast<int>(in.N_RENKONG.size());
+    return check_inputs(check);
+}
+
 } // namespace
 
 class TestDrawingRun : public QObject {
@@ -513,9 +541,10 @@ void TestDrawingRun::sheet_layout_data() {
     }
 }
 
-// The saved drawing read back: every entity inside the frame's border, the column clear of
-// the tables and the notes, no two texts on top of each other, every dimension showing its
-// full-size length as its own text, the manhole row as the form chose it.
+// The column, once the form's check has accepted it, drawn and read back: every entity inside
+// the frame's border, the column clear of the tables and the notes, no two texts on top of
+// each other, every dimension showing its full-size length as its own text, the manhole row as
+// the form chose it.
 void TestDrawingRun::sheet_layout() {
     QFETCH(int, NP);
     QFETCH(double, D);
@@ -536,6 +565,8 @@ void TestDrawingRun::sheet_layout() {
         in.SR = 5;
         in.N_RENKONG = {"10", "20", "30", "40", "50"};
     }
+    const CheckResult verdict = check_column(in);
+    QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     const RunQuantities q = run_quantities(in);
     QVERIFY(q.fits_sheet);
     QTEST(q.SCfactor, "SCfactor");
@@ -653,33 +684,7 @@ void TestDrawingRun::legible_columns() {
         list = holes.split(',');
     }
 
-    CheckInput check;
-    check.HT = QString::number(c(1));
-    check.HD = QString::number(c(2));
-    check.HB = QString::number(c(3));
-    check.H2 = QString::number(c(4));
-    check.RK_FBU = list.join(',');
     auto in = fixtures::default_input();
-    const double nozzles[5][3] = {{in.N1_DO, in.N1_Th, in.N1_DN},
-                                  {in.N2_DO, in.N2_Th, in.N2_DN},
-                                  {in.N3_DO, in.N3_Th, in.N3_DN},
-                                  {in.N4_DO, in.N4_Th, in.N4_DN},
-                                  {in.N5_DO, in.N5_Th, in.N5_DN}};
-    for (int k = 0; k < 5; ++k) {
-        check.DO[k] = QString::number(nozzles[k][0]);
-        check.Th[k] = QString::number(nozzles[k][1]);
-        check.DN[k] = QString::number(nozzles[k][2]);
-    }
-    check.D = c(0);
-    check.HF = c(7);
-    check.HR = c(8);
-    check.DR = c(9);
-    check.NP = NP;
-    check.NF = NF;
-    check.NR = static_cast<int>(list.size());
-    const CheckResult verdict = check_inputs(check);
-    QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
-
     in.D = c(0);
     in.HT = c(1);
     in.HD = c(2);
@@ -692,6 +697,8 @@ void TestDrawingRun::legible_columns() {
     in.R_RENKONG = c(9) / 2;
     in.N_RENKONG = list;
     in.SR = static_cast<int>(list.size());
+    const CheckResult verdict = check_column(in);
+    QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     const auto [h1, H1] = standard_head(static_cast<int>(in.D));
     in.h1 = h1;
     in.H1 = H1;

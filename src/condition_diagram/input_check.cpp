@@ -1,6 +1,7 @@
 #include "condition_diagram/input_check.h"
 
 #include "common/numbers.h"
+#include "condition_diagram/drawing/primitives.h"
 #include "condition_diagram/rules.h"
 #include "condition_diagram/tables.h"
 
@@ -53,6 +54,59 @@ bool is_joined_number(const QString& joined) {
 
 bool has_duplicates(const QStringList& lst) {
     return QSet<QString>(lst.begin(), lst.end()).size() < lst.size();
+}
+
+// The space a flange keeps to another flange on its wall and to the ends of its space (the
+// tangent line and the tray line, whose dimensions' extension lines run out past the
+// flanges), as a manhole circle keeps to the lines around it.
+constexpr double kFlangeClearance = kManholeClearance / 2;
+
+// The flange's outside diameter of a nominal diameter; nullopt where the flange table has no
+// row (a rule of its own reports that).
+std::optional<double> flange_width(const std::optional<double>& dn) {
+    if (!dn) {
+        return std::nullopt;
+    }
+    const auto flange = falan_sheet(*dn);
+    if (!flange) {
+        return std::nullopt;
+    }
+    return flange->first;
+}
+
+// The drawing's fixed small nozzles: T1 and T2 with DN10 flanges, L1 with a DN25 one.
+double small_flange(double dn) {
+    return flange_width(dn).value_or(0);
+}
+
+// The least top space for N3's flange: T2 stands a quarter of the space below the tangent
+// line and N3 half of it, both on the right wall. Between the two axes, HD / 4, go half of
+// each flange and the clearance between them (which also keeps T2's flange off the tangent
+// line and N3's off tray 1), and the tags, kTextHeight high and hung under their axes, one
+// over the other.
+double least_top_space(double n3_flange) {
+    const double pitch =
+        std::max(kTextHeight, small_flange(10) / 2 + n3_flange / 2 + kFlangeClearance);
+    return 4 * pitch;
+}
+
+// The least bottom space for N5's flange: T1 stands a quarter of the space above the
+// tangent line and L1 half of it on the right wall, N5 half of it on the left. T1's and L1's
+// flanges and tags need the room of the top space's pair; N5's flange needs the clearance
+// to both ends of the space.
+double least_bottom_space(double n5_flange) {
+    const double pitch =
+        std::max(kTextHeight, small_flange(10) / 2 + small_flange(25) / 2 + kFlangeClearance);
+    return std::max(4 * pitch, n5_flange + 2 * kFlangeClearance);
+}
+
+// Whether the hole list puts a manhole into a manhole spacing: a tray other than the feed
+// tray, whose own spacing is the feed spacing, and one that has a spacing above it.
+bool lists_manhole_spacing(const QStringList& items, int NP, int NF) {
+    return std::any_of(items.begin(), items.end(), [NP, NF](const QString& item) {
+        const auto v = whole_item(item);
+        return v && *v != NF && *v >= 2 && *v <= NP + 1;
+    });
 }
 
 } // namespace
@@ -181,6 +235,32 @@ CheckResult check_inputs(const CheckInput& in) {
         if ((DO[k] && *DO[k] <= 0) || (Th[k] && *Th[k] <= 0)) {
             fail(QStringLiteral("接管N%1的外径和壁厚必须大于0").arg(k + 1));
         }
+    }
+    // The drawing puts a manhole or handhole halfway down each of these spaces.
+    const double hole_room = in.DR + kManholeClearance;
+    const QString wider = QStringLiteral("须大于人孔/手孔直径DR加%1mm").arg(kManholeClearance);
+    if (list_ok && lists_manhole_spacing(items, in.NP, in.NF) && in.HR <= hole_room) {
+        fail(QStringLiteral("设置人孔/手孔处板间距HR过小，") + wider);
+    }
+    if (in.NF >= 2 && in.NF <= in.NP + 1 && in.HF <= hole_room) {
+        fail(QStringLiteral("进料口板间距HF过小，") + wider);
+    }
+    if (HD && *HD <= hole_room) {
+        fail(QStringLiteral("塔顶空间HD过小，") + wider);
+    }
+    if (HB && *HB <= hole_room) {
+        fail(QStringLiteral("塔底空间HB过小，") + wider);
+    }
+    // And the nozzles of the top and bottom spaces at their fixed fractions of the space.
+    const auto n3_flange = flange_width(qv::to_finite(in.DN[2]));
+    if (HD && n3_flange && *HD < least_top_space(*n3_flange)) {
+        fail(QStringLiteral("塔顶空间HD过小，容不下接管T2、N3的法兰及管口号，须不小于%1mm")
+                 .arg(least_top_space(*n3_flange)));
+    }
+    const auto n5_flange = flange_width(qv::to_finite(in.DN[4]));
+    if (HB && n5_flange && *HB < least_bottom_space(*n5_flange)) {
+        fail(QStringLiteral("塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于%1mm")
+                 .arg(least_bottom_space(*n5_flange)));
     }
 
     bool all_default = true;

@@ -7,8 +7,16 @@
 
 // The condition-diagram tab's input check, from the form's texts and values (no widget): every
 // rule in order, all failures collected and numbered in one report, and the notice on the
-// nozzles' nominal diameters.
+// nozzles' nominal diameters. Among the rules, those of a column the drawing can show: every
+// space that holds a manhole or handhole wider than its diameter by kManholeClearance, and top
+// and bottom spaces that hold their nozzles' flanges and tags.
 namespace condition_diagram {
+
+// What a space holding a manhole or handhole (the top and bottom spaces, the feed spacing, the
+// spacing of every listed tray) must exceed its diameter by, mm: the circle, drawn halfway
+// down the space, then stands more than half of it clear of the tray or tangent line above
+// and below. A handhole of up to 250 fits the smallest manhole spacing on the form's list, 300.
+inline constexpr double kManholeClearance = 40;
 
 // What the input check reads of the form, as the fields hold it.
 struct CheckInput {
@@ -16,6 +24,7 @@ struct CheckInput {
     QString RK_FBU;                    // the man/handhole tray list
     std::array<QString, 5> DO, Th, DN; // nozzles N1..N5: outside diameter, wall, nominal diameter
     double D = 0, HF = 0, HR = 0;      // combo-box values, mm
+    double DR = 0;                     // the man/handhole diameter, a combo-box value, mm
     int NP = 0, NF = 0, NR = 0;        // spin-box values
 };
 

@@ -49,6 +49,7 @@ ConditionDiagramForm read_condition_diagram_form(Ui_MainWindow* ui) {
     in.D = combo_num(ui->comboBox_D);
     in.HF = combo_num(ui->comboBox_HF);
     in.HR = combo_num(ui->comboBox_HR);
+    in.DR = combo_num(ui->comboBox_DR);
     in.NP = ui->spinBox_NP->value();
     in.NF = ui->spinBox_NF->value();
     in.NR = ui->spinBox_NR->value();

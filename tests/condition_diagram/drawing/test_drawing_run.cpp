@@ -151,6 +151,34 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
         QVERIFY2(texts.contains(QString::number(n)), qPrintable(scale + QString::number(n)));
 }
 
+// The form's own check of the column the drawing input holds.
+CheckResult check_column(const ConditionDiagramInput& in) {
+    CheckInput check;
+    check.HT = QString::number(in.HT);
+    check.HD = QString::number(in.HD);
+    check.HB = QString::number(in.HW);
+    check.H2 = QString::number(in.Ha);
+    check.RK_FBU = in.N_RENKONG.join(',');
+    const double nozzles[5][3] = {{in.N1_DO, in.N1_Th, in.N1_DN},
+                                  {in.N2_DO, in.N2_Th, in.N2_DN},
+                                  {in.N3_DO, in.N3_Th, in.N3_DN},
+                                  {in.N4_DO, in.N4_Th, in.N4_DN},
+                                  {in.N5_DO, in.N5_Th, in.N5_DN}};
+    for (int k = 0; k < 5; ++k) {
+        check.DO[k] = QString::number(nozzles[k][0]);
+        check.Th[k] = QString::number(nozzles[k][1]);
+        check.DN[k] = QString::number(nozzles[k][2]);
+    }
+    check.D = in.D;
+    check.HF = in.HF;
+    check.HR = in.HR;
+    check.DR = 2 * in.R_RENKONG;
+    check.NP = in.NP;
+    check.NF = in.N_FEED;
+    check.NR = static_cast<int>(in.N_RENKONG.size());
+    return check_inputs(check);
+}
+
 } // namespace
 
 class TestDrawingRun : public QObject {
@@ -513,9 +541,10 @@ void TestDrawingRun::sheet_layout_data() {
     }
 }
 
-// The saved drawing read back: every entity inside the frame's border, the column clear of
-// the tables and the notes, no two texts on top of each other, every dimension showing its
-// full-size length as its own text, the manhole row as the form chose it.
+// The column, once the form's check has accepted it, drawn and read back: every entity inside
+// the frame's border, the column clear of the tables and the notes, no two texts on top of
+// each other, every dimension showing its full-size length as its own text, the manhole row as
+// the form chose it.
 void TestDrawingRun::sheet_layout() {
     QFETCH(int, NP);
     QFETCH(double, D);
@@ -536,6 +565,8 @@ void TestDrawingRun::sheet_layout() {
         in.SR = 5;
         in.N_RENKONG = {"10", "20", "30", "40", "50"};
     }
+    const CheckResult verdict = check_column(in);
+    QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     const RunQuantities q = run_quantities(in);
     QVERIFY(q.fits_sheet);
     QTEST(q.SCfactor, "SCfactor");
@@ -556,33 +587,33 @@ void TestDrawingRun::legible_columns_data() {
     using L = QVariantList;
     row("default column, HR 550", L{1000, 450, 1000, 1500, 3000, 20, 10, 800, 550, 450}, "3,10,17",
         "A1");
-    row("30 trays, HT 300, HR 450, HF 600", L{1000, 300, 1000, 1500, 3000, 30, 10, 600, 450, 450},
+    row("30 trays, HT 300, HR 491, HF 600", L{1000, 300, 1000, 1500, 3000, 30, 10, 600, 491, 450},
         "auto", "A2");
     row("handholes on every tray, A1", L{800, 300, 800, 1000, 2000, 20, 10, 400, 300, 100}, "every",
         "A1");
     row("handholes on every tray, A2", L{600, 350, 600, 800, 1500, 30, 12, 400, 350, 250}, "every",
         "A2");
-    row("handholes on every tray, A3", L{400, 300, 500, 500, 1000, 16, 8, 400, 300, 150}, "every",
+    row("handholes on every tray, A3", L{400, 300, 520, 520, 1000, 16, 8, 400, 300, 150}, "every",
         "A3");
-    row("manholes on every tray, HR 450", L{1200, 400, 1000, 1200, 2500, 12, 6, 450, 450, 450},
+    row("manholes on every tray, HR 491", L{1200, 400, 1000, 1200, 2500, 12, 6, 491, 491, 450},
         "every", "A2");
-    row("smallest spaces, 450 manhole, A1", L{1000, 450, 101, 101, 101, 20, 10, 800, 650, 450},
+    row("smallest spaces, 450 manhole, A1", L{1000, 450, 520, 520, 101, 20, 10, 800, 650, 450},
         "3,10,17", "A1");
-    row("smallest spaces, 450 manhole, A3", L{400, 300, 101, 101, 101, 12, 6, 400, 300, 450},
+    row("smallest spaces, 450 manhole, A3", L{400, 300, 520, 520, 101, 12, 6, 491, 300, 450},
         "auto", "A3");
-    row("smallest spaces, 600 manhole, wide", L{3000, 600, 101, 101, 101, 25, 12, 600, 600, 600},
+    row("smallest spaces, 600 manhole, wide", L{3000, 600, 641, 641, 101, 25, 12, 641, 641, 600},
         "auto", "A2");
-    row("HT 91 on A3", L{1000, 91, 1000, 1500, 3000, 20, 10, 400, 300, 450}, "3,10,17", "A3");
-    row("HT 91, handholes on every tray", L{500, 91, 300, 300, 500, 40, 20, 400, 300, 100}, "every",
+    row("HT 91 on A3", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A3");
+    row("HT 91, handholes on every tray", L{500, 91, 520, 520, 500, 40, 20, 400, 300, 100}, "every",
         "A1");
-    row("90 trays, HT 200, A3", L{1600, 200, 1200, 1500, 3000, 90, 45, 400, 300, 500}, "auto",
+    row("90 trays, HT 200, A3", L{1600, 200, 1200, 1500, 3000, 90, 45, 541, 541, 500}, "auto",
         "A3");
     row("200 trays, HT 300, A2", L{2400, 300, 1500, 2000, 4000, 200, 100, 800, 600, 500}, "auto",
         "A2");
-    row("200 trays, HT 91, A1", L{1000, 91, 1000, 1500, 3000, 200, 100, 400, 300, 450}, "auto",
+    row("200 trays, HT 91, A1", L{1000, 91, 1000, 1500, 3000, 200, 100, 491, 491, 450}, "auto",
         "A1");
     row("120 trays, HT 150, handholes on every tray",
-        L{700, 150, 500, 500, 800, 120, 60, 400, 300, 200}, "every", "A2");
+        L{700, 150, 520, 520, 800, 120, 60, 400, 300, 200}, "every", "A2");
     row("2 trays", L{600, 450, 800, 1000, 2000, 2, 2, 600, 500, 450}, "2", "A3");
     row("D 400, A1", L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 100}, "auto", "A1");
     row("D 4200, A1", L{4200, 800, 1500, 2000, 4000, 30, 15, 1000, 900, 600}, "auto", "A1");
@@ -597,21 +628,21 @@ void TestDrawingRun::legible_columns_data() {
     row("60 trays, HT 500, HF 1000, A1", L{1000, 500, 1000, 1500, 3000, 60, 30, 1000, 650, 450},
         "auto", "A1");
     row("60 trays, HT 150, handholes on every tray, A1",
-        L{800, 150, 500, 500, 800, 60, 30, 400, 300, 200}, "every", "A1");
+        L{800, 150, 520, 520, 800, 60, 30, 400, 300, 200}, "every", "A1");
     row("60 trays, HT 150, handholes on every tray, A3",
-        L{1000, 150, 101, 101, 101, 60, 30, 150, 150, 250}, "every", "A3");
+        L{1000, 150, 520, 520, 101, 60, 30, 291, 291, 250}, "every", "A3");
     row("100 trays, HT 500, handholes on every tray, A3",
-        L{1200, 500, 101, 101, 101, 100, 50, 500, 500, 250}, "every", "A3");
+        L{1200, 500, 520, 520, 101, 100, 50, 500, 500, 250}, "every", "A3");
     row("80 trays, HT 150, handholes on every tray, A2",
-        L{1000, 150, 101, 101, 101, 80, 40, 150, 150, 250}, "every", "A2");
-    row("200 trays, HT 300, D 400, A3", L{400, 300, 101, 101, 101, 200, 100, 300, 300, 100}, "auto",
+        L{1000, 150, 520, 520, 101, 80, 40, 291, 291, 250}, "every", "A2");
+    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 520, 101, 200, 100, 300, 300, 100}, "auto",
         "A3");
-    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 101, 101, 101, 200, 100, 300, 300, 600},
+    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 520, 520, 101, 200, 100, 300, 300, 250},
         "auto", "A3");
-    row("120 trays, HT 300, HR 300, A2", L{1600, 300, 101, 101, 101, 120, 60, 300, 300, 450},
+    row("120 trays, HT 300, HR 491, A2", L{1600, 300, 520, 520, 101, 120, 60, 491, 491, 450},
         "auto", "A2");
     row("100 trays, HT 91, handholes on every tray, A1",
-        L{600, 91, 101, 101, 101, 100, 50, 91, 91, 150}, "every", "A1");
+        L{600, 91, 520, 520, 101, 100, 50, 191, 191, 150}, "every", "A1");
     row("60 trays, the form's defaults, A3", L{1000, 450, 1000, 1500, 3000, 60, 30, 800, 650, 450},
         "auto", "A3");
     row("36 trays, HT 450, A3", L{1400, 450, 1000, 1500, 2000, 36, 18, 800, 600, 500}, "auto",
@@ -625,11 +656,11 @@ void TestDrawingRun::legible_columns_data() {
         "A2");
     row("170 trays, HT 300, A3", L{1600, 300, 1000, 1500, 3000, 170, 85, 800, 600, 500}, "auto",
         "A3");
-    row("150 trays, smallest spaces, A3", L{1200, 300, 101, 101, 101, 150, 75, 400, 300, 450},
+    row("150 trays, smallest spaces, A3", L{1200, 300, 520, 520, 101, 150, 75, 400, 300, 250},
         "auto", "A3");
     row("D 4200, 80 trays, A2", L{4200, 600, 1200, 1500, 3000, 80, 40, 800, 700, 600}, "auto",
         "A2");
-    row("D 400, 100 trays, HT 150, A2", L{400, 150, 300, 300, 500, 100, 50, 400, 300, 150}, "every",
+    row("D 400, 100 trays, HT 150, A2", L{400, 150, 520, 520, 500, 100, 50, 400, 300, 150}, "every",
         "A2");
     row("10 trays, A1", L{1000, 450, 1000, 1500, 3000, 10, 5, 800, 650, 450}, "auto", "A1");
 }
@@ -653,32 +684,7 @@ void TestDrawingRun::legible_columns() {
         list = holes.split(',');
     }
 
-    CheckInput check;
-    check.HT = QString::number(c(1));
-    check.HD = QString::number(c(2));
-    check.HB = QString::number(c(3));
-    check.H2 = QString::number(c(4));
-    check.RK_FBU = list.join(',');
     auto in = fixtures::default_input();
-    const double nozzles[5][3] = {{in.N1_DO, in.N1_Th, in.N1_DN},
-                                  {in.N2_DO, in.N2_Th, in.N2_DN},
-                                  {in.N3_DO, in.N3_Th, in.N3_DN},
-                                  {in.N4_DO, in.N4_Th, in.N4_DN},
-                                  {in.N5_DO, in.N5_Th, in.N5_DN}};
-    for (int k = 0; k < 5; ++k) {
-        check.DO[k] = QString::number(nozzles[k][0]);
-        check.Th[k] = QString::number(nozzles[k][1]);
-        check.DN[k] = QString::number(nozzles[k][2]);
-    }
-    check.D = c(0);
-    check.HF = c(7);
-    check.HR = c(8);
-    check.NP = NP;
-    check.NF = NF;
-    check.NR = static_cast<int>(list.size());
-    const CheckResult verdict = check_inputs(check);
-    QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
-
     in.D = c(0);
     in.HT = c(1);
     in.HD = c(2);
@@ -691,6 +697,8 @@ void TestDrawingRun::legible_columns() {
     in.R_RENKONG = c(9) / 2;
     in.N_RENKONG = list;
     in.SR = static_cast<int>(list.size());
+    const CheckResult verdict = check_column(in);
+    QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     const auto [h1, H1] = standard_head(static_cast<int>(in.D));
     in.h1 = h1;
     in.H1 = H1;

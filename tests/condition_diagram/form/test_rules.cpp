@@ -49,8 +49,17 @@ QString msg(const QString& rule) {
         {"fitN4", "接管N4的外径必须小于塔直径D"},
         {"sizeN2", "接管N2的外径和壁厚必须大于0"},
         {"sizeN3", "接管N3的外径和壁厚必须大于0"},
+        {"holeHR", "设置人孔/手孔处板间距HR过小，须大于人孔/手孔直径DR加40mm"},
+        {"holeHF", "进料口板间距HF过小，须大于人孔/手孔直径DR加40mm"},
+        {"holeHD", "塔顶空间HD过小，须大于人孔/手孔直径DR加40mm"},
+        {"holeHB", "塔底空间HB过小，须大于人孔/手孔直径DR加40mm"},
+        {"nozzlesHD", "塔顶空间HD过小，容不下接管T2、N3的法兰及管口号，须不小于%1mm"},
+        {"nozzlesHB", "塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于%1mm"},
     };
-    return m.value(rule);
+    // "nozzlesHD=520": the message with the least space it names.
+    const QStringList parts = rule.split('=');
+    const QString text = m.value(parts[0]);
+    return parts.size() == 2 ? text.arg(parts[1]) : text;
 }
 
 // The default form with the entries that start empty filled in.
@@ -69,6 +78,7 @@ CheckInput filled() {
     in.D = 1000;
     in.HF = 800;
     in.HR = 650;
+    in.DR = 450;
     in.NP = 20;
     in.NF = 10;
     in.NR = 3;
@@ -93,6 +103,8 @@ void apply(CheckInput& in, const QVariantMap& changes) {
             in.HF = v.toDouble();
         else if (k == "HR")
             in.HR = v.toDouble();
+        else if (k == "DR")
+            in.DR = v.toDouble();
         else if (k == "NP")
             in.NP = v.toInt();
         else if (k == "NF")
@@ -133,8 +145,9 @@ private slots:
         QTest::newRow("all entries empty") << all_empty() << fifteen;
         QTest::newRow("HT 90 too small") << QVariantMap{{"HT", "90"}} << QStringList{"16"};
         QTest::newRow("HT 90.5 passes") << QVariantMap{{"HT", "90.5"}} << QStringList{};
-        QTest::newRow("HD HB H2 at 100") << QVariantMap{{"HD", "100"}, {"HB", "100"}, {"H2", "100"}}
-                                         << QStringList{"17", "18", "19"};
+        QTest::newRow("HD HB H2 at 100")
+            << QVariantMap{{"HD", "100"}, {"HB", "100"}, {"H2", "100"}}
+            << QStringList{"17", "18", "19", "holeHD", "holeHB", "nozzlesHD=520", "nozzlesHB=520"};
         QTest::newRow("HF and HR equal to HT pass")
             << QVariantMap{{"HT", "800"}, {"HR", "800"}} << QStringList{};
         QTest::newRow("HF and HR below HT")
@@ -178,6 +191,48 @@ private slots:
         QTest::newRow("negative pipe")
             << QVariantMap{{"DO2", "-50"}, {"Th2", "-30"}} << QStringList{"sizeN2"};
         QTest::newRow("pipe without a wall") << QVariantMap{{"Th3", "0"}} << QStringList{"sizeN3"};
+        // Columns whose manholes or nozzles do not fit their spaces, and the tightest that do:
+        // a space holding a manhole must exceed DR by 40; T2 and N3 at a quarter and half of HD,
+        // T1 and L1 at a quarter and half of HB, need their flanges 20 apart and a tag's
+        // height (130) between their axes; N5's flange 20 clear of both ends of HB.
+        QTest::newRow("HR 300 with DN450")
+            << QVariantMap{{"HT", "300"}, {"HR", 300}} << QStringList{"holeHR"};
+        QTest::newRow("HR 450 with DN450") << QVariantMap{{"HR", 450}} << QStringList{"holeHR"};
+        QTest::newRow("HR at DR plus the clearance")
+            << QVariantMap{{"HT", "300"}, {"HR", 490}} << QStringList{"holeHR"};
+        QTest::newRow("HR just over DR plus the clearance")
+            << QVariantMap{{"HT", "300"}, {"HR", 491}} << QStringList{};
+        QTest::newRow("HF 450 with DN450")
+            << QVariantMap{{"HT", "300"}, {"HF", 450}} << QStringList{"holeHF"};
+        QTest::newRow("HB 150 with DN450")
+            << QVariantMap{{"HB", "150"}} << QStringList{"holeHB", "nozzlesHB=520"};
+        QTest::newRow("HD at DR plus the clearance")
+            << QVariantMap{{"HD", "490"}} << QStringList{"holeHD", "nozzlesHD=520"};
+        QTest::newRow("HD and HB short of the tags' room")
+            << QVariantMap{{"HD", "519"}, {"HB", "519.5"}}
+            << QStringList{"nozzlesHD=520", "nozzlesHB=520"};
+        QTest::newRow("HD and HB with room for the tags pass")
+            << QVariantMap{{"HD", "520"}, {"HB", "520"}} << QStringList{};
+        QTest::newRow("HR, HD and HB 600 with DN450 pass")
+            << QVariantMap{{"HR", 600}, {"HD", "600"}, {"HB", "600"}} << QStringList{};
+        QTest::newRow("N3 DN80 beside T2 needs HD 610")
+            << QVariantMap{{"DN3", "80"}, {"HD", "600"}} << QStringList{"nozzlesHD=610"};
+        QTest::newRow("N3 DN80 in HD 610 passes")
+            << QVariantMap{{"DN3", "80"}, {"HD", "610"}} << QStringList{};
+        QTest::newRow("N5 DN450 needs HB 635")
+            << QVariantMap{{"DN5", "450"}, {"HB", "634"}} << QStringList{"nozzlesHB=635"};
+        QTest::newRow("N5 DN450 in HB 635 passes")
+            << QVariantMap{{"DN5", "450"}, {"HB", "635"}} << QStringList{};
+        QTest::newRow("large handhole in the smallest HR passes")
+            << QVariantMap{{"DR", 250}, {"HT", "300"}, {"HR", 300}, {"HF", 400}} << QStringList{};
+        QTest::newRow("small handholes in small spacings pass")
+            << QVariantMap{{"DR", 100}, {"HT", "91"}, {"HR", 141}, {"HF", 141}} << QStringList{};
+        QTest::newRow("HR unused where only the feed tray has a hole")
+            << QVariantMap{{"RK", "10"}, {"NR", 1}, {"HT", "300"}, {"HR", 300}} << QStringList{};
+        QTest::newRow("HD and HB not numbers: only their own rules")
+            << QVariantMap{{"HD", "x"}, {"HB", ""}} << QStringList{"2", "3"};
+        QTest::newRow("N3 without a flange row: only its own rule")
+            << QVariantMap{{"DN3", "1200"}, {"HD", "510"}} << QStringList{"dnN3"};
         QTest::newRow("HT infinite") << QVariantMap{{"HT", "inf"}} << QStringList{"1"};
         QTest::newRow("HT overflows") << QVariantMap{{"HT", "1e999"}} << QStringList{"1"};
         QTest::newRow("outside diameter nan") << QVariantMap{{"DO2", "nan"}} << QStringList{"8"};

@@ -280,6 +280,61 @@ private slots:
         QVERIFY(unlocked());
     }
 
+    // Spaces too small for the manhole drawn halfway down them, or for the flanges and tags
+    // of the nozzles at their fixed places, are refused by name; the tightest that fit pass.
+    void check_button_refuses_spaces_too_small_data() {
+        QTest::addColumn<QString>("DR");         // a handhole's diameter, or a manhole's
+        QTest::addColumn<QStringList>("spaces"); // HT, HR, HF, HD, HB
+        QTest::addColumn<QString>("N3_DN");
+        QTest::addColumn<QStringList>("failures");
+        const QString wider = QStringLiteral("须大于人孔/手孔直径DR加40mm");
+        QTest::newRow("HR 450 with DN450")
+            << "450" << QStringList{"450", "450", "800", "1000", "1500"} << "10"
+            << QStringList{"设置人孔/手孔处板间距HR过小，" + wider};
+        QTest::newRow("HB 150 with DN450")
+            << "450" << QStringList{"450", "650", "800", "1000", "150"} << "10"
+            << QStringList{"塔底空间HB过小，" + wider,
+                           "塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于520mm"};
+        QTest::newRow("HD 600 with N3 DN80")
+            << "450" << QStringList{"450", "650", "800", "600", "1500"} << "80"
+            << QStringList{"塔顶空间HD过小，容不下接管T2、N3的法兰及管口号，须不小于610mm"};
+        QTest::newRow("HR, HD and HB 600 with DN450")
+            << "450" << QStringList{"450", "600", "800", "600", "600"} << "10" << QStringList{};
+        QTest::newRow("DN250 handhole in HR 300")
+            << "250" << QStringList{"300", "300", "400", "520", "520"} << "10" << QStringList{};
+    }
+    void check_button_refuses_spaces_too_small() {
+        QFETCH(QString, DR);
+        QFETCH(QStringList, spaces);
+        QFETCH(QString, N3_DN);
+        QFETCH(QStringList, failures);
+        fill_empty_entries();
+        if (DR.toInt() < 400)
+            ui_->radioButton_SK->click();
+        ui_->comboBox_DR->setCurrentText(DR);
+        const auto retype = [](QLineEdit* field, const QString& text) {
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        };
+        retype(ui_->lineEdit_HT, spaces[0]);
+        ui_->comboBox_HR->setCurrentText(spaces[1]);
+        ui_->comboBox_HF->setCurrentText(spaces[2]);
+        retype(ui_->lineEdit_HD, spaces[3]);
+        retype(ui_->lineEdit_HB, spaces[4]);
+        ui_->comboBox_tubeN3_DN->setCurrentText(N3_DN);
+        QCOMPARE(ui_->comboBox_DR->currentText(), DR);
+        QCOMPARE(ui_->comboBox_HR->currentText(), spaces[1]);
+
+        ui_->pushButton_check->click();
+        QStringList expected;
+        for (int i = 0; i < failures.size(); ++i)
+            expected << QStringLiteral("    ❌%1.").arg(i + 1) + failures[i];
+        if (failures.isEmpty())
+            expected << QStringLiteral("       ✅数据合理");
+        QCOMPARE(lines().mid(2, expected.size()), expected);
+        QCOMPARE(state_of(ui_).is_data_right, failures.isEmpty());
+    }
+
     void draw_with_failing_check_asks_nothing() {
         ui_->pushButton_draw->click();
         const QStringList l = lines();

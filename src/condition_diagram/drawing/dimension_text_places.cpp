@@ -1,7 +1,7 @@
-// Where the dimension texts go: a chain text level with its own span and nearer its own line
-// than any other, a manhole's diameter text near its circle, any other text along or off its
-// own line, each clear of the labels and texts placed before it and of every drawn line and
-// dimension.
+// Where the dimension texts go: every one nearer its own line than any other, a chain text
+// level with its own span, a manhole's diameter text near its circle (or left out where it has
+// no room there), any other text along or off its own line, each clear of the labels and texts
+// placed before it and of every drawn line and dimension.
 
 #include "condition_diagram/drawing/dimension_text_places.h"
 
@@ -22,9 +22,10 @@ namespace {
 // The places a dimension's text is tried at, in order. Across the line: the style's side,
 // the far side, then further out on the far side one text height and a gap at a time. Along
 // the line, on each of these: at the foot of the text position, slid to either side of the
-// foot while still over the line (clear of a centre line through the foot), then just past
-// either end of the line (past the arrows where they stand outside). The first two across
-// positions are tried over the line before beyond its ends.
+// foot in half steps while still over the line (clear of a centre line through the foot, of a
+// label beside the line), then just past either end of the line (past the arrows where they
+// stand outside). The first two across positions are tried over the line before beyond its
+// ends.
 std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
     const DimText given = dim_text_at(e, SCfactor, 0);
     V u, e1, e2;
@@ -41,9 +42,11 @@ std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
     std::vector<double> over; // along-line offsets over the line
     over.push_back(0);
     const double slide = w / 2 + kTextGap;
-    for (double d : {slide, -slide}) {
-        if (s0 + d - w / 2 >= s1 && s0 + d + w / 2 <= s2)
-            over.push_back(d);
+    for (int j = 1; j <= 4; ++j) {
+        for (double d : {j * slide / 2, -j * slide / 2}) {
+            if (s0 + d - w / 2 >= s1 && s0 + d + w / 2 <= s2)
+                over.push_back(d);
+        }
     }
     const bool arrows_inside = s2 - s1 >= 2 * kDimArrowSize;
     const double reach = w / 2 + kDimTextGap + (arrows_inside ? 0 : 2 * kDimArrowSize);
@@ -127,17 +130,27 @@ double point_segment(V p, V a, V b) {
     return std::hypot(q.x, q.y);
 }
 
-// Whether the middle m of a chain text is nearer its own line than any other dimension's.
-// A collinear line over the same stretch (the skirt's over the bottom head's) is the same
-// line to the reader.
+// Whether two dimension lines lie on one straight line over a common stretch, which the
+// reader takes for one line (the skirt's over the bottom head's).
+bool same_line(const DimLine& x, const DimLine& y) {
+    const V d = x.b - x.a;
+    const double l = std::hypot(d.x, d.y);
+    if (l < 1e-9)
+        return false;
+    const V u = d * (1 / l);
+    const V n{-u.y, u.x};
+    if (std::fabs(dot(y.a - x.a, n)) > 1e-6 || std::fabs(dot(y.b - x.a, n)) > 1e-6)
+        return false;
+    const double t1 = dot(y.a - x.a, u), t2 = dot(y.b - x.a, u);
+    return std::min(t1, t2) < l - 1e-9 && std::max(t1, t2) > 1e-9;
+}
+
+// Whether the middle m of a dimension's text is nearer its own line than any other
+// dimension's, so that it reads as its own dimension's.
 bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines) {
     const double d = point_segment(m, own.a, own.b);
-    const double lo = std::min(own.a.y, own.b.y), hi = std::max(own.a.y, own.b.y);
     for (const DimLine& l : lines) {
-        if (l.owner == own.owner)
-            continue;
-        if (l.vertical && std::fabs(l.a.x - own.a.x) < 1e-6 && std::min(l.a.y, l.b.y) < hi - 1e-9 &&
-            lo < std::max(l.a.y, l.b.y) - 1e-9)
+        if (l.owner == own.owner || same_line(own, l))
             continue;
         if (point_segment(m, l.a, l.b) <= d + 1e-9)
             return false;
@@ -145,12 +158,26 @@ bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines) {
     return true;
 }
 
+// The places that keep the text nearer its own line than any other.
+std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, const DimLine& own,
+                                        const std::vector<DimLine>& lines) {
+    std::vector<DimText> out;
+    for (const DimText& t : places) {
+        if (nearest_own(t.middle, own, lines))
+            out.push_back(t);
+    }
+    return out;
+}
+
 // The places of a chain text, all level with its span and nearer its line than any other:
 // beside the line on the style's side at the foot of its text position, slid along while
 // over the line; then the same on the far side; then in lanes further out on the style's
-// side, then on the far side.
+// side, then on the far side. A text that runs past its span (centred) tries every lane
+// centred on its span before it shifts in any: shifted, it would take the lane of the text
+// below or above it, which then has none.
 std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine& own,
-                                       const std::vector<DimLine>& lines, int SCfactor) {
+                                       const std::vector<DimLine>& lines, int SCfactor,
+                                       bool centred_first) {
     const DimText given = dim_text_at(e, SCfactor, 0);
     const V r = given.along;
     const V up{-r.y, r.x};
@@ -187,14 +214,20 @@ std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine
         across.push_back(-lift - lane * step);
 
     std::vector<DimText> out;
+    const auto add = [&](double a, double d) { out.push_back({foot + up * a + r * d, r, w}); };
     for (double a : across) {
-        for (double d : along) {
-            const DimText t{foot + up * a + r * d, r, w};
-            if (nearest_own(t.middle, own, lines))
-                out.push_back(t);
+        for (std::size_t j = 0; j < along.size(); ++j) {
+            if (!centred_first || j == 0)
+                add(a, along[j]);
         }
     }
-    return out;
+    if (centred_first) {
+        for (double a : across) {
+            for (std::size_t j = 1; j < along.size(); ++j)
+                add(a, along[j]);
+        }
+    }
+    return nearest_own_places(out, own, lines);
 }
 
 // A manhole circle on paper.
@@ -311,8 +344,7 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         }
         placed.push_back(text_box(t));
     };
-    // The diameters dimensioned so far, and the dimensions left out.
-    std::vector<double> shown_diameters;
+    // The diameter dimensions left out.
     std::vector<const cad::SketchEntity*> dropped;
     // The chain's texts first: they have only the lanes beside the chain, and every one of
     // them stays. A text that would run past its own extension lines or across another's
@@ -363,44 +395,25 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         const DimLine& own = *line;
         cad::SketchEntity& e = *own.owner;
         e.text_placed = false;
-        std::vector<DimText> places;
+        // Each text has only places that keep it nearer its own line than any other: a chain
+        // text level with its own span too, a diameter text within reach of its circle too.
         const ManholeCircle* circle = own.chain ? nullptr : circle_of(own, circles);
+        std::vector<DimText> places;
         if (own.chain)
-            places = chain_text_places(e, own, lines, SCfactor);
+            places = chain_text_places(e, own, lines, SCfactor, beyond_lines(line));
         else if (circle)
-            places = diameter_text_places(e, *circle, SCfactor);
-        const std::size_t own_places = places.size();
-        // The general places follow for a text that found none of its own.
-        for (DimText& t : dim_text_places(e, SCfactor))
-            places.push_back(t);
-        std::size_t i = first_clear(own, places, 0, own_places);
-        if (i == own_places)
-            i = first_clear(own, places, own_places, places.size());
-        // Where manholes stand too close for a diameter text beside each, a manhole whose
-        // diameter another one shows goes without: the nozzle table gives the size too.
-        if (circle && i >= own_places) {
+            places = nearest_own_places(diameter_text_places(e, *circle, SCfactor), own, lines);
+        else
+            places = nearest_own_places(dim_text_places(e, SCfactor), own, lines);
+        const std::size_t i = first_clear(own, places, 0, places.size());
+        // A manhole with no room for its diameter text beside its circle goes without: another
+        // one of its size shows it, or the nozzle table's manhole row gives it.
+        if (circle && i == places.size()) {
             dropped.push_back(&e);
             continue;
         }
-        if (circle)
-            shown_diameters.push_back(circle->r);
+        // Any other text with no clear place stays where the style puts it, on its own line.
         put(e, places, i);
-    }
-    // A diameter that no manhole could show beside its circle is shown by the first of them,
-    // at the nearest clear place.
-    for (auto d = dropped.begin(); d != dropped.end();) {
-        const DimLine& own = *std::find_if(lines.begin(), lines.end(),
-                                           [&](const DimLine& l) { return l.owner == *d; });
-        const double r = circle_of(own, circles)->r;
-        if (std::any_of(shown_diameters.begin(), shown_diameters.end(),
-                        [&](double s) { return std::fabs(s - r) < 1e-9; })) {
-            ++d;
-            continue;
-        }
-        shown_diameters.push_back(r);
-        const std::vector<DimText> places = dim_text_places(*own.owner, SCfactor);
-        put(*own.owner, places, first_clear(own, places, 0, places.size()));
-        d = dropped.erase(d);
     }
     auto& entities = ms.entities();
     entities.erase(std::remove_if(entities.begin(), entities.end(),

@@ -8,14 +8,16 @@
 namespace condition_diagram {
 
 // The dimension texts' part of keep_texts_apart, clear of the boxes already placed (paper
-// mm). A text of a dimension chain (dimension lines in one line beside the shell) stays level
-// with its own span and nearer its own line than any other: along its line while over it,
-// else in a lane beside the chain, on its own side, on the far side, then further out; one
-// that runs past its span's extension lines only beyond their ends, right of the chain. A
-// manhole's diameter text stays within kDiameterReach of its circle, at the nearest clear
-// place around it. Any other text moves along its line off the foot, to the far side of the
-// line, beyond an end of the line, further out on the far side, else to the nearest clear
-// place around it.
+// mm). Every text stays nearer its own dimension line than any other's. A text of a dimension
+// chain (dimension lines in one line beside the shell) stays level with its own span, always:
+// along its line while over it, else in a lane beside the chain, on its own side, on the far
+// side, then further out; one that runs past its span's extension lines only beyond their
+// ends, right of the chain. A manhole's diameter text stays within kDiameterReach of its
+// circle, at the nearest clear place around it; a manhole with no room for it goes without
+// (another of its size shows it, or the nozzle table's manhole row gives it). Any other text
+// moves along its line off the foot, to the far side of the line, beyond an end of the line,
+// further out on the far side, else to the nearest clear place around it. A text with no clear
+// place of its own stays where the style puts it, on its own line.
 void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed);
 
 // How far a manhole's diameter text may stand from its circle, paper mm.

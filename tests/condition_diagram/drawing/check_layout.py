@@ -26,8 +26,12 @@ outlines) and the notes block qvd. Prints JSON:
                  not level with their own span (the text's middle past an end of its line) or
                  whose middle lies as near another dimension's line as its own; a skirt line
                  over the bottom head's counts as the same line
+  texts_off_line dimension texts whose middle lies as near another dimension's line as its
+                 own (the davit's and the diameters' too); a skirt line over the bottom
+                 head's counts as the same line
   diameter_texts manhole and handhole diameter texts more than DIAMETER_REACH from their
                  circle, and circle sizes of which no circle has its diameter dimensioned
+                 unless the nozzle table's manhole row gives the size
   labels_crossed column labels (tray numbers, manhole labels, nozzle tags) that a line,
                  circle, arc, ellipse or polyline of model space runs through (the shell, the
                  heads, the nozzles, the manhole circles), a line of a tray symbol (plate,
@@ -461,8 +465,42 @@ def chain_texts(doc, msp):
     return out
 
 
-def diameter_texts(doc, msp, count):
-    """Diameter texts of the column's circles farther than DIAMETER_REACH from them."""
+def texts_off_line(doc, msp):
+    """Dimension texts whose middle lies as near another dimension's line as their own, so
+    that a reader takes them for the other dimension's."""
+    dims = []
+    for e in msp:
+        if e.dxftype() == "DIMENSION":
+            a, b, u = dimension_line(e)
+            dims.append((a, b, u, dimension_parts(doc, e)[0]))
+    out = []
+    for i, (a, b, u, texts) in enumerate(dims):
+        for s, box in texts:
+            m = middle(box)
+            own = point_segment(m, a, b)
+            for j, (a2, b2, u2, _) in enumerate(dims):
+                if j == i:
+                    continue
+                # Collinear lines over a common stretch (the skirt's over the bottom head's)
+                # read as one line.
+                if (abs(u[0] * u2[1] - u[1] * u2[0]) < 1e-9 and
+                        abs((a2[0] - a[0]) * u[1] - (a2[1] - a[1]) * u[0]) < 1e-6):
+                    t = sorted(((p[0] - a[0]) * u[0] + (p[1] - a[1]) * u[1]) for p in (a2, b2))
+                    s1, s2 = sorted((0.0, (b[0] - a[0]) * u[0] + (b[1] - a[1]) * u[1]))
+                    if t[0] < s2 - TOL and s1 < t[1] - TOL:
+                        continue
+                other = point_segment(m, a2, b2)
+                if other <= own + TOL:
+                    out.append("%s at %.2f,%.2f: %.2f from its line, %.2f from %.2f,%.2f-%.2f,%.2f"
+                               % (s, m[0], m[1], own, other, a2[0], a2[1], b2[0], b2[1]))
+                    break
+    return out
+
+
+def diameter_texts(doc, msp, count, scale, texts):
+    """Diameter texts of the column's circles farther than DIAMETER_REACH from them, and
+    circle sizes that no circle has its diameter dimensioned for while the nozzle table's
+    manhole row does not give the size ("DN<diameter>") either."""
     circles = [e for e in msp[:count] if e.dxftype() == "CIRCLE"]
     dims = [e for e in msp[:count] if e.dxftype() == "DIMENSION"]
     out = []
@@ -482,9 +520,11 @@ def diameter_texts(doc, msp, count):
                 gap = max(0.0, math.hypot(dx, dy) - r)
                 if gap > DIAMETER_REACH + TOL:
                     out.append("%s %.2f mm from its circle at %.2f,%.2f" % (s, gap, cx, cy))
-    # Crowded manholes may go without their own diameter, never all of one size.
+    # Crowded manholes may go without their own diameter; where none of a size has room, the
+    # nozzle table's manhole row gives it.
     for r in sorted({round(c.dxf.radius, 6) for c in circles} - shown):
-        out.append("no circle of radius %.2f has its diameter" % r)
+        if scale is None or "DN%.0f" % (2 * r * scale) not in texts:
+            out.append("no circle of radius %.2f has its diameter" % r)
     return out
 
 
@@ -505,6 +545,7 @@ def check(args):
     border, keepouts = frame_boxes(tpl, frame_name, ix, iy)
     msp = list(doc.modelspace())
     scales = {int(e.dxf.dimstyle.split("-")[1]) for e in msp if e.dxftype() == "DIMENSION"}
+    scale = next(iter(scales)) if len(scales) == 1 else None
 
     outside, too_close = [], []
     column_boxes = []
@@ -566,11 +607,12 @@ def check(args):
         "dimension_texts": dimension_texts,
         "crossed": crossed_dimension_texts(doc, msp),
         "labels_crossed": crossed_labels(doc, msp, count, units),
-        "small_labels": small_labels(msp, count, scales.pop()) if len(scales) == 1
+        "small_labels": small_labels(msp, count, scale) if scale is not None
         else ["dimension styles %s" % sorted(scales)],
         "trays_far": trays_far(msp, count, units),
         "chain_texts": chain_texts(doc, msp),
-        "diameter_texts": diameter_texts(doc, msp, count),
+        "diameter_texts": diameter_texts(doc, msp, count, scale, texts),
+        "texts_off_line": texts_off_line(doc, msp),
     }
 
 

@@ -114,8 +114,10 @@ private:
 // as LibreCAD or the CJK font draws it), every label high enough to print, every tray number
 // nearer its own tray line than any other, every dimension showing its full-size length as
 // its own text (a grouped spacing "n×S=<total>" its measured total), every text of the
-// dimension chain level with its own span and nearer its own line than any other, every
-// manhole's diameter text within 7 mm of its circle, the manhole row as the form chose it.
+// dimension chain level with its own span, every dimension text (the davit's too) nearer its
+// own line than any other, every manhole's diameter text within 7 mm of its circle (a size no
+// circle has room to show given by the nozzle table's manhole row), the manhole row as the form
+// chose it.
 void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
@@ -140,7 +142,7 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     QCOMPARE(s["audit_errors"].toInt(), 0);
     for (const char* key :
          {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
-          "trays_far", "dimension_texts", "chain_texts", "diameter_texts"})
+          "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "texts_off_line"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
@@ -663,6 +665,15 @@ void TestDrawingRun::legible_columns_data() {
     row("D 400, 100 trays, HT 150, A2", L{400, 150, 520, 520, 500, 100, 50, 400, 300, 150}, "every",
         "A2");
     row("10 trays, A1", L{1000, 450, 1000, 1500, 3000, 10, 5, 800, 650, 450}, "auto", "A1");
+    // A shell too narrow on paper for a handhole's diameter text beside any of its circles: the
+    // nozzle table's row gives the size, no text stands far from its circle.
+    row("D 1100, DN250 handholes on every other tray, A2",
+        L{1100, 350, 1000, 1500, 3000, 50, 25, 600, 400, 250},
+        "3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39,41,43,45,47,49", "A2");
+    // At 1:100 the last tray spacing's text takes a lane beside the chain level with its own
+    // span, where the manhole spacing's above and the grouped run's above that stand too.
+    row("100 trays, HT 500, HR 700, HF 900, A1",
+        L{1000, 500, 1000, 1500, 3000, 100, 50, 900, 700, 450}, "auto", "A1");
 }
 
 // Each column drawn and read back as in sheet_layout, after the form's own check accepted it.

@@ -112,7 +112,10 @@ private:
 // extension line, dimension line or arrowhead (its own extension lines too), no label across the
 // shell, a nozzle, a manhole circle, a tray symbol or a dimension's line or arrowhead (as wide
 // as LibreCAD or the CJK font draws it), every label high enough to print, every tray number
-// nearer its own tray line than any other, every dimension showing its full-size length as
+// at most half as far from its own tray line as from a neighbour's, every nozzle tag nearer
+// its own flange than any other and in the order the nozzles stand, every label within 15 mm
+// of what it names, none beyond the davit or with another feature's dimension line between it
+// and what it names, every dimension showing its full-size length as
 // its own text (a grouped spacing "n×S=<total>" its measured total), every text of the
 // dimension chain level with its own span and nearer its own line than any other, every
 // manhole's diameter text within 7 mm of its circle, the manhole row as the form chose it.
@@ -140,7 +143,8 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     QCOMPARE(s["audit_errors"].toInt(), 0);
     for (const char* key :
          {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
-          "trays_far", "dimension_texts", "chain_texts", "diameter_texts"})
+          "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "tags_astray",
+          "trays_between", "labels_far", "labels_past"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
@@ -556,7 +560,7 @@ void TestDrawingRun::legible_columns_data() {
     using L = QVariantList;
     row("default column, HR 550", L{1000, 450, 1000, 1500, 3000, 20, 10, 800, 550, 450}, "3,10,17",
         "A1");
-    row("30 trays, HT 300, HR 450, HF 600", L{1000, 300, 1000, 1500, 3000, 30, 10, 600, 450, 450},
+    row("30 trays, HT 300, HR 450, HF 600", L{1000, 300, 1000, 1500, 3000, 30, 10, 600, 450, 250},
         "auto", "A2");
     row("handholes on every tray, A1", L{800, 300, 800, 1000, 2000, 20, 10, 400, 300, 100}, "every",
         "A1");
@@ -564,26 +568,26 @@ void TestDrawingRun::legible_columns_data() {
         "A2");
     row("handholes on every tray, A3", L{400, 300, 500, 500, 1000, 16, 8, 400, 300, 150}, "every",
         "A3");
-    row("manholes on every tray, HR 450", L{1200, 400, 1000, 1200, 2500, 12, 6, 450, 450, 450},
+    row("manholes on every tray, HR 600", L{1200, 400, 1000, 1200, 2500, 12, 6, 600, 600, 450},
         "every", "A2");
-    row("smallest spaces, 450 manhole, A1", L{1000, 450, 101, 101, 101, 20, 10, 800, 650, 450},
+    row("smallest spaces, 450 manhole, A1", L{1000, 450, 600, 600, 101, 20, 10, 800, 650, 450},
         "3,10,17", "A1");
-    row("smallest spaces, 450 manhole, A3", L{400, 300, 101, 101, 101, 12, 6, 400, 300, 450},
+    row("smallest spaces, 450 manhole, A3", L{400, 300, 600, 600, 101, 12, 6, 600, 600, 450},
         "auto", "A3");
-    row("smallest spaces, 600 manhole, wide", L{3000, 600, 101, 101, 101, 25, 12, 600, 600, 600},
+    row("smallest spaces, 600 manhole, wide", L{3000, 600, 750, 750, 101, 25, 12, 750, 750, 600},
         "auto", "A2");
-    row("HT 91 on A3", L{1000, 91, 1000, 1500, 3000, 20, 10, 400, 300, 450}, "3,10,17", "A3");
-    row("HT 91, handholes on every tray", L{500, 91, 300, 300, 500, 40, 20, 400, 300, 100}, "every",
+    row("HT 91 on A3", L{1000, 91, 1000, 1500, 3000, 20, 10, 600, 600, 450}, "3,10,17", "A3");
+    row("HT 91, handholes on every tray", L{600, 91, 500, 450, 500, 40, 20, 400, 300, 100}, "every",
         "A1");
-    row("90 trays, HT 200, A3", L{1600, 200, 1200, 1500, 3000, 90, 45, 400, 300, 500}, "auto",
+    row("90 trays, HT 200, A3", L{1600, 200, 1200, 1500, 3000, 90, 45, 800, 650, 500}, "auto",
         "A3");
     row("200 trays, HT 300, A2", L{2400, 300, 1500, 2000, 4000, 200, 100, 800, 600, 500}, "auto",
         "A2");
-    row("200 trays, HT 91, A1", L{1000, 91, 1000, 1500, 3000, 200, 100, 400, 300, 450}, "auto",
+    row("200 trays, HT 91, A1", L{1000, 91, 1000, 1500, 3000, 200, 100, 600, 600, 450}, "auto",
         "A1");
     row("120 trays, HT 150, handholes on every tray",
         L{700, 150, 500, 500, 800, 120, 60, 400, 300, 200}, "every", "A2");
-    row("2 trays", L{600, 450, 800, 1000, 2000, 2, 2, 600, 500, 450}, "2", "A3");
+    row("2 trays", L{600, 450, 800, 1000, 2000, 2, 2, 600, 600, 450}, "2", "A3");
     row("D 400, A1", L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 100}, "auto", "A1");
     row("D 4200, A1", L{4200, 800, 1500, 2000, 4000, 30, 15, 1000, 900, 600}, "auto", "A1");
     row("D 4200, A3", L{4200, 600, 1200, 1500, 3000, 40, 20, 800, 700, 600}, "auto", "A3");
@@ -599,19 +603,19 @@ void TestDrawingRun::legible_columns_data() {
     row("60 trays, HT 150, handholes on every tray, A1",
         L{800, 150, 500, 500, 800, 60, 30, 400, 300, 200}, "every", "A1");
     row("60 trays, HT 150, handholes on every tray, A3",
-        L{1000, 150, 101, 101, 101, 60, 30, 150, 150, 250}, "every", "A3");
+        L{1000, 150, 500, 450, 101, 60, 30, 250, 250, 100}, "every", "A3");
     row("100 trays, HT 500, handholes on every tray, A3",
-        L{1200, 500, 101, 101, 101, 100, 50, 500, 500, 250}, "every", "A3");
+        L{1200, 500, 500, 1000, 101, 100, 50, 500, 500, 250}, "every", "A3");
     row("80 trays, HT 150, handholes on every tray, A2",
-        L{1000, 150, 101, 101, 101, 80, 40, 150, 150, 250}, "every", "A2");
-    row("200 trays, HT 300, D 400, A3", L{400, 300, 101, 101, 101, 200, 100, 300, 300, 100}, "auto",
-        "A3");
-    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 101, 101, 101, 200, 100, 300, 300, 600},
+        L{1000, 150, 500, 450, 101, 80, 40, 250, 250, 100}, "every", "A2");
+    row("200 trays, HT 300, D 400, A3", L{400, 300, 500, 1000, 101, 200, 100, 300, 300, 100},
         "auto", "A3");
-    row("120 trays, HT 300, HR 300, A2", L{1600, 300, 101, 101, 101, 120, 60, 300, 300, 450},
+    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 750, 750, 101, 200, 100, 750, 750, 600},
+        "100", "A3");
+    row("120 trays, HT 300, HR 300, A2", L{1600, 300, 500, 450, 101, 120, 60, 300, 300, 150},
         "auto", "A2");
     row("100 trays, HT 91, handholes on every tray, A1",
-        L{600, 91, 101, 101, 101, 100, 50, 91, 91, 150}, "every", "A1");
+        L{600, 91, 500, 450, 101, 100, 50, 250, 250, 100}, "every", "A1");
     row("60 trays, the form's defaults, A3", L{1000, 450, 1000, 1500, 3000, 60, 30, 800, 650, 450},
         "auto", "A3");
     row("36 trays, HT 450, A3", L{1400, 450, 1000, 1500, 2000, 36, 18, 800, 600, 500}, "auto",
@@ -620,18 +624,25 @@ void TestDrawingRun::legible_columns_data() {
     // on paper (the form's defaults with 60 trays, and with HT 500 and HF 1000, on A1 stand
     // above): long runs of equal spacings, the smallest spaces at the smallest scales.
     row("60 trays, handholes on every tray, A1",
-        L{1000, 300, 800, 1000, 2000, 60, 30, 400, 300, 250}, "every", "A1");
+        L{1000, 300, 800, 1000, 2000, 60, 30, 400, 300, 150}, "every", "A1");
     row("100 trays, HT 450, A2", L{1600, 450, 1000, 1500, 3000, 100, 50, 800, 650, 450}, "auto",
         "A2");
     row("170 trays, HT 300, A3", L{1600, 300, 1000, 1500, 3000, 170, 85, 800, 600, 500}, "auto",
         "A3");
-    row("150 trays, smallest spaces, A3", L{1200, 300, 101, 101, 101, 150, 75, 400, 300, 450},
-        "auto", "A3");
+    row("150 trays, smallest spaces, A2", L{1200, 300, 600, 600, 101, 150, 75, 600, 600, 450},
+        "auto", "A2");
     row("D 4200, 80 trays, A2", L{4200, 600, 1200, 1500, 3000, 80, 40, 800, 700, 600}, "auto",
         "A2");
-    row("D 400, 100 trays, HT 150, A2", L{400, 150, 300, 300, 500, 100, 50, 400, 300, 150}, "every",
+    row("D 400, 100 trays, HT 150, A2", L{400, 150, 500, 450, 500, 100, 50, 400, 300, 150}, "every",
         "A2");
     row("10 trays, A1", L{1000, 450, 1000, 1500, 3000, 10, 5, 800, 650, 450}, "auto", "A1");
+    // Where labels crowd: T2 over N3 and L1 over T1 at 1:150, tray spacings of 2.25 to 3 mm on
+    // paper at 1:200, tray spacings under the labels' height with small handholes.
+    row("100 trays, HT 600, A2", L{1000, 600, 1000, 1500, 3000, 100, 50, 800, 650, 450}, "auto",
+        "A2");
+    row("120 trays, A3", L{1000, 450, 1000, 1500, 3000, 120, 60, 800, 650, 450}, "auto", "A3");
+    row("HT 100, 150 handholes, A3", L{1000, 100, 1000, 1500, 3000, 40, 20, 400, 300, 150}, "auto",
+        "A3");
 }
 
 // Each column drawn and read back as in sheet_layout, after the form's own check accepted it.

@@ -425,8 +425,8 @@ def column_labels(msp, count):
     """The column's labels with what each names: ("tray", n, level) for tray number n (the
     n-th tray symbol, its line at its insertion's level), ("manhole", circle, its diameter
     dimension, its centre line) for a manhole label (its circle, centre line and diameter
-    dimension drawn right before it), ("tag", nozzle box, flange box) for a nozzle's tag (the nozzle's eight lines
-    drawn right before it, the last four its flange)."""
+    dimension drawn right before it), ("tag", nozzle box, flange box) for a nozzle's tag (the
+    nozzle's eight lines drawn right before it, the last four its flange)."""
     column = msp[:count]
     levels = [e.dxf.insert.y for e in column if e.dxftype() == "INSERT"]
     out = []

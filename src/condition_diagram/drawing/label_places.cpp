@@ -329,19 +329,27 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
             }
         }
     }
-    // Last, right of the shell, past its dimension's arrows and the nozzles' flanges, level
-    // with the circle, stepped further out.
-    for (int s = 0; s <= 8; ++s)
-        out.push_back({cx + std::max(reach, r.R) + r.word + s * (w / 2 + r.word), y + h / 2});
+    // Last, right of the shell level with the circle: past where the tag of a nozzle at its
+    // height stands (150 beyond the flange, or past the dimension's arrows; N3 stands level
+    // with M1, N2 with the feed's manhole, L1 with the bottom one), stepped further out; else,
+    // where that is too far from the circle, right past the arrows.
+    // The tag steps out half its width and a word's gap at a time.
+    const double tag_w = label_units(QStringLiteral("N3")) * h;
+    const double tag_end =
+        std::max(r.R + 300, cx + reach + r.clearance) + tag_w / 2 + r.word + tag_w + r.word;
+    for (double from : {tag_end, cx + std::max(reach, r.R) + r.word}) {
+        for (int s = 0; s <= 8; ++s)
+            out.push_back({from + s * (w / 2 + r.word), y + h / 2});
+    }
     return out;
 }
 
 // A nozzle tag's places: where the drawing puts it, under the nozzle's axis, on the right of
 // a nozzle pointing right; left of its flange, as far from it, for a nozzle pointing left;
-// then level with the axis, just above it, and stepped further up or down, first away from
-// the nearer of the nozzles above and below it (up when away_up); the same steps further out,
-// away from the vessel. A nozzle pointing up (its tag above the head, inside the shell's
-// width) steps up a line at a time, then out to the right.
+// then level with the axis or just above it; the same further out, away from the vessel; then
+// stepped further up or down, first away from the nearer of the nozzles above and below it
+// (up when away_up), at the flange and further out. A nozzle pointing up (its tag above the head,
+// inside the shell's width) steps up a line at a time, then out to the right.
 std::vector<V> tag_places(V given, const LabelRoom& r, bool away_up) {
     const double w = r.w, h = r.h;
     std::vector<V> out;
@@ -358,21 +366,24 @@ std::vector<V> tag_places(V given, const LabelRoom& r, bool away_up) {
     }
     const bool left = given.x < 0;
     const V base = left ? V{given.x - w, given.y} : given;
-    // The tag's top against the axis: hanging under it, level with it, standing on it, then
-    // half a line at a time further off, the preferred way first.
-    std::vector<double> tops{0.0, h / 2, h};
-    std::vector<double> further_up, further_down;
+    // The tag's top against the axis: hanging under it, level with it or standing on it, at
+    // the flange or stepped out away from the vessel; only then half a line at a time further
+    // off the axis, the preferred way first.
+    std::vector<double> near{0.0, h / 2, h};
+    std::vector<double> further_up, further_down, further;
     for (int j = 1; j <= 4; ++j) {
         further_up.push_back(h + j * (h + r.gap) / 2);
         further_down.push_back(-j * (h + r.gap) / 2);
     }
     for (const auto* way :
          away_up ? std::array{&further_up, &further_down} : std::array{&further_down, &further_up})
-        tops.insert(tops.end(), way->begin(), way->end());
+        further.insert(further.end(), way->begin(), way->end());
     const double step = (w / 2 + r.word) * (left ? -1 : 1);
-    for (int s = 0; s <= 24; ++s) {
-        for (double dy : tops)
-            out.push_back({base.x + s * step, base.y + dy});
+    for (const auto* tops : {&near, &further}) {
+        for (int s = 0; s <= 24; ++s) {
+            for (double dy : *tops)
+                out.push_back({base.x + s * step, base.y + dy});
+        }
     }
     return out;
 }

@@ -259,8 +259,8 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
                 out.push_back({r.outside(lane), level + d});
         }
     }
-    // Last, right of the shell, stepped out past the nozzles' tags: level with its line where
-    // no spacing dimension ends there, else just over or just under it.
+    // Last, right of the shell, stepped out from the wall: level with its line where no
+    // spacing dimension ends there, else just over or just under it.
     for (int s = 0; s <= 8; ++s) {
         const double x = r.R + r.word + s * (w / 2 + r.word);
         for (double y : {level, own + r.clearance + h, own - r.clearance})

@@ -1,7 +1,8 @@
 // Where the labels go: each tray number, manhole label and nozzle tag at the place the
 // drawing gives it where that is clear, else at the nearest place that still reads against
 // its own tray, circle or nozzle and keeps clear of every outline, tray symbol, dimension and
-// label placed before it.
+// label placed before it. A label stays within kLabelReach of what it names, no further out
+// than the davit, and with no other feature's dimension line between the two.
 
 #include "condition_diagram/drawing/label_places.h"
 
@@ -9,9 +10,11 @@
 #include "condition_diagram/drawing/text_boxes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace condition_diagram {
 
@@ -49,9 +52,8 @@ struct LabelRoom {
     double clearance = 0; // how far a label stands off a line it is put beside
     double lane_width = 0;
 
-    // Left of the shell in lanes as wide as a label of three characters, each ending a
-    // word's gap short of the wall or of the lane before it: the side away from the
-    // dimension chain.
+    // Left of the shell in lanes as wide as the widest tray number, each ending a word's gap
+    // short of the wall or of the lane before it: the side away from the dimension chain.
     double outside(int lane) const { return -R - word - w - lane * lane_width; }
     // A place within the shell's walls; outside on the right stand the nozzles' tags and the
     // dimension chain.
@@ -70,25 +72,151 @@ struct Band {
 };
 
 constexpr double kNearMargin = 0.1; // paper mm
-// How many lanes left of the shell a label may go out to: a column with a tray spacing under
-// half a label's height and a manhole on every tray needs four for its numbers and its
-// manhole labels.
-constexpr int kOutsideLanes = 8;
+// How much nearer its own flange a tag stands than any other, paper mm: beside two flanges
+// one over the other, a tag level with one is hardly nearer it by distance.
+constexpr double kTagMargin = 0.02;
+// How far a label may stand from what it names, paper mm: further out it reads as a mark of
+// something else.
+constexpr double kLabelReach = 15.0;
+// How many lanes left of the shell are tried; those further than kLabelReach from the shell,
+// or beyond the davit, are not taken.
+constexpr int kOutsideLanes = 4;
 
-Band near_band(const std::vector<double>& levels, std::size_t j, double SCfactor) {
+// The band a label's middle keeps within among the levels of its kind, so that it stands at
+// most `ratio` times as far from its own level as from any other level, less a margin: with
+// a ratio of 1 nearer its own level than any other, with 1/2 at most half as far from its own
+// as from a neighbour's. Of a neighbour on the same side at s, that is within
+// ratio / (1 + ratio) of s; of one on the far side at s, within ratio / (1 - ratio) of s.
+Band near_band(const std::vector<double>& levels, std::size_t j, double SCfactor,
+               double ratio = 1.0) {
     const double inf = std::numeric_limits<double>::infinity();
     const double own = levels[j];
-    Band b{-inf, inf};
-    if (j > 0) {
-        const double half = (levels[j - 1] - own) / 2;
-        b.hi = own + half - std::min(kNearMargin * SCfactor, half / 4);
-    }
-    if (j + 1 < levels.size()) {
-        const double half = (own - levels[j + 1]) / 2;
-        b.lo = own - half + std::min(kNearMargin * SCfactor, half / 4);
-    }
-    return b;
+    const double above = j > 0 ? levels[j - 1] - own : inf;
+    const double below = j + 1 < levels.size() ? own - levels[j + 1] : inf;
+    const auto reach = [ratio, inf](double same, double far) {
+        double r = same == inf ? inf : same * ratio / (1 + ratio);
+        if (ratio < 1 && far != inf)
+            r = std::min(r, far * ratio / (1 - ratio));
+        return r;
+    };
+    const auto less_margin = [SCfactor, inf](double r) {
+        return r == inf ? inf : r - std::min(kNearMargin * SCfactor, r / 4);
+    };
+    return {own - less_margin(reach(below, above)), own + less_margin(reach(above, below))};
 }
+
+// What a label names, on paper: a tray line from wall to wall, a manhole mark (its circle and
+// its centre line) or a nozzle's outline; for a manhole its diameter dimension, which a label
+// stands beside by design.
+struct Named {
+    enum Kind { Nothing, Line, Circle, Outline } kind = Nothing;
+    V a{0, 0}, b{0, 0}; // the line's ends, the circle's centre, the outline's corners
+    double r = 0;
+    const cad::SketchEntity* own_dimension = nullptr;
+
+    // The point of it nearest p.
+    V nearest(V p) const {
+        switch (kind) {
+        case Line:
+            return {std::clamp(p.x, a.x, b.x), a.y};
+        case Circle: {
+            // The circle or its centre line, from b.x to b.y, whichever is nearer.
+            const double d = std::hypot(p.x - a.x, p.y - a.y);
+            const V on_circle = d > 0 ? a + (p - a) * (r / d) : a + V{r, 0};
+            const V on_line{std::clamp(p.x, b.x, b.y), a.y};
+            return std::hypot(p.x - on_line.x, p.y - on_line.y) <
+                           std::hypot(p.x - on_circle.x, p.y - on_circle.y)
+                       ? on_line
+                       : on_circle;
+        }
+        case Outline:
+            return {std::clamp(p.x, a.x, b.x), std::clamp(p.y, a.y, b.y)};
+        case Nothing:
+            break;
+        }
+        return p;
+    }
+};
+
+V clamp_to(V p, const Box& b) {
+    return {std::clamp(p.x, b.x1, b.x2), std::clamp(p.y, b.y1, b.y2)};
+}
+
+V middle(const Box& b) {
+    return {(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
+}
+
+double box_distance(V p, const Box& b) {
+    const V q = clamp_to(p, b);
+    return std::hypot(p.x - q.x, p.y - q.y);
+}
+
+// Whether the segments a-b and c-d cross, each through the inside of the other.
+bool segments_cross(V a, V b, V c, V d) {
+    const auto side = [](V p, V q, V r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+    constexpr double eps = 1e-9;
+    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) &&
+           ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
+}
+
+// What keeps a label reading against what it names, on paper: no further than kLabelReach
+// from it, no further out than the davit beside it (at the davit's height), and no other feature's
+// dimension line (the line or its run-on lines) between the two.
+class Reach {
+public:
+    Reach(const cad::Sketch& ms, int SCfactor) {
+        const double k = 1.0 / SCfactor;
+        for (const cad::SketchEntity& e : ms.entities()) {
+            if (e.kind != cad::SketchKind::DimAligned && e.kind != cad::SketchKind::DimRotated)
+                continue;
+            // The davit's dimensions are the drawing's only rotated ones: its height stands
+            // furthest out, from the foot of its post to the top of its arm.
+            if (e.kind == cad::SketchKind::DimRotated) {
+                if (davit_.has_value())
+                    davit_->add(paper_box(e, SCfactor));
+                else
+                    davit_ = paper_box(e, SCfactor);
+            }
+            V u, e1, e2;
+            dim_frame(e, u, e1, e2);
+            e1 = e1 * k;
+            e2 = e2 * k;
+            const double length = std::hypot(e2.x - e1.x, e2.y - e1.y);
+            const V d = length > 0 ? (e2 - e1) * (1 / length) : u;
+            // Too short for its arrows, the line runs on past both ends for twice their length.
+            const double run_on = length >= 2 * kDimArrowSize ? 0.0 : 2 * kDimArrowSize;
+            lines_.push_back({e1 - d * run_on, e2 + d * run_on, &e});
+        }
+    }
+
+    bool holds(const Box& b, const Named& named) const {
+        if (named.kind == Named::Nothing)
+            return true;
+        if (davit_ && b.y1 < davit_->y2 && davit_->y1 < b.y2 && b.x1 < davit_->x1 + kNearMargin)
+            return false;
+        const V q = named.nearest(middle(b));
+        const V p = clamp_to(q, b);
+        if (std::hypot(p.x - q.x, p.y - q.y) > kLabelReach - kNearMargin)
+            return false;
+        for (const DimLine& l : lines_) {
+            if (l.owner != named.own_dimension && segments_cross(p, q, l.a, l.b))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct DimLine {
+        V a, b;
+        const cad::SketchEntity* owner;
+    };
+    std::vector<DimLine> lines_;
+    // The box of the davit's dimensions, if it has any.
+    std::optional<Box> davit_;
+};
 
 // A tray number's places, its top left corner, the band its middle keeps within left to the
 // caller: where the drawing puts it; across the axis and under its tray line; just over or
@@ -122,9 +250,21 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
     const double level = own + h / 2;
     r.within(out, from_left ? V{r.R - r.clearance - w, level} : V{-r.R + r.clearance, level});
     const double up = std::min(band.hi - own, h), down = std::min(own - band.lo, h);
-    for (int lane = 0; lane < kOutsideLanes; ++lane) {
-        for (double d : {0.0, 0.5 * up, -0.5 * down, 0.9 * up, -0.9 * down})
-            out.push_back({r.outside(lane), level + d});
+    // Level with it or nearly, in the lane nearest the shell that has room; only then
+    // further up or down.
+    for (const auto& offsets :
+         {std::array{0.0, 0.5 * up, -0.5 * down}, std::array{0.9 * up, -0.9 * down, 0.0}}) {
+        for (int lane = 0; lane < kOutsideLanes; ++lane) {
+            for (double d : offsets)
+                out.push_back({r.outside(lane), level + d});
+        }
+    }
+    // Last, right of the shell, stepped out from the wall: level with its line where no
+    // spacing dimension ends there, else just over or just under it.
+    for (int s = 0; s <= 8; ++s) {
+        const double x = r.R + r.word + s * (w / 2 + r.word);
+        for (double y : {level, own + r.clearance + h, own - r.clearance})
+            out.push_back({x, y});
     }
     return out;
 }
@@ -156,52 +296,94 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
         r.within(out, {cx + radius + r.word, top});
         r.within(out, {cx - radius - r.word - w, top});
     }
-    r.within(out, {given.x, y + radius + r.gap + h});
-    r.within(out, {given.x, y - radius - r.gap});
+    for (double x : {given.x, cx - w / 2}) {
+        r.within(out, {x, y + radius + r.gap + h});
+        r.within(out, {x, y - radius - r.gap});
+    }
+    // Inside a circle large enough, just over or just under its dimension line.
+    r.within(out, {cx - w / 2, y + off + h});
+    r.within(out, {cx - w / 2, y - off});
     for (int j = 1; j <= 3; ++j) {
         r.within(out, {cx + radius + r.word, y + off + h + j * (h + r.gap)});
         r.within(out, {cx + radius + r.word, y - off - j * (h + r.gap)});
     }
     const double up = std::min(band.hi - y, 2 * h), down = std::min(y - band.lo, 2 * h);
-    for (int lane = 0; lane < kOutsideLanes; ++lane) {
-        const double x = r.outside(lane);
-        out.push_back({x, y + h / 2});
-        out.push_back({x, y + off + h});
-        out.push_back({x, y - off});
-        for (double f : {0.3, 0.6, 0.9}) {
-            out.push_back({x, y + h / 2 + f * up});
-            out.push_back({x, y + h / 2 - f * down});
+    // The nearest clear height first, a tenth of the room at a time, so that the label leaves
+    // the lane free for the tray numbers beside it.
+    std::vector<double> offsets{0.0};
+    for (int f = 1; f <= 15; ++f) {
+        offsets.push_back(f * up / 10);
+        offsets.push_back(-f * down / 10);
+    }
+    offsets.push_back(off + h / 2);
+    offsets.push_back(-off - h / 2);
+    std::stable_sort(offsets.begin(), offsets.end(),
+                     [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    // Nearly level with the circle in the lane nearest the shell that has room; only then
+    // further up or down.
+    for (bool near : {true, false}) {
+        for (int lane = 0; lane < kOutsideLanes; ++lane) {
+            for (double d : offsets) {
+                if ((std::fabs(d) <= h / 2) == near)
+                    out.push_back({r.outside(lane), y + h / 2 + d});
+            }
         }
+    }
+    // Last, right of the shell level with the circle: past where the tag of a nozzle at its
+    // height stands (150 beyond the flange, or past the dimension's arrows; N3 stands level
+    // with M1, N2 with the feed's manhole, L1 with the bottom one), stepped further out; else,
+    // where that is too far from the circle, right past the arrows.
+    // The tag steps out half its width and a word's gap at a time.
+    const double tag_w = label_units(QStringLiteral("N3")) * h;
+    const double tag_end =
+        std::max(r.R + 300, cx + reach + r.clearance) + tag_w / 2 + r.word + tag_w + r.word;
+    for (double from : {tag_end, cx + std::max(reach, r.R) + r.word}) {
+        for (int s = 0; s <= 8; ++s)
+            out.push_back({from + s * (w / 2 + r.word), y + h / 2});
     }
     return out;
 }
 
 // A nozzle tag's places: where the drawing puts it, under the nozzle's axis, on the right of
-// a nozzle pointing right or up; left of its flange, as far from it, for a nozzle pointing
-// left; then above the axis or level with it; stepped up or down a line at a time; and
-// further out, away from the vessel, past the dimension lines beside it.
-std::vector<V> tag_places(V given, const LabelRoom& r) {
+// a nozzle pointing right; left of its flange, as far from it, for a nozzle pointing left;
+// then level with the axis or just above it; the same further out, away from the vessel; then
+// stepped further up or down, first away from the nearer of the nozzles above and below it
+// (up when away_up), at the flange and further out. A nozzle pointing up (its tag above the head,
+// inside the shell's width) steps up a line at a time, then out to the right.
+std::vector<V> tag_places(V given, const LabelRoom& r, bool away_up) {
     const double w = r.w, h = r.h;
-    const bool left = given.x < 0 && (r.R <= 0 || given.x < -r.R);
-    const V mirrored{given.x - w, given.y};
-    const V further{mirrored.x - r.lane_width, given.y};
     std::vector<V> out;
-    std::vector<V> starts = left ? std::vector<V>{mirrored, further, given} : std::vector<V>{given};
-    if (left) {
-        out.push_back(mirrored);
-        out.push_back(further);
-    }
-    for (int j = 1; j <= 3; ++j) {
-        for (const V& c : starts) {
-            out.push_back({c.x, c.y + j * (h + r.gap)});
-            out.push_back({c.x, c.y - j * (h + r.gap)});
+    if (r.R > 0 && std::fabs(given.x) < r.R) {
+        out.push_back(given);
+        for (int j = 1; j <= 3; ++j)
+            out.push_back({given.x, given.y + j * (h + r.gap)});
+        const double step = w / 2 + r.word;
+        for (int s = 1; s <= 24; ++s) {
+            for (double dy : {0.0, h / 2, h})
+                out.push_back({given.x + s * step, given.y + dy});
         }
+        return out;
     }
-    const V base = left ? mirrored : given;
+    const bool left = given.x < 0;
+    const V base = left ? V{given.x - w, given.y} : given;
+    // The tag's top against the axis: hanging under it, level with it or standing on it, at
+    // the flange or stepped out away from the vessel; only then half a line at a time further
+    // off the axis, the preferred way first.
+    std::vector<double> near{0.0, h / 2, h};
+    std::vector<double> further_up, further_down, further;
+    for (int j = 1; j <= 4; ++j) {
+        further_up.push_back(h + j * (h + r.gap) / 2);
+        further_down.push_back(-j * (h + r.gap) / 2);
+    }
+    for (const auto* way :
+         away_up ? std::array{&further_up, &further_down} : std::array{&further_down, &further_up})
+        further.insert(further.end(), way->begin(), way->end());
     const double step = (w / 2 + r.word) * (left ? -1 : 1);
-    for (int s = 0; s <= 24; ++s) {
-        for (double dy : {h / 2, h, 0.0})
-            out.push_back({base.x + s * step, base.y + dy});
+    for (const auto* tops : {&near, &further}) {
+        for (int s = 0; s <= 24; ++s) {
+            for (double dy : *tops)
+                out.push_back({base.x + s * step, base.y + dy});
+        }
     }
     return out;
 }
@@ -224,24 +406,47 @@ void raise_labels_to_print(cad::Sketch& ms, int SCfactor) {
 // the other side of the column's axis or of its tray line, a manhole label beside, above or
 // below its circle, a nozzle's tag above or below its axis or further out, and where the
 // shell is too narrow or crowded, outside it on the left, the side away from the dimension
-// chain. A tray number stays nearer its own tray line than any other. A label with no place
-// clear of everything takes the first place clear of the other labels (a tray number one
-// still near its line, if there is one). A tray number with no room anywhere is left out: its
-// tray stands between its numbered neighbours, and the dimension chain gives its spacing.
+// chain, in the lane nearest the shell that has room. A tray number's middle stays at most
+// half as far from its own tray line as from a neighbour's, a manhole label nearer its own
+// circle than any other manhole's, a tag nearer its own nozzle's flange than any other
+// nozzle's; every label within kLabelReach of what it names, no further out than the davit,
+// with no other feature's dimension line between. A label with no place clear of everything
+// takes the first place clear of the other labels that keeps to those rules. A tray number
+// with no such place is left out: its tray stands between its numbered neighbours, and the
+// dimension chain gives its spacing; a manhole label or tag keeps the drawing's place.
 // Returns the boxes of the labels kept.
 std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
     const double k = 1.0 / SCfactor;
     const Geometry outlines(ms, SCfactor, Geometry::Outlines);
     const Geometry trays(ms, SCfactor, Geometry::Trays);
     const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
+    const Reach reach(ms, SCfactor);
     auto& entities = ms.entities();
     // The shell is drawn first, its top tangent line from wall to wall.
     const double R = !entities.empty() && entities.front().kind == cad::SketchKind::Line
                          ? std::fabs(entities.front().a.x)
                          : 0.0;
+    // A nozzle is drawn as eight lines, the last four its flange, right before its tag.
+    const auto nozzle_before = [&entities](std::size_t i) {
+        if (i < 8 || entities[i].kind != cad::SketchKind::MText)
+            return false;
+        for (std::size_t j = i - 8; j < i; ++j) {
+            if (entities[j].kind != cad::SketchKind::Line)
+                return false;
+        }
+        return true;
+    };
+    const auto lines_box = [&](std::size_t from, std::size_t to) {
+        Box b = paper_box(entities[from], SCfactor);
+        for (std::size_t j = from + 1; j < to; ++j)
+            b.add(paper_box(entities[j], SCfactor));
+        return b;
+    };
     // The tray levels, top down, as the tray symbols are drawn; the manholes' levels, top
-    // down, from their diameter dimensions, each drawn right before its label.
+    // down, from their diameter dimensions, each drawn right before its label; the nozzles'
+    // flanges, on paper, by their tags.
     std::vector<double> levels, manholes;
+    std::vector<std::pair<std::size_t, Box>> flanges;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         const cad::SketchEntity& e = entities[i];
         if (e.kind == cad::SketchKind::BlockRef)
@@ -249,6 +454,9 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         if (i > 0 && e.kind == cad::SketchKind::MText && label_kind(e.text) == LabelKind::Manhole &&
             entities[i - 1].kind == cad::SketchKind::DimAligned)
             manholes.push_back(entities[i - 1].a.y);
+        if (e.kind == cad::SketchKind::MText && label_kind(e.text) == LabelKind::Tag &&
+            nozzle_before(i))
+            flanges.emplace_back(i, lines_box(i - 4, i));
     }
     std::sort(manholes.begin(), manholes.end(), std::greater<>());
     std::vector<Box> placed;
@@ -262,13 +470,7 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         }
         return true;
     };
-    std::size_t trays_seen = 0;
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        cad::SketchEntity& e = entities[i];
-        if (e.kind == cad::SketchKind::BlockRef)
-            ++trays_seen;
-        if (e.kind != cad::SketchKind::MText)
-            continue;
+    const auto room_of = [&](const cad::SketchEntity& e) {
         LabelRoom room;
         room.R = R;
         room.SCfactor = SCfactor;
@@ -281,7 +483,56 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         room.gap = paper_gap * SCfactor;
         room.word = word_gap * SCfactor;
         room.clearance = 1.5 * kLineGap * SCfactor;
-        room.lane_width = 3 * kLatinAdvance * room.h + room.word;
+        // A little wider than the label and a word's gap, so that two lanes' labels keep
+        // that gap whatever the rounding.
+        room.lane_width =
+            label_units(QString::number(std::max<std::size_t>(levels.size(), 1))) * room.h +
+            room.word + kNearMargin * SCfactor;
+        return room;
+    };
+    const auto drawn_clear_of = [&](const Box& b, double gap) {
+        return !outlines.crosses(b, gap) && !trays.crosses(b, gap) && !dimensions.crosses(b, gap);
+    };
+    // The places of tray number `tray` (from 0), its text at i, that keep clear of everything
+    // drawn and to its band and reach: a manhole label drawn before it leaves it one of them.
+    const auto tray_number_boxes = [&](std::size_t i, std::size_t tray) {
+        std::vector<Box> out;
+        const cad::SketchEntity& e = entities[i];
+        const LabelRoom room = room_of(e);
+        const Band band = near_band(levels, tray, SCfactor, 0.5);
+        Named named;
+        named.kind = Named::Line;
+        named.a = V{-R, levels[tray]} * k;
+        named.b = V{R, levels[tray]} * k;
+        for (const V& c : tray_number_places(entities[i - 1], v(e.a), band, room)) {
+            const Box b = label_box(c, room.w, room.h, k);
+            if (band.holds(c.y - room.h / 2) && drawn_clear_of(b, kLineGap) &&
+                reach.holds(b, named))
+                out.push_back(b);
+        }
+        return out;
+    };
+    // Whether a label at b leaves one of the places free (or none was free anyway).
+    const auto leaves_room = [&](const Box& b, const std::vector<Box>& places) {
+        bool any = false;
+        for (const Box& p : places) {
+            if (!clear(p))
+                continue;
+            any = true;
+            if (!(p.x1 < b.x2 + word_gap && b.x1 < p.x2 + word_gap && p.y1 < b.y2 + paper_gap &&
+                  b.y1 < p.y2 + paper_gap))
+                return true;
+        }
+        return !any;
+    };
+    std::size_t trays_seen = 0;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        cad::SketchEntity& e = entities[i];
+        if (e.kind == cad::SketchKind::BlockRef)
+            ++trays_seen;
+        if (e.kind != cad::SketchKind::MText)
+            continue;
+        const LabelRoom room = room_of(e);
         const V given = v(e.a);
         const LabelKind kind = label_kind(e.text);
         std::vector<V> candidates;
@@ -289,15 +540,23 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         const Band anywhere{-inf, inf};
         // The bands the label's middle is tried within, in order: the preferred ones clear of
         // the labels, the outlines and the dimensions, the last of them then also clear of
-        // the labels alone, then anywhere clear of the labels.
+        // the labels alone.
         std::vector<Band> bands;
+        Named named;
+        // A tag's flange, which it keeps nearer than any other nozzle's.
+        const Box* own_flange = nullptr;
+        // A manhole label's: where the number of the tray below may go.
+        std::vector<Box> next_number;
         // The tray's symbol comes right before its number, the manhole mark's diameter
         // dimension right before its label.
         const cad::SketchEntity* before = i > 0 ? &entities[i - 1] : nullptr;
         if (kind == LabelKind::TrayNumber && before && before->kind == cad::SketchKind::BlockRef) {
-            const Band band = near_band(levels, trays_seen - 1, SCfactor);
+            const Band band = near_band(levels, trays_seen - 1, SCfactor, 0.5);
             bands = {band};
             candidates = tray_number_places(*before, given, band, room);
+            named.kind = Named::Line;
+            named.a = V{-R, before->a.y} * k;
+            named.b = V{R, before->a.y} * k;
         } else if (kind == LabelKind::Manhole) {
             // Nearer its own circle than any other manhole's, and where it can be, in the
             // circle's own tray spacing, no tray line between the two.
@@ -317,31 +576,95 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
                         space.lo = std::max(space.lo, level + margin);
                 }
                 bands.push_back(space);
+                named.kind = Named::Circle;
+                named.a = V{(before->a.x + before->b.x) / 2, y} * k;
+                named.r = std::fabs(before->b.x - before->a.x) / 2 * k;
+                // The mark's centre line comes right before its diameter dimension.
+                named.b = {named.a.x, named.a.x};
+                if (i >= 2 && entities[i - 2].kind == cad::SketchKind::Line) {
+                    const cad::SketchEntity& centre = entities[i - 2];
+                    named.b =
+                        V{std::min(centre.a.x, centre.b.x), std::max(centre.a.x, centre.b.x)} * k;
+                }
+                named.own_dimension = before;
             }
             bands.push_back(band);
             candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
+            // The number of the tray under the manhole's spacing comes next.
+            for (std::size_t j = i + 1; j + 1 < entities.size(); ++j) {
+                if (entities[j].kind == cad::SketchKind::BlockRef) {
+                    if (entities[j + 1].kind == cad::SketchKind::MText &&
+                        label_kind(entities[j + 1].text) == LabelKind::TrayNumber &&
+                        trays_seen < levels.size())
+                        next_number = tray_number_boxes(j + 1, trays_seen);
+                    break;
+                }
+            }
         } else if (kind == LabelKind::Tag) {
-            candidates = tag_places(given, room);
+            // Stepped away from the nearer of the nozzles beside it, on its side of the vessel.
+            bool away_up = false;
+            const auto own = std::find_if(flanges.begin(), flanges.end(),
+                                          [i](const auto& f) { return f.first == i; });
+            if (own != flanges.end()) {
+                own_flange = &own->second;
+                named.kind = Named::Outline;
+                const Box outline = lines_box(i - 8, i);
+                named.a = {outline.x1, outline.y1};
+                named.b = {outline.x2, outline.y2};
+                const double y = middle(own->second).y;
+                double above = inf, below = inf;
+                for (const auto& [j, f] : flanges) {
+                    const bool same_side = (f.x1 >= R * k) == (own->second.x1 >= R * k) &&
+                                           (f.x2 <= -R * k) == (own->second.x2 <= -R * k);
+                    if (j == i || !same_side)
+                        continue;
+                    const double dy = middle(f).y - y;
+                    if (dy > 0)
+                        above = std::min(above, dy);
+                    else
+                        below = std::min(below, -dy);
+                }
+                away_up = below < above;
+            }
+            candidates = tag_places(given, room, away_up);
         } else {
             candidates = {given};
         }
         if (bands.empty())
             bands.push_back(anywhere);
-        std::vector<std::pair<Band, bool>> passes;
+        // A tag's middle nearer its own flange than any other nozzle's.
+        const auto own_nozzle = [&](const Box& b) {
+            if (!own_flange)
+                return true;
+            const double d = box_distance(middle(b), *own_flange);
+            for (const auto& [j, f] : flanges) {
+                if (j != i && box_distance(middle(b), f) <= d + kTagMargin)
+                    return false;
+            }
+            return true;
+        };
+        // The gap kept to the drawn lines in each pass: a line's gap, then just off them, then
+        // none asked (clear of the labels alone).
+        constexpr double kJustOff = 0.05;
+        std::vector<std::pair<Band, double>> passes;
         for (const Band& band : bands)
-            passes.emplace_back(band, true);
-        passes.emplace_back(bands.back(), false);
-        passes.emplace_back(anywhere, false);
+            passes.emplace_back(band, kLineGap);
+        passes.emplace_back(bands.back(), kJustOff);
+        passes.emplace_back(bands.back(), -1.0);
         bool kept = false;
-        for (const auto& [band, drawn_clear] : passes) {
+        for (const auto& [band, line_gap] : passes) {
+            const bool drawn_clear = line_gap >= 0;
             for (const V& c : candidates) {
                 if (!band.holds(c.y - room.h / 2))
                     continue;
                 const Box b = label_box(c, room.w, room.h, k);
                 if (!clear(b))
                     continue;
-                if (drawn_clear && (outlines.crosses(b, kLineGap) || trays.crosses(b, kLineGap) ||
-                                    dimensions.crosses(b, kLineGap)))
+                if (drawn_clear && !drawn_clear_of(b, line_gap))
+                    continue;
+                if (!own_nozzle(b) || !reach.holds(b, named))
+                    continue;
+                if (line_gap == kLineGap && !leaves_room(b, next_number))
                     continue;
                 e.a = {c.x, c.y, e.a.z};
                 placed.push_back(b);

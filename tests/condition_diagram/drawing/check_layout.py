@@ -42,6 +42,18 @@ outlines) and the notes block qvd. Prints JSON:
                  gives 1.8 mm or more on paper
   trays_far      tray numbers whose middle is not nearer their own tray line (the level of
                  their tray symbol) than any other tray line
+  tags_astray    nozzle tags whose middle is not nearer their own nozzle's flange than any
+                 other nozzle's, and pairs of tags on one side of the column that read in the
+                 other order than their nozzles stand
+  trays_between  tray numbers whose middle is more than half as far, by height, from their
+                 own tray line as from a neighbour's
+  labels_far     column labels more than LABEL_REACH from what they name: a tray number from
+                 its tray line (wall to wall), a manhole label from its mark (the circle and
+                 its centre line), a tag from its nozzle
+  labels_past    column labels beyond the davit (at its height, further out than its leftmost
+                 dimension), or
+                 with another feature's dimension line (its line, run-on lines or arrowheads)
+                 between them and what they name
 
 The column's labels are measured as wide as the wider of LibreCAD and the drawing's CJK font,
 the Source Han Sans SC files in FONTS (the run folder's fonts/), draws each character: the
@@ -71,6 +83,8 @@ DIAMETER_REACH = 7.0
 # How far a dimension's arrowhead stands off its line either way, paper mm: a sixth of the
 # 3 mm arrow.
 ARROW_HALF_WIDTH = 0.5
+# How far a label may stand from what it names, paper mm.
+LABEL_REACH = 15.0
 # A grouped chain text: n equal spans and their total.
 GROUPED = re.compile(r"^(\d+)×([0-9.]+)=(\d+)$")
 
@@ -384,6 +398,139 @@ def trays_far(msp, count, units):
     return out
 
 
+def clamp_to(p, box):
+    return (min(max(p[0], box[0]), box[2]), min(max(p[1], box[1]), box[3]))
+
+
+def box_distance(p, box):
+    q = clamp_to(p, box)
+    return math.hypot(p[0] - q[0], p[1] - q[1])
+
+
+def crosses_segment(a, b, c, d):
+    """Whether the segments a-b and c-d cross, each through the inside of the other."""
+    def side(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+    d1, d2 = side(c, d, a), side(c, d, b)
+    d3, d4 = side(a, b, c), side(a, b, d)
+    eps = 1e-9
+    return ((d1 > eps and d2 < -eps) or (d1 < -eps and d2 > eps)) and \
+        ((d3 > eps and d4 < -eps) or (d3 < -eps and d4 > eps))
+
+
+def on_line(a, b, line):
+    """Whether the piece a-b lies on the dimension line (the line or a run-on line)."""
+    e1, _, u = line
+    n = (-u[1], u[0])
+    return all(abs((p[0] - e1[0]) * n[0] + (p[1] - e1[1]) * n[1]) <= 1e-4 for p in (a, b))
+
+
+def column_labels(msp, count):
+    """The column's labels with what each names: ("tray", n, level) for tray number n (the
+    n-th tray symbol, its line at its insertion's level), ("manhole", circle, its diameter
+    dimension, its centre line) for a manhole label (its circle, centre line and diameter
+    dimension drawn right before it), ("tag", nozzle box, flange box) for a nozzle's tag (the
+    nozzle's eight lines drawn right before it, the last four its flange)."""
+    column = msp[:count]
+    levels = [e.dxf.insert.y for e in column if e.dxftype() == "INSERT"]
+    out = []
+    for i, e in enumerate(column):
+        if e.dxftype() != "MTEXT":
+            continue
+        s = mtext_of(e)
+        if s.isdigit():
+            if 1 <= int(s) <= len(levels):
+                out.append((e, ("tray", int(s), levels[int(s) - 1])))
+        elif re.match(r"^M\d+$", s):
+            if i >= 3 and column[i - 3].dxftype() == "CIRCLE" and \
+                    column[i - 1].dxftype() == "DIMENSION":
+                out.append((e, ("manhole", column[i - 3], column[i - 1], column[i - 2])))
+        elif i >= 8 and all(g.dxftype() == "LINE" for g in column[i - 8:i]):
+            lines = [plain_box(g) for g in column[i - 8:i]]
+            out.append((e, ("tag", union(lines), union(lines[4:]))))
+    return out, levels
+
+
+def label_places(doc, msp, count, units):
+    """The checks of where each label stands against what it names (see tags_astray,
+    trays_between, labels_far and labels_past above)."""
+    labels, levels = column_labels(msp, count)
+    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
+    dims = [e for e in msp[:count] if e.dxftype() == "DIMENSION"]
+    # The davit's dimensions are the drawing's only rotated ones.
+    davit = union([dimension_parts(doc, e)[1] for e in dims if e.dimtype == 0])
+    lines = []
+    for e in dims:
+        line = dimension_line(e)
+        drawn = [g for g in doc.blocks.get(e.dxf.geometry) if g.dxftype() not in ("MTEXT", "TEXT")]
+        # The line itself and its run-on lines, not the arrowheads' sides.
+        lines.extend((e, a, b) for _, a, b, _ in pieces_of(drawn) if on_line(a, b, line))
+    tags, trays_between, far, past = [], [], [], []
+    flanges = [(e, what[2]) for e, what in labels if what[0] == "tag"]
+    for e, what in labels:
+        s = mtext_of(e)
+        box = box_of_text(e, units=units)
+        m = middle(box)
+        own_dim = None
+        if what[0] == "tray":
+            n, y = what[1], what[2]
+            q = (min(max(m[0], -R), R), y)
+            own = abs(m[1] - y)
+            for k in (n - 1, n + 1):
+                if 1 <= k <= len(levels) and own > 0.5 * abs(m[1] - levels[k - 1]) + TOL:
+                    trays_between.append("%s at %.2f: %.2f from its line, %.2f from tray %d's" % (
+                        s, m[1], own, abs(m[1] - levels[k - 1]), k))
+        elif what[0] == "manhole":
+            c, own_dim = what[1], what[2]
+            cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+            d = math.hypot(m[0] - cx, m[1] - cy)
+            q = (cx + r * (m[0] - cx) / d, cy + r * (m[1] - cy) / d) if d > 0 else (cx + r, cy)
+            # Or its centre line, whichever is nearer.
+            a, b = what[3].dxf.start, what[3].dxf.end
+            along = (min(max(m[0], min(a.x, b.x)), max(a.x, b.x)), cy)
+            if math.hypot(m[0] - along[0], m[1] - along[1]) < math.hypot(m[0] - q[0],
+                                                                             m[1] - q[1]):
+                q = along
+        else:
+            q = clamp_to(m, what[1])
+            own = box_distance(m, what[2])
+            for other, flange in flanges:
+                if other is not e and box_distance(m, flange) <= own + TOL:
+                    tags.append("%s at %.2f,%.2f: %.2f from its flange, %.2f from %s's" % (
+                        s, m[0], m[1], own, box_distance(m, flange), mtext_of(other)))
+                    break
+        p = clamp_to(q, box)
+        gap = math.hypot(p[0] - q[0], p[1] - q[1])
+        where = "%s %s" % (s, [round(v, 2) for v in box])
+        if gap > LABEL_REACH + TOL:
+            far.append("%s %.2f mm from what it names" % (where, gap))
+        if davit and box[1] < davit[3] and davit[1] < box[3] and box[0] < davit[0] - TOL:
+            past.append("%s beyond the davit (%.2f)" % (where, davit[0]))
+        for dim, a, b in lines:
+            if dim is not own_dim and crosses_segment(p, q, a, b):
+                past.append("%s across the dimension line (%.2f,%.2f)-(%.2f,%.2f)" % (
+                    where, a[0], a[1], b[0], b[1]))
+                break
+    # Tags on one side of the column read in the order their nozzles stand.
+    sides = {}
+    for e, what in labels:
+        if what[0] != "tag":
+            continue
+        nozzle = what[1]
+        side = "right" if nozzle[0] >= R - TOL else "left" if nozzle[2] <= -R + TOL else None
+        if side:
+            sides.setdefault(side, []).append(
+                ((what[2][1] + what[2][3]) / 2, middle(box_of_text(e, units=units))[1],
+                 mtext_of(e)))
+    for members in sides.values():
+        for a in members:
+            for b in members:
+                if a[0] > b[0] + TOL and a[1] < b[1] - TOL:
+                    tags.append("%s under %s, its nozzle above" % (a[2], b[2]))
+    return {"tags_astray": tags, "trays_between": trays_between, "labels_far": far,
+            "labels_past": past}
+
+
 def grouped_total(text, full):
     """Whether text is "n×S=T" of n equal spans S with T the measured length, the n spans
     adding up to it."""
@@ -595,7 +742,7 @@ def check(args):
                     text_boxes[i][0], [round(v, 2) for v in text_boxes[i][1]],
                     text_boxes[j][0], [round(v, 2) for v in text_boxes[j][1]]))
 
-    return {
+    report = {
         "audit_errors": len(auditor.errors),
         "border": border,
         "keepouts": keepouts,
@@ -614,6 +761,8 @@ def check(args):
         "diameter_texts": diameter_texts(doc, msp, count, scale, texts),
         "texts_off_line": texts_off_line(doc, msp),
     }
+    report.update(label_places(doc, msp, count, units))
+    return report
 
 
 def main():

@@ -112,7 +112,10 @@ private:
 // extension line, dimension line or arrowhead (its own extension lines too), no label across the
 // shell, a nozzle, a manhole circle, a tray symbol or a dimension's line or arrowhead (as wide
 // as LibreCAD or the CJK font draws it), every label high enough to print, every tray number
-// nearer its own tray line than any other, every dimension showing its full-size length as
+// at most half as far from its own tray line as from a neighbour's, every nozzle tag nearer
+// its own flange than any other and in the order the nozzles stand, every label within 15 mm
+// of what it names, none beyond the davit or with another feature's dimension line between it
+// and what it names, every dimension showing its full-size length as
 // its own text (a grouped spacing "n×S=<total>" its measured total), every text of the
 // dimension chain level with its own span, every dimension text (the davit's too) nearer its
 // own line than any other, every manhole's diameter text within 7 mm of its circle (a size no
@@ -142,7 +145,8 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     QCOMPARE(s["audit_errors"].toInt(), 0);
     for (const char* key :
          {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
-          "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "texts_off_line"})
+          "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "texts_off_line",
+          "tags_astray", "trays_between", "labels_far", "labels_past"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
@@ -653,7 +657,7 @@ void TestDrawingRun::legible_columns_data() {
     // on paper (the form's defaults with 60 trays, and with HT 500 and HF 1000, on A1 stand
     // above): long runs of equal spacings, the smallest spaces at the smallest scales.
     row("60 trays, handholes on every tray, A1",
-        L{1000, 300, 800, 1000, 2000, 60, 30, 400, 300, 250}, "every", "A1");
+        L{1000, 300, 800, 1000, 2000, 60, 30, 400, 300, 150}, "every", "A1");
     row("100 trays, HT 450, A2", L{1600, 450, 1000, 1500, 3000, 100, 50, 800, 650, 450}, "auto",
         "A2");
     row("170 trays, HT 300, A3", L{1600, 300, 1000, 1500, 3000, 170, 85, 800, 600, 500}, "auto",
@@ -674,6 +678,11 @@ void TestDrawingRun::legible_columns_data() {
     // span, where the manhole spacing's above and the grouped run's above that stand too.
     row("100 trays, HT 500, HR 700, HF 900, A1",
         L{1000, 500, 1000, 1500, 3000, 100, 50, 900, 700, 450}, "auto", "A1");
+    row("100 trays, HT 600, A2", L{1000, 600, 1000, 1500, 3000, 100, 50, 800, 650, 450}, "auto",
+        "A2");
+    row("120 trays, A3", L{1000, 450, 1000, 1500, 3000, 120, 60, 800, 650, 450}, "auto", "A3");
+    row("HT 100, 150 handholes, A3", L{1000, 100, 1000, 1500, 3000, 40, 20, 400, 300, 150}, "auto",
+        "A3");
 }
 
 // Each column drawn and read back as in sheet_layout, after the form's own check accepted it.

@@ -661,9 +661,10 @@ void TestGeometry::crowded_dimension_texts_move_out() {
 
 // The labels of a crowded column, as the drawing places them at 1:30: a label keeps its place
 // when clear of the other labels and of the outlines; a tray number goes to the other side of
-// the axis or of its tray line, a manhole label above or below its circle or out left of the
-// shell, the later of two nozzle tags above its axis, the tag of a nozzle on the left wall
-// left of its flange; a manhole's diameter text leaves the column's axis.
+// the axis or of its tray line, a manhole label above, below or inside its circle or out left
+// of the shell, a nozzle's tag off its axis away from the nozzle beside it, the tag of a
+// nozzle on the left wall left of its flange; a manhole's diameter text leaves the column's
+// axis.
 void TestGeometry::labels_move_aside() {
     auto in = fixtures::default_input();
     in.HR = 550;
@@ -682,22 +683,26 @@ void TestGeometry::labels_move_aside() {
     const double Hc = q.H_Cylinder;
     const double advance = 0.875 * 130; // a Latin character of a label, full size
     // M2 halfway down the HR 550 spacing below tray 2 would cross its circle, and the 450
-    // circle leaves no room beside, above or below it inside the shell: the label goes left
-    // of the shell at the circle's height (the davit stands in the first lane). Tray 3 below
-    // it moves left of the axis and under its tray line, clear of M2's circle; tray 17 (under
-    // M4) and tray 1 (under M1) move left too.
+    // circle leaves no room beside, above or below it inside the shell, nor out left, where
+    // the davit stands: the label stands inside its circle, centred over its diameter line
+    // by the arrowheads' half width and a line and a half's gap. Tray 3 below it moves left
+    // of the axis and under its tray line, clear of M2's circle; tray 17 (under M4) and
+    // tray 1 (under M1) move left too.
     const double y2 = -101 - 450;
     const double m2 = y2 - 275;
-    QVERIFY(at["M2"].x + 2 * advance < -500 && near(at["M2"], at["M2"].x, m2 + 65));
+    const double w2 = (0.854 / 0.72 + 0.875) * 130;
+    QVERIFY(near(at["M2"], -w2 / 2, m2 + 0.5 * 30 + 0.45 * 30 + 130));
     QVERIFY(near(at["3"], -20 - advance, y2 - 550 - 35));
     QVERIFY(at["17"].x < 0 && at["1"].x < 0);
     QVERIFY(near(at["4"], 20, y2 - 550 - 450 + 150));
-    // In the bottom space of 101 M5 would stand above tray 20's line over its circle: it
-    // goes out left, level with its circle, past tray 20's number and N5. L1 rises above its
-    // axis; T2 clears N3 the same way. N5 on the left wall reads left of its flange, as far
-    // from it as the tags on the right, its width that of the CJK font's N (wider than
-    // LibreCAD's) and a digit.
-    QVERIFY(at["M5"].x + 3 * advance < -500 && near(at["M5"].y - 65, -Hc + 50.5));
+    // The bottom space of 101 holds no label: M5 stands as near its circle as the labels
+    // about it leave room for, within 15 mm on paper, nearer its own circle than M4's or
+    // M6's. L1 rises above its axis; N3 steps down under its axis, so that T2, above it on
+    // the wall, keeps its place and its tag reads above N3's. N5 on the left wall reads left
+    // of its flange, as far from it as the tags on the right, its width that of the CJK
+    // font's N (wider than LibreCAD's) and a digit.
+    const double m5 = at["M5"].y - 65;
+    QVERIFY(qAbs(m5 - (-Hc + 50.5)) < 15 * 30 && m5 > -Hc - 50.5 && m5 < -7701);
     // Under its circle the skirt's M6 would stand on the bottom width dimension's line: it
     // goes out left, nearer its own circle's height than M5's.
     const double m6 = at["M6"].y - 65;
@@ -707,11 +712,11 @@ void TestGeometry::labels_move_aside() {
     // dimension at the tangent line: it goes a line down.
     QVERIFY(near(at["T1"], 500 + 300, -Hc + 25.25 - 130 - 24));
     QVERIFY(at["L1"].y > -Hc + 25.25 + 130 && near(at["L1"].x, 800));
-    QVERIFY(at["T2"].y > -50.5 + 130 && near(at["T2"].x, 800));
+    QVERIFY(near(at["T2"], 800, -25.25) && near(at["N3"].x, 800) && at["N3"].y < -50.5 - 24);
     // Level with its axis it would sit on tray 20's number, moved out left past the nozzle
-    // level with its tray line: it goes a line down (and a lane further out, past M6).
+    // level with its tray line: it steps off its axis, within 15 mm of its flange.
     const double n5 = (0.749 / 0.72 + 0.875) * 130;
-    QVERIFY(at["N5"].x + n5 <= -500 - 300 + 1e-6 && near(at["N5"].y, -Hc + 50.5 - 130 - 24));
+    QVERIFY(at["N5"].x + n5 <= -500 - 300 + 1e-6 && qAbs(at["N5"].y - 65 - (-Hc + 50.5)) < 15 * 30);
     // Every manhole's diameter text moved off the axis.
     for (const cad::SketchEntity& d : of_kind(s, cad::SketchKind::DimAligned)) {
         if (d.a.y == d.b.y && d.a.x == -225)

@@ -251,6 +251,10 @@ CheckResult check_inputs(const CheckInput& in) {
     if (HB && *HB <= hole_room) {
         fail(QStringLiteral("塔底空间HB过小，") + wider);
     }
+    // The skirt's opening, a circle of the same diameter halfway down the skirt.
+    if (H2 && *H2 <= hole_room) {
+        fail(QStringLiteral("裙座高H2过小，") + wider);
+    }
     // And the nozzles of the top and bottom spaces at their fixed fractions of the space.
     const auto n3_flange = flange_width(qv::to_finite(in.DN[2]));
     if (HD && n3_flange && *HD < least_top_space(*n3_flange)) {

@@ -13,9 +13,10 @@
 namespace condition_diagram {
 
 // What a space holding a manhole or handhole (the top and bottom spaces, the feed spacing, the
-// spacing of every listed tray) must exceed its diameter by, mm: the circle, drawn halfway
-// down the space, then stands more than half of it clear of the tray or tangent line above
-// and below. A handhole of up to 250 fits the smallest manhole spacing on the form's list, 300.
+// spacing of every listed tray, and the skirt with its opening of the same diameter) must
+// exceed its diameter by, mm: the circle, drawn halfway down the space, then stands more than
+// half of it clear of the lines above and below (tray lines, tangent lines, the skirt's base).
+// A handhole of up to 250 fits the smallest manhole spacing on the form's list, 300.
 inline constexpr double kManholeClearance = 40;
 
 // What the input check reads of the form, as the fields hold it.

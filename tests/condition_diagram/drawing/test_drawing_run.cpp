@@ -605,11 +605,11 @@ void TestDrawingRun::legible_columns_data() {
         "A3");
     row("manholes on every tray, HR 491", L{1200, 400, 1000, 1200, 2500, 12, 6, 491, 491, 450},
         "every", "A2");
-    row("smallest spaces, 450 manhole, A1", L{1000, 450, 520, 520, 101, 20, 10, 800, 650, 450},
+    row("smallest spaces, 450 manhole, A1", L{1000, 450, 520, 520, 491, 20, 10, 800, 650, 450},
         "3,10,17", "A1");
-    row("smallest spaces, 450 manhole, A3", L{400, 300, 520, 520, 101, 12, 6, 491, 300, 450},
+    row("smallest spaces, 450 manhole, A3", L{400, 300, 520, 520, 491, 12, 6, 491, 300, 450},
         "auto", "A3");
-    row("smallest spaces, 600 manhole, wide", L{3000, 600, 641, 641, 101, 25, 12, 641, 641, 600},
+    row("smallest spaces, 600 manhole, wide", L{3000, 600, 641, 641, 641, 25, 12, 641, 641, 600},
         "auto", "A2");
     row("HT 91 on A3", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A3");
     row("HT 91, handholes on every tray", L{500, 91, 520, 520, 500, 40, 20, 400, 300, 100}, "every",
@@ -638,19 +638,19 @@ void TestDrawingRun::legible_columns_data() {
     row("60 trays, HT 150, handholes on every tray, A1",
         L{800, 150, 520, 520, 800, 60, 30, 400, 300, 200}, "every", "A1");
     row("60 trays, HT 150, handholes on every tray, A3",
-        L{1000, 150, 520, 520, 101, 60, 30, 291, 291, 250}, "every", "A3");
+        L{1000, 150, 520, 520, 291, 60, 30, 291, 291, 250}, "every", "A3");
     row("100 trays, HT 500, handholes on every tray, A3",
-        L{1200, 500, 520, 800, 101, 100, 50, 500, 500, 250}, "every", "A3");
+        L{1200, 500, 520, 800, 291, 100, 50, 500, 500, 250}, "every", "A3");
     row("80 trays, HT 150, handholes on every tray, A2",
-        L{1000, 150, 520, 520, 101, 80, 40, 291, 291, 250}, "every", "A2");
-    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 800, 101, 200, 100, 300, 300, 100}, "auto",
+        L{1000, 150, 520, 520, 291, 80, 40, 291, 291, 250}, "every", "A2");
+    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 800, 141, 200, 100, 300, 300, 100}, "auto",
         "A3");
-    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 1000, 800, 101, 200, 100, 300, 300, 250},
+    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 1000, 800, 291, 200, 100, 300, 300, 250},
         "auto", "A3");
-    row("120 trays, HT 300, HR 491, A2", L{1600, 300, 520, 520, 101, 120, 60, 491, 491, 450},
+    row("120 trays, HT 300, HR 491, A2", L{1600, 300, 520, 520, 491, 120, 60, 491, 491, 450},
         "auto", "A2");
     row("100 trays, HT 91, handholes on every tray, A1",
-        L{600, 91, 520, 520, 101, 100, 50, 191, 191, 150}, "every", "A1");
+        L{600, 91, 520, 520, 191, 100, 50, 191, 191, 150}, "every", "A1");
     row("60 trays, the form's defaults, A3", L{1000, 450, 1000, 1500, 3000, 60, 30, 800, 650, 450},
         "auto", "A3");
     row("36 trays, HT 450, A3", L{1400, 450, 1000, 1500, 2000, 36, 18, 800, 600, 500}, "auto",
@@ -664,7 +664,7 @@ void TestDrawingRun::legible_columns_data() {
         "A2");
     row("170 trays, HT 300, A3", L{1600, 300, 1000, 1500, 3000, 170, 85, 800, 600, 500}, "auto",
         "A3");
-    row("150 trays, smallest spaces, A3", L{1200, 300, 520, 600, 101, 150, 75, 400, 300, 250},
+    row("150 trays, smallest spaces, A3", L{1200, 300, 520, 600, 291, 150, 75, 400, 300, 250},
         "auto", "A3");
     row("D 4200, 80 trays, A2", L{4200, 600, 1200, 1500, 3000, 80, 40, 800, 700, 600}, "auto",
         "A2");

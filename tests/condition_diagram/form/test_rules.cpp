@@ -53,6 +53,7 @@ QString msg(const QString& rule) {
         {"holeHF", "进料口板间距HF过小，须大于人孔/手孔直径DR加40mm"},
         {"holeHD", "塔顶空间HD过小，须大于人孔/手孔直径DR加40mm"},
         {"holeHB", "塔底空间HB过小，须大于人孔/手孔直径DR加40mm"},
+        {"holeH2", "裙座高H2过小，须大于人孔/手孔直径DR加40mm"},
         {"nozzlesHD", "塔顶空间HD过小，容不下接管T2、N3的法兰及管口号，须不小于%1mm"},
         {"nozzlesHB", "塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于%1mm"},
     };
@@ -147,7 +148,9 @@ private slots:
         QTest::newRow("HT 90.5 passes") << QVariantMap{{"HT", "90.5"}} << QStringList{};
         QTest::newRow("HD HB H2 at 100")
             << QVariantMap{{"HD", "100"}, {"HB", "100"}, {"H2", "100"}}
-            << QStringList{"17", "18", "19", "holeHD", "holeHB", "nozzlesHD=520", "nozzlesHB=520"};
+            << QStringList{
+                   "17",           "18", "19", "holeHD", "holeHB", "holeH2", "nozzlesHD=520",
+                   "nozzlesHB=520"};
         QTest::newRow("HF and HR equal to HT pass")
             << QVariantMap{{"HT", "800"}, {"HR", "800"}} << QStringList{};
         QTest::newRow("HF and HR below HT")
@@ -192,9 +195,10 @@ private slots:
             << QVariantMap{{"DO2", "-50"}, {"Th2", "-30"}} << QStringList{"sizeN2"};
         QTest::newRow("pipe without a wall") << QVariantMap{{"Th3", "0"}} << QStringList{"sizeN3"};
         // Columns whose manholes or nozzles do not fit their spaces, and the tightest that do:
-        // a space holding a manhole must exceed DR by 40; T2 and N3 at a quarter and half of HD,
-        // T1 and L1 at a quarter and half of HB, need their flanges 20 apart and a tag's
-        // height (130) between their axes; N5's flange 20 clear of both ends of HB.
+        // a space holding a manhole, and the skirt with its opening, must exceed DR by 40; T2 and
+        // N3 at a quarter and half of HD, T1 and L1 at a quarter and half of HB, need their flanges
+        // 20 apart and a tag's height (130) between their axes; N5's flange 20 clear of both ends
+        // of HB.
         QTest::newRow("HR 300 with DN450")
             << QVariantMap{{"HT", "300"}, {"HR", 300}} << QStringList{"holeHR"};
         QTest::newRow("HR 450 with DN450") << QVariantMap{{"HR", 450}} << QStringList{"holeHR"};
@@ -208,6 +212,13 @@ private slots:
             << QVariantMap{{"HB", "150"}} << QStringList{"holeHB", "nozzlesHB=520"};
         QTest::newRow("HD at DR plus the clearance")
             << QVariantMap{{"HD", "490"}} << QStringList{"holeHD", "nozzlesHD=520"};
+        QTest::newRow("H2 101 with DN450") << QVariantMap{{"H2", "101"}} << QStringList{"holeH2"};
+        QTest::newRow("H2 at DR plus the clearance")
+            << QVariantMap{{"H2", "490"}} << QStringList{"holeH2"};
+        QTest::newRow("H2 just over DR plus the clearance")
+            << QVariantMap{{"H2", "491"}} << QStringList{};
+        QTest::newRow("H2 141 with a DN100 handhole passes")
+            << QVariantMap{{"DR", 100}, {"H2", "141"}} << QStringList{};
         QTest::newRow("HD and HB short of the tags' room")
             << QVariantMap{{"HD", "519"}, {"HB", "519.5"}}
             << QStringList{"nozzlesHD=520", "nozzlesHB=520"};
@@ -229,8 +240,8 @@ private slots:
             << QVariantMap{{"DR", 100}, {"HT", "91"}, {"HR", 141}, {"HF", 141}} << QStringList{};
         QTest::newRow("HR unused where only the feed tray has a hole")
             << QVariantMap{{"RK", "10"}, {"NR", 1}, {"HT", "300"}, {"HR", 300}} << QStringList{};
-        QTest::newRow("HD and HB not numbers: only their own rules")
-            << QVariantMap{{"HD", "x"}, {"HB", ""}} << QStringList{"2", "3"};
+        QTest::newRow("HD, HB and H2 not numbers: only their own rules")
+            << QVariantMap{{"HD", "x"}, {"HB", ""}, {"H2", "-"}} << QStringList{"2", "3", "4"};
         QTest::newRow("N3 without a flange row: only its own rule")
             << QVariantMap{{"DN3", "1200"}, {"HD", "510"}} << QStringList{"dnN3"};
         QTest::newRow("HT infinite") << QVariantMap{{"HT", "inf"}} << QStringList{"1"};

@@ -284,24 +284,29 @@ private slots:
     // of the nozzles at their fixed places, are refused by name; the tightest that fit pass.
     void check_button_refuses_spaces_too_small_data() {
         QTest::addColumn<QString>("DR");         // a handhole's diameter, or a manhole's
-        QTest::addColumn<QStringList>("spaces"); // HT, HR, HF, HD, HB
+        QTest::addColumn<QStringList>("spaces"); // HT, HR, HF, HD, HB, H2
         QTest::addColumn<QString>("N3_DN");
         QTest::addColumn<QStringList>("failures");
         const QString wider = QStringLiteral("须大于人孔/手孔直径DR加40mm");
         QTest::newRow("HR 450 with DN450")
-            << "450" << QStringList{"450", "450", "800", "1000", "1500"} << "10"
+            << "450" << QStringList{"450", "450", "800", "1000", "1500", "3000"} << "10"
             << QStringList{"设置人孔/手孔处板间距HR过小，" + wider};
         QTest::newRow("HB 150 with DN450")
-            << "450" << QStringList{"450", "650", "800", "1000", "150"} << "10"
+            << "450" << QStringList{"450", "650", "800", "1000", "150", "3000"} << "10"
             << QStringList{"塔底空间HB过小，" + wider,
                            "塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于520mm"};
         QTest::newRow("HD 600 with N3 DN80")
-            << "450" << QStringList{"450", "650", "800", "600", "1500"} << "80"
+            << "450" << QStringList{"450", "650", "800", "600", "1500", "3000"} << "80"
             << QStringList{"塔顶空间HD过小，容不下接管T2、N3的法兰及管口号，须不小于610mm"};
+        QTest::newRow("H2 101 with DN450")
+            << "450" << QStringList{"450", "650", "800", "1000", "1500", "101"} << "10"
+            << QStringList{"裙座高H2过小，" + wider};
         QTest::newRow("HR, HD and HB 600 with DN450")
-            << "450" << QStringList{"450", "600", "800", "600", "600"} << "10" << QStringList{};
+            << "450" << QStringList{"450", "600", "800", "600", "600", "3000"} << "10"
+            << QStringList{};
         QTest::newRow("DN250 handhole in HR 300")
-            << "250" << QStringList{"300", "300", "400", "520", "520"} << "10" << QStringList{};
+            << "250" << QStringList{"300", "300", "400", "520", "520", "3000"} << "10"
+            << QStringList{};
     }
     void check_button_refuses_spaces_too_small() {
         QFETCH(QString, DR);
@@ -321,6 +326,7 @@ private slots:
         ui_->comboBox_HF->setCurrentText(spaces[2]);
         retype(ui_->lineEdit_HD, spaces[3]);
         retype(ui_->lineEdit_HB, spaces[4]);
+        retype(ui_->lineEdit_H2, spaces[5]);
         ui_->comboBox_tubeN3_DN->setCurrentText(N3_DN);
         QCOMPARE(ui_->comboBox_DR->currentText(), DR);
         QCOMPARE(ui_->comboBox_HR->currentText(), spaces[1]);

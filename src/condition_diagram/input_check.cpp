@@ -253,7 +253,7 @@ CheckResult check_inputs(const CheckInput& in) {
     }
     // The skirt's opening, a circle of the same diameter halfway down the skirt.
     if (H2 && *H2 <= hole_room) {
-        fail(QStringLiteral("裙座高H2过小，") + wider);
+        fail(QStringLiteral("裙座高度H2过小，") + wider);
     }
     // And the nozzles of the top and bottom spaces at their fixed fractions of the space.
     const auto n3_flange = flange_width(qv::to_finite(in.DN[2]));

@@ -53,7 +53,7 @@ QString msg(const QString& rule) {
         {"holeHF", "进料口板间距HF过小，须大于人孔/手孔直径DR加40mm"},
         {"holeHD", "塔顶空间HD过小，须大于人孔/手孔直径DR加40mm"},
         {"holeHB", "塔底空间HB过小，须大于人孔/手孔直径DR加40mm"},
-        {"holeH2", "裙座高H2过小，须大于人孔/手孔直径DR加40mm"},
+        {"holeH2", "裙座高度H2过小，须大于人孔/手孔直径DR加40mm"},
         {"nozzlesHD", "塔顶空间HD过小，容不下接管T2、N3的法兰及管口号，须不小于%1mm"},
         {"nozzlesHB", "塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于%1mm"},
     };

@@ -300,7 +300,7 @@ private slots:
             << QStringList{"塔顶空间HD过小，容不下接管T2、N3的法兰及管口号，须不小于610mm"};
         QTest::newRow("H2 101 with DN450")
             << "450" << QStringList{"450", "650", "800", "1000", "1500", "101"} << "10"
-            << QStringList{"裙座高H2过小，" + wider};
+            << QStringList{"裙座高度H2过小，" + wider};
         QTest::newRow("HR, HD and HB 600 with DN450")
             << "450" << QStringList{"450", "600", "800", "600", "600", "3000"} << "10"
             << QStringList{};

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
@@ -75,6 +76,10 @@ constexpr double kNearMargin = 0.1; // paper mm
 // How much nearer its own flange a tag stands than any other, paper mm: beside two flanges
 // one over the other, a tag level with one is hardly nearer it by distance.
 constexpr double kTagMargin = 0.02;
+// How much nearer its own flange by distance a tag resting on a line stands, paper mm:
+// beside two flanges one over the other it reads against the nearer in height (by
+// kTagMargin), by distance only no nearer the other.
+constexpr double kRestMargin = 1e-4;
 // How far a label may stand from what it names, paper mm: further out it reads as a mark of
 // something else.
 constexpr double kLabelReach = 15.0;
@@ -341,6 +346,15 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
         for (int s = 0; s <= 8; ++s)
             out.push_back({from + s * (w / 2 + r.word), y + h / 2});
     }
+    // Right past the arrows a little under or over the circle's height, the nearest first:
+    // clear of an extension line of the chain at the tray line just over or under the circle.
+    for (double d : offsets) {
+        if (d == 0)
+            continue;
+        for (int s = 0; s <= 2; ++s)
+            out.push_back(
+                {cx + std::max(reach, r.R) + r.word + s * (w / 2 + r.word), y + h / 2 + d});
+    }
     return out;
 }
 
@@ -388,6 +402,47 @@ std::vector<V> tag_places(V given, const LabelRoom& r, bool away_up) {
     return out;
 }
 
+// How far off a drawn line a label stands where it keeps off the lines, paper mm: a line's
+// gap, else just off them.
+constexpr double kJustOff = 0.05;
+// How far over a level line a tag resting on it stands, paper mm: touching it, not across it.
+constexpr double kResting = 0.01;
+
+// A nozzle tag's places where none keeps a gap to the lines: standing on a level line of
+// the outlines or the dimensions just under its axis, else hanging from one just over it,
+// a line's gap off, else just off, else resting on it; at the flange, then stepped out
+// away from the vessel.
+std::vector<V> tag_rests(V given, const LabelRoom& r, double k,
+                         std::initializer_list<const Geometry*> drawn) {
+    const double w = r.w, h = r.h;
+    const bool left = given.x < 0;
+    const V base = left ? V{given.x - w, given.y} : given;
+    const double step = (w / 2 + r.word) * (left ? -1 : 1);
+    std::vector<V> out;
+    for (double gap : {kLineGap, kJustOff, kResting}) {
+        const double off = (gap + kResting) * r.SCfactor;
+        for (int s = 0; s <= 8; ++s) {
+            const double x = base.x + s * step;
+            std::vector<double> under, over;
+            for (const Geometry* g : drawn) {
+                for (double level : g->levels_across(x * k, (x + w) * k, (given.y - 1.5 * h) * k,
+                                                     (given.y + 1.5 * h) * k)) {
+                    const double y = level * r.SCfactor;
+                    (y <= given.y ? under : over).push_back(y);
+                }
+            }
+            // The nearest lines to the axis first.
+            std::sort(under.begin(), under.end(), std::greater<>());
+            std::sort(over.begin(), over.end());
+            for (double y : under)
+                out.push_back({x, y + off + h});
+            for (double y : over)
+                out.push_back({x, y - off});
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // Labels are drawn kTextHeight high at full size; where the scale would print that smaller
@@ -410,10 +465,11 @@ void raise_labels_to_print(cad::Sketch& ms, int SCfactor) {
 // half as far from its own tray line as from a neighbour's, a manhole label nearer its own
 // circle than any other manhole's, a tag nearer its own nozzle's flange than any other
 // nozzle's; every label within kLabelReach of what it names, no further out than the davit,
-// with no other feature's dimension line between. A label with no place clear of everything
-// takes the first place clear of the other labels that keeps to those rules. A tray number
-// with no such place is left out: its tray stands between its numbered neighbours, and the
-// dimension chain gives its spacing; a manhole label or tag keeps the drawing's place.
+// with no other feature's dimension line between. A tag with no place off the lines rests on a
+// level line just under its axis or hangs from one just over it. A label with no place clear of
+// everything takes the first place clear of the other labels that keeps to those rules. A tray
+// number with no such place is left out: its tray stands between its numbered neighbours, and
+// the dimension chain gives its spacing; a manhole label or tag keeps the drawing's place.
 // Returns the boxes of the labels kept.
 std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
     const double k = 1.0 / SCfactor;
@@ -536,6 +592,9 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
         const V given = v(e.a);
         const LabelKind kind = label_kind(e.text);
         std::vector<V> candidates;
+        // A tag's places resting on a level line just under its axis or hanging from one
+        // just over it, tried where no place keeps off the lines.
+        std::vector<V> rests;
         constexpr double inf = std::numeric_limits<double>::infinity();
         const Band anywhere{-inf, inf};
         // The bands the label's middle is tried within, in order: the preferred ones clear of
@@ -627,34 +686,56 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
                 away_up = below < above;
             }
             candidates = tag_places(given, room, away_up);
+            if (own_flange && !(R > 0 && std::fabs(given.x) < R))
+                rests = tag_rests(given, room, k, {&outlines, &dimensions});
         } else {
             candidates = {given};
         }
         if (bands.empty())
             bands.push_back(anywhere);
-        // A tag's middle nearer its own flange than any other nozzle's.
-        const auto own_nozzle = [&](const Box& b) {
+        // A tag's middle nearer its own flange than any other nozzle's. Resting on a line
+        // beside two flanges one over the other, level with neither, it reads against the
+        // one nearer in height: nearer its own by kTagMargin in height, and by distance.
+        const auto own_nozzle = [&](const Box& b, bool resting) {
             if (!own_flange)
                 return true;
-            const double d = box_distance(middle(b), *own_flange);
+            const V m = middle(b);
+            const auto height_off = [&m](const Box& f) {
+                return std::max({f.y1 - m.y, m.y - f.y2, 0.0});
+            };
+            const double d = box_distance(m, *own_flange);
             for (const auto& [j, f] : flanges) {
-                if (j != i && box_distance(middle(b), f) <= d + kTagMargin)
+                if (j == i)
+                    continue;
+                if (!resting && box_distance(m, f) <= d + kTagMargin)
+                    return false;
+                const bool over_under = f.x1 < own_flange->x2 && own_flange->x1 < f.x2;
+                if (resting &&
+                    (box_distance(m, f) <= d + kRestMargin ||
+                     (over_under && height_off(f) <= height_off(*own_flange) + kTagMargin)))
                     return false;
             }
             return true;
         };
         // The gap kept to the drawn lines in each pass: a line's gap, then just off them, then
-        // none asked (clear of the labels alone).
-        constexpr double kJustOff = 0.05;
-        std::vector<std::pair<Band, double>> passes;
+        // (a tag resting on a line) touching but not crossing them, then none asked (clear of
+        // the labels alone).
+        struct Pass {
+            Band band;
+            double line_gap;
+            const std::vector<V>* places;
+        };
+        std::vector<Pass> passes;
         for (const Band& band : bands)
-            passes.emplace_back(band, kLineGap);
-        passes.emplace_back(bands.back(), kJustOff);
-        passes.emplace_back(bands.back(), -1.0);
+            passes.push_back({band, kLineGap, &candidates});
+        passes.push_back({bands.back(), kJustOff, &candidates});
+        if (!rests.empty())
+            passes.push_back({bands.back(), 0.0, &rests});
+        passes.push_back({bands.back(), -1.0, &candidates});
         bool kept = false;
-        for (const auto& [band, line_gap] : passes) {
+        for (const auto& [band, line_gap, places] : passes) {
             const bool drawn_clear = line_gap >= 0;
-            for (const V& c : candidates) {
+            for (const V& c : *places) {
                 if (!band.holds(c.y - room.h / 2))
                     continue;
                 const Box b = label_box(c, room.w, room.h, k);
@@ -662,7 +743,7 @@ std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
                     continue;
                 if (drawn_clear && !drawn_clear_of(b, line_gap))
                     continue;
-                if (!own_nozzle(b) || !reach.holds(b, named))
+                if (!own_nozzle(b, places == &rests) || !reach.holds(b, named))
                     continue;
                 if (line_gap == kLineGap && !leaves_room(b, next_number))
                     continue;

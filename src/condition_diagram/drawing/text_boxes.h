@@ -235,6 +235,17 @@ public:
         return false;
     }
 
+    // The heights of the level lines drawn across x1..x2 between y1 and y2, on paper.
+    std::vector<double> levels_across(double x1, double x2, double y1, double y2) const {
+        std::vector<double> out;
+        for (const Segment& s : segments_) {
+            if (std::fabs(s.a.y - s.b.y) < 1e-9 && s.box.x1 < x2 && x1 < s.box.x2 && s.a.y > y1 &&
+                s.a.y < y2)
+                out.push_back(s.a.y);
+        }
+        return out;
+    }
+
 private:
     // A dimension as the CAD engine draws it on paper: extension lines from just off their
     // origins to just past the dimension line, the line, and closed arrowheads a sixth of

@@ -581,9 +581,7 @@ void TestDrawingRun::sheet_layout() {
 
 // Columns the form's own check accepts at the edges of what it accepts: small manhole and
 // feed spacings, a handhole on every tray, the smallest top, bottom and skirt spaces, tray
-// spacings near the smallest, 2 to 200 trays, diameters 400 to 4200, every sheet. At 1:150
-// and 1:200 the top and bottom spaces are those whose nozzle tags and manhole labels still
-// find a clear place: about 4 mm on paper.
+// spacings near the smallest, 2 to 200 trays, diameters 400 to 4200, every sheet.
 void TestDrawingRun::legible_columns_data() {
     QTest::addColumn<QVariantList>("column"); // D HT HD HB H2 NP NF HF HR DR
     QTest::addColumn<QString>("holes");       // "auto", "every" or the list
@@ -640,12 +638,12 @@ void TestDrawingRun::legible_columns_data() {
     row("60 trays, HT 150, handholes on every tray, A3",
         L{1000, 150, 520, 520, 291, 60, 30, 291, 291, 250}, "every", "A3");
     row("100 trays, HT 500, handholes on every tray, A3",
-        L{1200, 500, 520, 800, 291, 100, 50, 500, 500, 250}, "every", "A3");
+        L{1200, 500, 520, 520, 291, 100, 50, 500, 500, 250}, "every", "A3");
     row("80 trays, HT 150, handholes on every tray, A2",
         L{1000, 150, 520, 520, 291, 80, 40, 291, 291, 250}, "every", "A2");
-    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 800, 141, 200, 100, 300, 300, 100}, "auto",
+    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 520, 141, 200, 100, 300, 300, 100}, "auto",
         "A3");
-    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 1000, 800, 291, 200, 100, 300, 300, 250},
+    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 520, 520, 291, 200, 100, 300, 300, 250},
         "auto", "A3");
     row("120 trays, HT 300, HR 491, A2", L{1600, 300, 520, 520, 491, 120, 60, 491, 491, 450},
         "auto", "A2");
@@ -664,7 +662,7 @@ void TestDrawingRun::legible_columns_data() {
         "A2");
     row("170 trays, HT 300, A3", L{1600, 300, 1000, 1500, 3000, 170, 85, 800, 600, 500}, "auto",
         "A3");
-    row("150 trays, smallest spaces, A3", L{1200, 300, 520, 600, 291, 150, 75, 400, 300, 250},
+    row("150 trays, smallest spaces, A3", L{1200, 300, 520, 520, 291, 150, 75, 400, 300, 250},
         "auto", "A3");
     row("D 4200, 80 trays, A2", L{4200, 600, 1200, 1500, 3000, 80, 40, 800, 700, 600}, "auto",
         "A2");

@@ -126,8 +126,6 @@ struct DimText {
     double width;
 };
 
-constexpr int kPlaces = 12;
-
 DimText dim_text_at(const cad::SketchEntity& e, int SCfactor, int place);
 
 Box text_box(const DimText& t);

@@ -120,9 +120,16 @@ std::optional<KeyOfBlock> rc4_key(const QByteArray& body) {
     return key;
 }
 
+// A refusal of an encryption this reader does not decrypt, named as the header names it.
+[[noreturn]] void unsupported(const QString& what) {
+    throw ImportError(QStringLiteral("不支持的xls加密方式(%1)").arg(what));
+}
+
 // RC4 CryptoAPI (MS-OFFCRYPTO 2.3.5): after the version the header's flags, the header's size,
 // the EncryptionHeader, then the EncryptionVerifier (salt size, salt, verifier, hash size,
-// hash).
+// hash). A header that names AES is refused as an encryption not read here; one with values
+// the form does not allow (another algorithm; a key other than 40 to 128 bits in steps of 8, a
+// salt other than 16 bytes, a hash other than SHA-1's 20) is damaged.
 std::optional<KeyOfBlock> cryptoapi_key(const QByteArray& body) {
     const qint64 header_size = number(body, 10);
     constexpr qint64 kHeader = 14;
@@ -130,21 +137,41 @@ std::optional<KeyOfBlock> cryptoapi_key(const QByteArray& body) {
         damaged("FILEPASS record");
     }
     const QByteArray header = field(body, kHeader, header_size);
+    constexpr quint32 kAesFlag = 0x20;
+    const quint32 flags = u32(header, 0);
     const quint32 algorithm = u32(header, 8);
     const quint32 hash_algorithm = u32(header, 12);
+    // 0 names the algorithm by the flags: AES with fAES set, RC4 without.
+    switch (algorithm == 0 && (flags & kAesFlag) != 0 ? 0x660E : algorithm) {
+    case 0:
+    case 0x6801:
+        break;
+    case 0x660E:
+        unsupported(QStringLiteral("AES-128"));
+    case 0x660F:
+        unsupported(QStringLiteral("AES-192"));
+    case 0x6610:
+        unsupported(QStringLiteral("AES-256"));
+    default:
+        damaged("FILEPASS algorithm");
+    }
+    // SHA-1, which 0 names too; the header knows no other.
+    if (hash_algorithm != 0x8004 && hash_algorithm != 0) {
+        damaged("FILEPASS hash algorithm");
+    }
     quint32 key_bits = u32(header, 16);
     if (key_bits == 0) {
         key_bits = 40;
     }
-    // RC4 (0 names it for a CryptoAPI header) with SHA-1 (0 names it too).
-    if ((algorithm != 0x6801 && algorithm != 0) ||
-        (hash_algorithm != 0x8004 && hash_algorithm != 0) || key_bits < 40 || key_bits > 128 ||
-        key_bits % 8 != 0) {
-        return std::nullopt;
+    if (key_bits < 40 || key_bits > 128 || key_bits % 8 != 0) {
+        damaged("FILEPASS key size");
     }
     const qint64 v = kHeader + header_size;
-    if (number(body, v) != 16 || number(body, v + 36) != 20) {
-        return std::nullopt;
+    if (number(body, v) != 16) {
+        damaged("FILEPASS salt size");
+    }
+    if (number(body, v + 36) != 20) {
+        damaged("FILEPASS verifier hash size");
     }
     const QByteArray salt = field(body, v + 4, 16);
     const QByteArray h0 = hash(QCryptographicHash::Sha1, salt + password_bytes());
@@ -200,9 +227,14 @@ std::optional<QByteArray> decrypt_with_default_password(const QByteArray& stream
         damaged("record past the end of the stream");
     }
     const QByteArray body = stream.mid(filepass + 4, length);
-    // wEncryptionType 0 is XOR obfuscation, 1 one of the RC4 forms, told by the version.
-    if (short_number(body, 0) != 1) {
+    // wEncryptionType 0 is XOR obfuscation, 1 one of the RC4 forms, told by the version; the
+    // format has no other.
+    const quint16 encryption = short_number(body, 0);
+    if (encryption == 0) {
         return std::nullopt;
+    }
+    if (encryption != 1) {
+        damaged("FILEPASS encryption type");
     }
     const quint16 major = short_number(body, 2);
     const quint16 minor = short_number(body, 4);
@@ -211,6 +243,11 @@ std::optional<QByteArray> decrypt_with_default_password(const QByteArray& stream
         key = rc4_key(body);
     } else if (major >= 2 && major <= 4 && minor == 2) {
         key = cryptoapi_key(body);
+    } else if ((minor == 3 && (major == 3 || major == 4)) || (major == 4 && minor == 4)) {
+        // The versions of the AES encryptions of the newer formats (standard, agile).
+        unsupported(QStringLiteral("版本 %1.%2").arg(major).arg(minor));
+    } else {
+        damaged("FILEPASS version");
     }
     if (!key) {
         return std::nullopt;

@@ -15,7 +15,7 @@ namespace graphical {
 // itself (not to an object embedded in it). Throws ImportError when the file's structure
 // cannot be followed ("xls文件结构损坏: ..."), the workbook is encrypted with a password to
 // open of its own (one encrypted with the format's default password is read, xls_decrypt.h)
-// or it has no worksheet.
+// or in a form not read here ("不支持的xls加密方式(...)"), or it has no worksheet.
 SheetGrid read_xls_sheet(const QByteArray& file, const SheetLimits& limits);
 
 } // namespace graphical

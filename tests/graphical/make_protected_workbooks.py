@@ -26,6 +26,13 @@
 #   cryptoapi_default_password.xls        version 4.2, the default password
 #   cryptoapi_40bit_default_password.xls  version 2.2, 40-bit key, the default password
 #   cryptoapi_password.xls                version 4.2, the password to open "vle"
+# and, like the first but with one field of its header changed, files that no reader opens:
+#   cryptoapi_damaged_key_size.xls        a key size of 129 bits
+#   cryptoapi_damaged_salt_size.xls       a salt size of 0
+#   cryptoapi_damaged_verifier_hash_size.xls  a verifier hash size of 0
+#   cryptoapi_aes.xls                     a header naming AES-128 (algorithm 0x660E)
+# These need neither LibreOffice nor msoffcrypto-tool; "--headers-only" after the folder makes
+# only them, from the libreoffice_plain.xls found there.
 # Every encrypted file is then decrypted with msoffcrypto-tool, an independent reader, with its
 # password, and the workbook stream of each "cryptoapi_" file must equal the plain one record
 # for record (FILEPASS and the moved stream positions aside).
@@ -232,16 +239,21 @@ def cryptoapi_key(password, salt, key_bits, block):
     return h[:key_bits // 8]
 
 
-def cryptoapi_filepass(password, salt, key_bits, major, provider):
+def cryptoapi_filepass(password, salt, key_bits, major, provider, flags=0x04, algorithm=0x6801,
+                       provider_type=1, key_size=None, salt_size=16, hash_size=20):
+    """The FILEPASS body; flags 0x04 is fCryptoAPI (the summary streams stay plain). The
+    keyword arguments after `provider` write other values into the header's fields (the
+    file's key is made with `key_bits` all the same)."""
     verifier = bytes((7 * i + 3) & 0xFF for i in range(16))
     stream = rc4(cryptoapi_key(password, salt, key_bits, 0))
     plain = verifier + hashlib.sha1(verifier).digest()
     encrypted = bytes(b ^ next(stream) for b in plain)
     csp = (provider + "\0").encode("utf-16-le")
-    flags = 0x04  # fCryptoAPI; the summary streams stay plain
-    header = struct.pack("<IIIIIIII", flags, 0, 0x6801, 0x8004, key_bits, 1, 0, 0) + csp
+    key_size = key_bits if key_size is None else key_size
+    header = struct.pack("<IIIIIIII", flags, 0, algorithm, 0x8004, key_size, provider_type, 0,
+                         0) + csp
     info = (struct.pack("<HH", major, 2) + struct.pack("<II", flags, len(header)) + header
-            + struct.pack("<I", 16) + salt + encrypted[:16] + struct.pack("<I", 20)
+            + struct.pack("<I", salt_size) + salt + encrypted[:16] + struct.pack("<I", hash_size)
             + encrypted[16:])
     return struct.pack("<H", 1) + info
 
@@ -267,12 +279,12 @@ def encrypt_stream(stream, key_of_block):
     return bytes(out)
 
 
-def cryptoapi_file(plain_path, out_path, password, key_bits, major, provider):
+def cryptoapi_file(plain_path, out_path, password, key_bits, major, provider, **header):
     compound = Compound(open(plain_path, "rb").read())
     stream = compound.read("Workbook")
     # A salt fixed by the file name, so that a rerun writes the same file.
     salt = hashlib.md5(os.path.basename(out_path).encode()).digest()
-    filepass = cryptoapi_filepass(password, salt, key_bits, major, provider)
+    filepass = cryptoapi_filepass(password, salt, key_bits, major, provider, **header)
     plain = insert_filepass(stream, filepass)
     encrypted = encrypt_stream(plain, lambda b: cryptoapi_key(password, salt, key_bits, b))
     compound.write("Workbook", encrypted)
@@ -311,6 +323,7 @@ def main():
                  ("cryptoapi_password.xls", "vle", 128, 4, enhanced)]
     for name, password, bits, major, provider in cryptoapi:
         cryptoapi_file(plain, os.path.join(out, name), password, bits, major, provider)
+    headers_only(plain, out)
     for name in ["libreoffice_structure.xls", "libreoffice_structure_sheet.xls",
                  "libreoffice_default_password.xls"]:
         check_with_msoffcrypto(out, name, DEFAULT_PASSWORD)
@@ -318,5 +331,25 @@ def main():
         check_with_msoffcrypto(out, name, password, "libreoffice_plain.xls")
 
 
+def headers_only(plain, out):
+    """The files no reader decrypts, each cryptoapi_default_password.xls with one thing of its
+    header changed: sizes the form does not allow, and a header naming AES (128-bit, with
+    fAES set and the AES provider; its verifier and records stay RC4-encrypted, which no
+    reader reaches). msoffcrypto-tool has nothing to check in them."""
+    enhanced = "Microsoft Enhanced Cryptographic Provider v1.0"
+    aes = "Microsoft Enhanced RSA and AES Cryptographic Provider"
+    for name, provider, header in [
+            ("cryptoapi_damaged_key_size.xls", enhanced, {"key_size": 129}),
+            ("cryptoapi_damaged_salt_size.xls", enhanced, {"salt_size": 0}),
+            ("cryptoapi_damaged_verifier_hash_size.xls", enhanced, {"hash_size": 0}),
+            ("cryptoapi_aes.xls", aes, {"flags": 0x24, "algorithm": 0x660E,
+                                        "provider_type": 0x18})]:
+        cryptoapi_file(plain, os.path.join(out, name), DEFAULT_PASSWORD, 128, 4, provider,
+                       **header)
+
+
 if __name__ == "__main__":
-    main()
+    if sys.argv[2:] == ["--headers-only"]:
+        headers_only(os.path.join(sys.argv[1], "libreoffice_plain.xls"), sys.argv[1])
+    else:
+        main()

@@ -374,7 +374,8 @@ void TestGraphicalImport::import_xlsx() {
 
 void TestGraphicalImport::refused_files_data() {
     QTest::addColumn<QString>("arrangement");
-    // JSON rows, "text:" / "ole:" for a non-workbook, or "data:" and a fixture kept in data/
+    // JSON rows, "text:" / "ole:" for a non-workbook, "data:" and a fixture kept in data/, or
+    // "xor:" / "filepass:" and such a fixture with its FILEPASS record changed
     QTest::addColumn<QString>("rows");
     QTest::addColumn<QString>("first_record");
     QTest::newRow("empty sheet") << "垂直"
@@ -446,6 +447,32 @@ void TestGraphicalImport::refused_files_data() {
         << "垂直"
         << "data:cryptoapi_password.xls"
         << "读取Excel文件失败: xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入";
+    // A header the reader cannot follow is not taken for a password: sizes the form does not
+    // allow are damage, another algorithm or version an encryption not read here.
+    const QString damaged = QStringLiteral("读取Excel文件失败: xls文件结构损坏: FILEPASS ");
+    QTest::newRow("xls CryptoAPI header with a 129-bit key")
+        << "垂直"
+        << "data:cryptoapi_damaged_key_size.xls" << damaged + "key size";
+    QTest::newRow("xls CryptoAPI header with a salt size of 0")
+        << "垂直"
+        << "data:cryptoapi_damaged_salt_size.xls" << damaged + "salt size";
+    QTest::newRow("xls CryptoAPI header with a verifier hash size of 0")
+        << "垂直"
+        << "data:cryptoapi_damaged_verifier_hash_size.xls" << damaged + "verifier hash size";
+    QTest::newRow("xls encryption type 2")
+        << "垂直"
+        << "filepass:cryptoapi_default_password.xls#0200" << damaged + "encryption type";
+    QTest::newRow("xls CryptoAPI header naming AES")
+        << "垂直"
+        << "data:cryptoapi_aes.xls"
+        << "读取Excel文件失败: 不支持的xls加密方式(AES-128)";
+    QTest::newRow("xls encryption header version 4.4")
+        << "垂直"
+        << "filepass:cryptoapi_default_password.xls#010004000400"
+        << "读取Excel文件失败: 不支持的xls加密方式(版本 4.4)";
+    QTest::newRow("xls encryption header version 5.2")
+        << "垂直"
+        << "filepass:cryptoapi_default_password.xls#010005000200" << damaged + "version";
     // The default password in the older XOR obfuscation is not read.
     QTest::newRow("xls obfuscated by XOR")
         << "垂直"
@@ -509,6 +536,22 @@ void TestGraphicalImport::refused_files() {
         const qsizetype at = bytes.indexOf(QByteArray("\x2F\x00\x36\x00\x01\x00", 6));
         QVERIFY(at > 0);
         bytes[at + 4] = 0;
+        answer_ = dir_.filePath(tag + QStringLiteral(".xls"));
+        QFile out(answer_);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    } else if (rows.startsWith(QLatin1String("filepass:"))) {
+        // The fixture with the first bytes of its FILEPASS record's body (the record after
+        // the workbook stream's BOF) replaced by those given in hexadecimal after '#'.
+        const QStringList parts = rows.mid(9).split('#');
+        QFile in(QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/") + parts[0]);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype bof = bytes.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06", 6));
+        QVERIFY(bof > 0);
+        QCOMPARE(bytes.mid(bof + 20, 2), QByteArray("\x2F\x00", 2));
+        const QByteArray body = QByteArray::fromHex(parts[1].toLatin1());
+        bytes.replace(bof + 24, body.size(), body);
         answer_ = dir_.filePath(tag + QStringLiteral(".xls"));
         QFile out(answer_);
         QVERIFY(out.open(QIODevice::WriteOnly));

@@ -1,10 +1,11 @@
 // Damaged .xls workbooks through the import: real workbooks written by LibreOffice (kept in
 // data/; two of them encrypted with the format's default password, in the RC4 and the RC4
-// CryptoAPI form) and by xlwt and the test's own BIFF writer (made by make_workbooks.py; with its
-// shared strings continued, and in compound files of several workbook streams), each first
-// read whole, then mutated a few thousand times with a fixed seed (bytes flipped, length
-// and count fields set to their extremes, record splices, damaged compound-file headers,
-// truncations). Every mutant must be read or refused with a reading error; run in the
+// CryptoAPI form, and two with encryption headers no reader follows: one naming AES, one with
+// a key size the form does not allow) and by xlwt and the test's own BIFF writer (made by
+// make_workbooks.py; with its shared strings continued, and in compound files of several workbook
+// streams), each first read whole, then mutated a few thousand times with a fixed seed (bytes
+// flipped, length and count fields set to their extremes, record splices, damaged compound-file
+// headers, truncations). Every mutant must be read or refused with a reading error; run in the
 // sanitizer build, any read outside a buffer ends the test.
 
 #include "graphical/excel_reader.h"
@@ -175,7 +176,8 @@ void TestXlsFuzz::initTestCase() {
     for (const QString& name :
          {QStringLiteral("libreoffice_vle.xls"), QStringLiteral("libreoffice_long_texts.xls"),
           QStringLiteral("libreoffice_structure.xls"),
-          QStringLiteral("cryptoapi_default_password.xls")}) {
+          QStringLiteral("cryptoapi_default_password.xls"), QStringLiteral("cryptoapi_aes.xls"),
+          QStringLiteral("cryptoapi_damaged_key_size.xls")}) {
         seeds_ << Seed{name, read_all(data + name)};
         QVERIFY2(!seeds_.last().bytes.isEmpty(), qPrintable(name));
     }

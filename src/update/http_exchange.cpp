@@ -333,6 +333,29 @@ qsizetype head_end(const QByteArray& b, qsizetype from) {
     return -1;
 }
 
+// The bytes without the blanks around them; the only blanks of a header field (RFC 9110,
+// section 5.6.3) are the space and the horizontal tab, so that a vertical tab, a form feed or
+// a line end stays part of the value and makes it invalid.
+QByteArray without_blanks(const QByteArray& bytes) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && blank(bytes[begin])) {
+        ++begin;
+    }
+    while (end > begin && blank(bytes[end - 1])) {
+        --end;
+    }
+    return bytes.mid(begin, end - begin);
+}
+
+// A header line as a cause may show it: its first 64 bytes, made safe to show.
+QString line_text(const QByteArray& line) {
+    constexpr qsizetype kShown = 64;
+    return shown_text(line.left(kShown)) +
+           (line.size() > kShown ? QStringLiteral("...") : QString());
+}
+
 Head parse_head(const QByteArray& block) {
     QList<QByteArray> lines = block.split('\n');
     for (QByteArray& line : lines) {
@@ -371,14 +394,23 @@ Head parse_head(const QByteArray& block) {
             throw Failure{QStringLiteral("回复格式错误: 状态行后的第一行以空白开头")};
         }
         if (whitespace_led && !head.fields.isEmpty()) {
-            head.fields.last().second += ' ' + line.trimmed(); // a folded line continues
+            head.fields.last().second += ' ' + without_blanks(line); // a folded line continues
             continue;
         }
+        // A field line is a name, a colon and the value (RFC 9112, section 5). A line that is
+        // none is not passed over: a line led by whitespace after it would be taken for a
+        // field of its own by this reader and for a continuation by another.
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            continue;
+        if (colon < 0) {
+            throw Failure{QStringLiteral("回复格式错误: 回复头中有一行没有冒号: ") +
+                          line_text(line)};
         }
-        head.fields.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        const QByteArray name = without_blanks(line.left(colon)).toLower();
+        if (name.isEmpty()) {
+            throw Failure{QStringLiteral("回复格式错误: 回复头中有一行没有字段名: ") +
+                          line_text(line)};
+        }
+        head.fields.append({name, without_blanks(line.mid(colon + 1))});
     }
     return head;
 }
@@ -590,7 +622,7 @@ private:
                 continue;
             }
             for (const QByteArray& item : field.second.split(',')) {
-                if (const QByteArray coding = item.trimmed(); !coding.isEmpty()) {
+                if (const QByteArray coding = without_blanks(item); !coding.isEmpty()) {
                     codings.append(coding);
                 }
             }
@@ -613,7 +645,7 @@ private:
             }
             for (const QByteArray& item : field.second.split(',')) {
                 qint64 value = 0;
-                if (!parse_digits(item.trimmed(), false, value)) {
+                if (!parse_digits(without_blanks(item), false, value)) {
                     throw Failure{QStringLiteral("回复格式错误: Content-Length 无效")};
                 }
                 if (length && *length != value) {

@@ -41,8 +41,10 @@ enum class Redirects {
 // 1 MiB ends the exchange as a failure, and so does a reply whose framing HTTP/1.1 does not
 // allow (a status outside 100-599, a length with a sign or a prefix, Content-Length fields
 // that differ, transfer codings other than "chunked" alone, Transfer-Encoding beside
-// Content-Length or on an HTTP/1.0 reply, a first header line led by whitespace, a 101 reply
-// nothing asked for, a connection reset before a body that ends with the connection).
+// Content-Length or on an HTTP/1.0 reply, a first header line led by whitespace, a header
+// line without a colon or a field name, a 101 reply nothing asked for, a connection reset
+// before a body that ends with the connection). Only spaces and tabs are blanks around a
+// field's value: a length or a coding with another control character beside it is invalid.
 HttpResult http_exchange(const QByteArray& verb, const QUrl& url, int timeout_ms,
                          Redirects redirects);
 

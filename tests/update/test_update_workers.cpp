@@ -583,6 +583,25 @@ private slots:
         QTest::newRow("folded line after a field")
             << raw_route(head_with("X-Note: a\r\n  b") + kOffer) << "found"
             << "";
+        // Every header line is a name, a colon and a value, and only a space or a tab is a
+        // blank around the value; each reply below is one a lax reader takes as the offer.
+        const QByteArray chunks = hex + "\r\n" + kOffer + "\r\n0\r\n\r\n";
+        QTest::newRow("line without a colon, then one led by a blank")
+            << raw_route("HTTP/1.1 200 OK\r\nno-colon-here\r\n Transfer-Encoding: chunked\r\n"
+                         "Content-Type: application/json\r\n\r\n" +
+                         chunks)
+            << "error" << QStringLiteral("回复格式错误: 回复头中有一行没有冒号: no-colon-here");
+        QTest::newRow("line without a field name")
+            << raw_route(head_with(": chunked") + kOffer) << "error"
+            << QStringLiteral("回复格式错误: 回复头中有一行没有字段名: : chunked");
+        QTest::newRow("vertical tab after chunked")
+            << raw_route(head_with("Transfer-Encoding: chunked\v") + chunks) << "error"
+            << QStringLiteral("不支持的传输编码: chunked\uFFFD");
+        QTest::newRow("vertical tab after a length")
+            << raw_route(head_with("Content-Length: " + length + "\v") + kOffer) << "error"
+            << bad_length;
+        QTest::newRow("form feed before a length")
+            << raw_route(head_with("Content-Length:\f" + length) + kOffer) << "error" << bad_length;
         QTest::newRow("101 that nothing asked for")
             << raw_route("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
                          "Connection: Upgrade\r\n\r\n" +

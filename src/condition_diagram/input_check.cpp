@@ -114,7 +114,7 @@ double least_feed_spacing(double n2_flange) {
 // drawn on the axis keeps kDowncomerClearance to each of them.
 double largest_hole(double D) {
     const double weir_from_wall = tray_symbol_lines(1.0)[1][0] / 10; // in diameters
-    // To a tenth of a millimetre, so that D 800 gives 480 and not 480 and a rounding error.
+    // Rounded to 0.1 mm, so that the binary fractions never put D 800's 480 a hair off.
     const double between_downcomers = std::round((2 * weir_from_wall - 1) * D * 10) / 10;
     return between_downcomers - 2 * kDowncomerClearance;
 }

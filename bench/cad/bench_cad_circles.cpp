@@ -5,7 +5,13 @@
 //   bench_cad_circles [RUNS]              runs each RUNS times (default 5, at least 5 for the
 //                                         goal), in turn, prints the medians, the peak memory
 //                                         of each and the ratios
-//   bench_cad_circles --engine-once OUT   one engine run in this process (used by the above)
+//   bench_cad_circles --engine-once OUT [COUNT]
+//                                         one engine run of COUNT circles (at least 1, default
+//                                         100,000) in this process (used by the above)
+//   bench_cad_circles --same-bytes COUNT  writes COUNT circles (at least 1) with the engine
+//                                         and with the peer, compares the two files byte for
+//                                         byte and exits 1 where they differ (a test runs it,
+//                                         so that the peer keeps writing the engine's bytes)
 //
 // Each run is a fresh process, so the peak resident memory belongs to that run alone. The
 // engine's file and the peer's are compared by their SHA-256 hashes, which the bench prints.
@@ -34,7 +40,8 @@ constexpr int kCircles = 100000;
 
 using qv_bench::peak_kib;
 
-int engine_once(const QString& out) {
+// Adds count circles to an empty drawing and saves it as out; prints "seconds peak_kib".
+int engine_once(const QString& out, int count) {
     QTemporaryDir dir;
     const QString empty = dir.filePath(QStringLiteral("empty.dxf"));
     cad::engine::save_dxf(cad::engine::Drawing{}, empty);
@@ -43,7 +50,7 @@ int engine_once(const QString& out) {
     cad::ApplicationPtr app = cad::start_application();
     cad::DocumentPtr doc = app->Documents().Open(empty);
     cad::ModelSpacePtr ms = doc->ModelSpace();
-    for (int i = 0; i < kCircles; ++i) {
+    for (int i = 0; i < count; ++i) {
         ms->AddCircle(cad::point_variant(i % 1000, i / 1000, 0), 0.4);
     }
     doc->SaveAs(out);
@@ -86,6 +93,39 @@ QByteArray sha256(const QString& path) {
     return hash.result().toHex();
 }
 
+// Writes count circles with both writers and compares the files; 0 when they are the same.
+int same_bytes(int count) {
+    QTemporaryDir dir;
+    const QString engine_file = dir.filePath(QStringLiteral("engine.dxf"));
+    const QString peer_file = dir.filePath(QStringLiteral("fprintf.dxf"));
+    double s = 0;
+    long kib = 0;
+    if (!measure(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--engine-once"), engine_file, QString::number(count)}, s, kib) ||
+        !measure(QStringLiteral(QV_FPRINTF_PEER), {peer_file, QString::number(count)}, s, kib)) {
+        return 1;
+    }
+    QFile e(engine_file), p(peer_file);
+    if (!e.open(QIODevice::ReadOnly) || !p.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read the written files\n");
+        return 1;
+    }
+    const QList<QByteArray> el = e.readAll().split('\n'), pl = p.readAll().split('\n');
+    for (qsizetype i = 0; i < std::max(el.size(), pl.size()); ++i) {
+        const QByteArray a = i < el.size() ? el[i] : QByteArray("<end of file>");
+        const QByteArray b = i < pl.size() ? pl[i] : QByteArray("<end of file>");
+        if (a != b) {
+            std::printf("%d circles: the files differ from line %lld: engine \"%s\", fprintf "
+                        "\"%s\"\n",
+                        count, static_cast<long long>(i + 1), a.constData(), b.constData());
+            return 1;
+        }
+    }
+    std::printf("%d circles: the engine and fprintf_circles wrote the same %lld bytes\n", count,
+                static_cast<long long>(e.size()));
+    return 0;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -97,7 +137,11 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 2 && QLatin1String(argv[1]) == QLatin1String("--engine-once")) {
-        return engine_once(QString::fromLocal8Bit(argv[2]));
+        return engine_once(QString::fromLocal8Bit(argv[2]),
+                           argc > 3 ? std::max(1, std::atoi(argv[3])) : kCircles);
+    }
+    if (argc > 2 && QLatin1String(argv[1]) == QLatin1String("--same-bytes")) {
+        return same_bytes(std::max(1, std::atoi(argv[2])));
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;

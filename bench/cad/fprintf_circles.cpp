@@ -3,7 +3,8 @@
 // circles) with stdio: one fprintf per circle, and the drawing's fixed frame (header, tables,
 // blocks, objects) once, group by group. No Qt, no engine code.
 //
-//   fprintf_circles OUTPUT   prints "seconds peak_kib" like the engine's run
+//   fprintf_circles OUTPUT [COUNT]   writes COUNT circles (at least 1, default 100,000); prints
+//                                    "seconds peak_kib" like the engine's run
 
 #include <cmath>
 #include <cstdio>
@@ -199,6 +200,24 @@ void write(const Circle* circles, int n) {
     str(8, "0");
     str(9, "$DIMSTYLE");
     str(2, "Standard");
+    // The active style's sizes, as the engine writes them for a drawing without dimensions:
+    // those of "Standard" below.
+    str(9, "$DIMSCALE");
+    real(40, 1.0);
+    str(9, "$DIMASZ");
+    real(40, 2.5);
+    str(9, "$DIMEXO");
+    real(40, 0.625);
+    str(9, "$DIMEXE");
+    real(40, 1.25);
+    str(9, "$DIMTXT");
+    real(40, 2.5);
+    str(9, "$DIMGAP");
+    real(40, 0.625);
+    str(9, "$DIMLFAC");
+    real(40, 1.0);
+    str(9, "$DIMDEC");
+    integer(70, 0);
     str(9, "$INSUNITS");
     integer(70, 4);
     str(9, "$MEASUREMENT");
@@ -401,17 +420,22 @@ void write(const Circle* circles, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fprintf_circles OUTPUT\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: fprintf_circles OUTPUT [COUNT]\n");
+        return 2;
+    }
+    const int count = argc == 3 ? std::atoi(argv[2]) : kCircles;
+    if (count < 1) {
+        std::fprintf(stderr, "fprintf_circles: COUNT must be at least 1\n");
         return 2;
     }
     timespec t0{}, t1{};
     clock_gettime(CLOCK_MONOTONIC, &t0);
-    Circle* circles = static_cast<Circle*>(std::malloc(sizeof(Circle) * kCircles));
+    Circle* circles = static_cast<Circle*>(std::malloc(sizeof(Circle) * count));
     if (!circles) {
         return 1;
     }
-    for (int i = 0; i < kCircles; ++i) {
+    for (int i = 0; i < count; ++i) {
         circles[i] = Circle{double(i % 1000), double(i / 1000), 0.0, 0.4};
     }
     out = std::fopen(argv[1], "w");
@@ -419,7 +443,7 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    write(circles, kCircles);
+    write(circles, count);
     if (std::fclose(out) != 0) {
         std::perror(argv[1]);
         return 1;

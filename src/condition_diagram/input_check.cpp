@@ -2,12 +2,14 @@
 
 #include "common/numbers.h"
 #include "condition_diagram/drawing/primitives.h"
+#include "condition_diagram/drawing/sheet_frames.h"
 #include "condition_diagram/rules.h"
 #include "condition_diagram/tables.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace condition_diagram {
@@ -98,6 +100,23 @@ double least_bottom_space(double n5_flange) {
     const double pitch =
         std::max(kTextHeight, small_flange(10) / 2 + small_flange(25) / 2 + kFlangeClearance);
     return std::max(4 * pitch, n5_flange + 2 * kFlangeClearance);
+}
+
+// The least feed spacing for N2's flange, which stands halfway down the spacing on the right
+// wall: the flange and the clearance to the tray lines above and below, as N5's flange keeps
+// to the ends of the bottom space.
+double least_feed_spacing(double n2_flange) {
+    return n2_flange + 2 * kFlangeClearance;
+}
+
+// The widest manhole or handhole a column of diameter D takes: the tray symbols put the
+// outlet weirs, and the downcomers below them, 0.3·D either side of the axis, and the circle
+// drawn on the axis keeps kDowncomerClearance to each of them.
+double largest_hole(double D) {
+    const double weir_from_wall = tray_symbol_lines(1.0)[1][0] / 10; // in diameters
+    // Rounded to 0.1 mm, so that the binary fractions never put D 800's 480 a hair off.
+    const double between_downcomers = std::round((2 * weir_from_wall - 1) * D * 10) / 10;
+    return between_downcomers - 2 * kDowncomerClearance;
 }
 
 // Whether the hole list puts a manhole into a manhole spacing: a tray other than the feed
@@ -238,11 +257,14 @@ CheckResult check_inputs(const CheckInput& in) {
     }
     // The drawing puts a manhole or handhole halfway down each of these spaces.
     const double hole_room = in.DR + kManholeClearance;
-    const QString wider = QStringLiteral("须大于人孔/手孔直径DR加%1mm").arg(kManholeClearance);
+    const QString wider = QStringLiteral("须大于人孔/手孔直径DR加%1mm，即大于%2mm")
+                              .arg(kManholeClearance)
+                              .arg(hole_room);
     if (list_ok && lists_manhole_spacing(items, in.NP, in.NF) && in.HR <= hole_room) {
         fail(QStringLiteral("设置人孔/手孔处板间距HR过小，") + wider);
     }
-    if (in.NF >= 2 && in.NF <= in.NP + 1 && in.HF <= hole_room) {
+    const bool feed_spacing = in.NF >= 2 && in.NF <= in.NP + 1;
+    if (feed_spacing && in.HF <= hole_room) {
         fail(QStringLiteral("进料口板间距HF过小，") + wider);
     }
     if (HD && *HD <= hole_room) {
@@ -255,6 +277,12 @@ CheckResult check_inputs(const CheckInput& in) {
     if (H2 && *H2 <= hole_room) {
         fail(QStringLiteral("裙座高度H2过小，") + wider);
     }
+    // Across the column, every circle stands between the downcomers.
+    if (in.DR > largest_hole(in.D)) {
+        fail(QStringLiteral("人孔/手孔直径DR过大，降液管之间容不下，塔直径D为%1mm时DR须不大于%2mm")
+                 .arg(in.D)
+                 .arg(largest_hole(in.D)));
+    }
     // And the nozzles of the top and bottom spaces at their fixed fractions of the space.
     const auto n3_flange = flange_width(qv::to_finite(in.DN[2]));
     if (HD && n3_flange && *HD < least_top_space(*n3_flange)) {
@@ -265,6 +293,11 @@ CheckResult check_inputs(const CheckInput& in) {
     if (HB && n5_flange && *HB < least_bottom_space(*n5_flange)) {
         fail(QStringLiteral("塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于%1mm")
                  .arg(least_bottom_space(*n5_flange)));
+    }
+    const auto n2_flange = flange_width(qv::to_finite(in.DN[1]));
+    if (feed_spacing && n2_flange && in.HF < least_feed_spacing(*n2_flange)) {
+        fail(QStringLiteral("进料口板间距HF过小，容不下接管N2的法兰，须不小于%1mm")
+                 .arg(least_feed_spacing(*n2_flange)));
     }
 
     bool all_default = true;

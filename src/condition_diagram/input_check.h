@@ -8,8 +8,9 @@
 // The condition-diagram tab's input check, from the form's texts and values (no widget): every
 // rule in order, all failures collected and numbered in one report, and the notice on the
 // nozzles' nominal diameters. Among the rules, those of a column the drawing can show: every
-// space that holds a manhole or handhole wider than its diameter by kManholeClearance, and top
-// and bottom spaces that hold their nozzles' flanges and tags.
+// space that holds a manhole or handhole wider than its diameter by kManholeClearance, a column
+// wide enough for the circle between its downcomers, top and bottom spaces that hold their
+// nozzles' flanges and tags, and a feed spacing that holds N2's flange.
 namespace condition_diagram {
 
 // What a space holding a manhole or handhole (the top and bottom spaces, the feed spacing, the
@@ -18,6 +19,10 @@ namespace condition_diagram {
 // half of it clear of the lines above and below (tray lines, tangent lines, the skirt's base).
 // A handhole of up to 250 fits the smallest manhole spacing on the form's list, 300.
 inline constexpr double kManholeClearance = 40;
+
+// What a manhole or handhole keeps, mm, to each of the downcomers either side of it: a DN450
+// manhole in a column of D 800, whose downcomers stand 480 apart, leaves 15 either side.
+inline constexpr double kDowncomerClearance = 10;
 
 // What the input check reads of the form, as the fields hold it.
 struct CheckInput {

@@ -605,7 +605,7 @@ void TestDrawingRun::legible_columns_data() {
         "every", "A2");
     row("smallest spaces, 450 manhole, A1", L{1000, 450, 520, 520, 491, 20, 10, 800, 650, 450},
         "3,10,17", "A1");
-    row("smallest spaces, 450 manhole, A3", L{400, 300, 520, 520, 491, 12, 6, 491, 300, 450},
+    row("smallest spaces, 450 manhole, A3", L{800, 300, 520, 520, 491, 12, 6, 491, 300, 450},
         "auto", "A3");
     row("smallest spaces, 600 manhole, wide", L{3000, 600, 641, 641, 641, 25, 12, 641, 641, 600},
         "auto", "A2");
@@ -620,7 +620,7 @@ void TestDrawingRun::legible_columns_data() {
         "A1");
     row("120 trays, HT 150, handholes on every tray",
         L{700, 150, 520, 520, 800, 120, 60, 400, 300, 200}, "every", "A2");
-    row("2 trays", L{600, 450, 800, 1000, 2000, 2, 2, 600, 500, 450}, "2", "A3");
+    row("2 trays", L{800, 450, 800, 1000, 2000, 2, 2, 600, 500, 450}, "2", "A3");
     row("D 400, A1", L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 100}, "auto", "A1");
     row("D 4200, A1", L{4200, 800, 1500, 2000, 4000, 30, 15, 1000, 900, 600}, "auto", "A1");
     row("D 4200, A3", L{4200, 600, 1200, 1500, 3000, 40, 20, 800, 700, 600}, "auto", "A3");
@@ -648,7 +648,7 @@ void TestDrawingRun::legible_columns_data() {
     row("120 trays, HT 300, HR 491, A2", L{1600, 300, 520, 520, 491, 120, 60, 491, 491, 450},
         "auto", "A2");
     row("100 trays, HT 91, handholes on every tray, A1",
-        L{600, 91, 520, 520, 191, 100, 50, 191, 191, 150}, "every", "A1");
+        L{600, 91, 520, 520, 191, 100, 50, 230, 191, 150}, "every", "A1");
     row("60 trays, the form's defaults, A3", L{1000, 450, 1000, 1500, 3000, 60, 30, 800, 650, 450},
         "auto", "A3");
     row("36 trays, HT 450, A3", L{1400, 450, 1000, 1500, 2000, 36, 18, 800, 600, 500}, "auto",

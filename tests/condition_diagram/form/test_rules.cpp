@@ -49,18 +49,24 @@ QString msg(const QString& rule) {
         {"fitN4", "接管N4的外径必须小于塔直径D"},
         {"sizeN2", "接管N2的外径和壁厚必须大于0"},
         {"sizeN3", "接管N3的外径和壁厚必须大于0"},
-        {"holeHR", "设置人孔/手孔处板间距HR过小，须大于人孔/手孔直径DR加40mm"},
-        {"holeHF", "进料口板间距HF过小，须大于人孔/手孔直径DR加40mm"},
-        {"holeHD", "塔顶空间HD过小，须大于人孔/手孔直径DR加40mm"},
-        {"holeHB", "塔底空间HB过小，须大于人孔/手孔直径DR加40mm"},
-        {"holeH2", "裙座高度H2过小，须大于人孔/手孔直径DR加40mm"},
+        {"holeHR", "设置人孔/手孔处板间距HR过小，须大于人孔/手孔直径DR加40mm，即大于%1mm"},
+        {"holeHF", "进料口板间距HF过小，须大于人孔/手孔直径DR加40mm，即大于%1mm"},
+        {"holeHD", "塔顶空间HD过小，须大于人孔/手孔直径DR加40mm，即大于%1mm"},
+        {"holeHB", "塔底空间HB过小，须大于人孔/手孔直径DR加40mm，即大于%1mm"},
+        {"holeH2", "裙座高度H2过小，须大于人孔/手孔直径DR加40mm，即大于%1mm"},
         {"nozzlesHD", "塔顶空间HD过小，容不下接管T2、N3的法兰及管口号，须不小于%1mm"},
         {"nozzlesHB", "塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于%1mm"},
+        {"nozzleHF", "进料口板间距HF过小，容不下接管N2的法兰，须不小于%1mm"},
+        {"wideDR", "人孔/手孔直径DR过大，降液管之间容不下，塔直径D为%1mm时DR须不大于%2mm"},
     };
-    // "nozzlesHD=520": the message with the least space it names.
+    // "nozzlesHD=520", "wideDR=400/220": the message with the numbers it names, in turn.
     const QStringList parts = rule.split('=');
-    const QString text = m.value(parts[0]);
-    return parts.size() == 2 ? text.arg(parts[1]) : text;
+    QString text = m.value(parts[0]);
+    if (parts.size() == 2) {
+        for (const QString& number : parts[1].split('/'))
+            text = text.arg(number);
+    }
+    return text;
 }
 
 // The default form with the entries that start empty filled in.
@@ -106,6 +112,8 @@ void apply(CheckInput& in, const QVariantMap& changes) {
             in.HR = v.toDouble();
         else if (k == "DR")
             in.DR = v.toDouble();
+        else if (k == "D")
+            in.D = v.toDouble();
         else if (k == "NP")
             in.NP = v.toInt();
         else if (k == "NF")
@@ -146,11 +154,15 @@ private slots:
         QTest::newRow("all entries empty") << all_empty() << fifteen;
         QTest::newRow("HT 90 too small") << QVariantMap{{"HT", "90"}} << QStringList{"16"};
         QTest::newRow("HT 90.5 passes") << QVariantMap{{"HT", "90.5"}} << QStringList{};
-        QTest::newRow("HD HB H2 at 100")
-            << QVariantMap{{"HD", "100"}, {"HB", "100"}, {"H2", "100"}}
-            << QStringList{
-                   "17",           "18", "19", "holeHD", "holeHB", "holeH2", "nozzlesHD=520",
-                   "nozzlesHB=520"};
+        QTest::newRow("HD HB H2 at 100") << QVariantMap{{"HD", "100"}, {"HB", "100"}, {"H2", "100"}}
+                                         << QStringList{"17",
+                                                        "18",
+                                                        "19",
+                                                        "holeHD=490",
+                                                        "holeHB=490",
+                                                        "holeH2=490",
+                                                        "nozzlesHD=520",
+                                                        "nozzlesHB=520"};
         QTest::newRow("HF and HR equal to HT pass")
             << QVariantMap{{"HT", "800"}, {"HR", "800"}} << QStringList{};
         QTest::newRow("HF and HR below HT")
@@ -198,23 +210,25 @@ private slots:
         // a space holding a manhole, and the skirt with its opening, must exceed DR by 40; T2 and
         // N3 at a quarter and half of HD, T1 and L1 at a quarter and half of HB, need their flanges
         // 20 apart and a tag's height (130) between their axes; N5's flange 20 clear of both ends
-        // of HB.
+        // of HB, N2's 20 clear of both tray lines of HF; every circle 10 clear of the downcomers,
+        // which stand 0.6·D apart.
         QTest::newRow("HR 300 with DN450")
-            << QVariantMap{{"HT", "300"}, {"HR", 300}} << QStringList{"holeHR"};
-        QTest::newRow("HR 450 with DN450") << QVariantMap{{"HR", 450}} << QStringList{"holeHR"};
+            << QVariantMap{{"HT", "300"}, {"HR", 300}} << QStringList{"holeHR=490"};
+        QTest::newRow("HR 450 with DN450") << QVariantMap{{"HR", 450}} << QStringList{"holeHR=490"};
         QTest::newRow("HR at DR plus the clearance")
-            << QVariantMap{{"HT", "300"}, {"HR", 490}} << QStringList{"holeHR"};
+            << QVariantMap{{"HT", "300"}, {"HR", 490}} << QStringList{"holeHR=490"};
         QTest::newRow("HR just over DR plus the clearance")
             << QVariantMap{{"HT", "300"}, {"HR", 491}} << QStringList{};
         QTest::newRow("HF 450 with DN450")
-            << QVariantMap{{"HT", "300"}, {"HF", 450}} << QStringList{"holeHF"};
+            << QVariantMap{{"HT", "300"}, {"HF", 450}} << QStringList{"holeHF=490"};
         QTest::newRow("HB 150 with DN450")
-            << QVariantMap{{"HB", "150"}} << QStringList{"holeHB", "nozzlesHB=520"};
+            << QVariantMap{{"HB", "150"}} << QStringList{"holeHB=490", "nozzlesHB=520"};
         QTest::newRow("HD at DR plus the clearance")
-            << QVariantMap{{"HD", "490"}} << QStringList{"holeHD", "nozzlesHD=520"};
-        QTest::newRow("H2 101 with DN450") << QVariantMap{{"H2", "101"}} << QStringList{"holeH2"};
+            << QVariantMap{{"HD", "490"}} << QStringList{"holeHD=490", "nozzlesHD=520"};
+        QTest::newRow("H2 101 with DN450")
+            << QVariantMap{{"H2", "101"}} << QStringList{"holeH2=490"};
         QTest::newRow("H2 at DR plus the clearance")
-            << QVariantMap{{"H2", "490"}} << QStringList{"holeH2"};
+            << QVariantMap{{"H2", "490"}} << QStringList{"holeH2=490"};
         QTest::newRow("H2 just over DR plus the clearance")
             << QVariantMap{{"H2", "491"}} << QStringList{};
         QTest::newRow("H2 141 with a DN100 handhole passes")
@@ -234,6 +248,42 @@ private slots:
             << QVariantMap{{"DN5", "450"}, {"HB", "634"}} << QStringList{"nozzlesHB=635"};
         QTest::newRow("N5 DN450 in HB 635 passes")
             << QVariantMap{{"DN5", "450"}, {"HB", "635"}} << QStringList{};
+        QTest::newRow("D 400 with DN450")
+            << QVariantMap{{"D", 400}} << QStringList{"wideDR=400/220"};
+        QTest::newRow("D 500 with DN450")
+            << QVariantMap{{"D", 500}} << QStringList{"wideDR=500/280"};
+        QTest::newRow("D 700 with DN450")
+            << QVariantMap{{"D", 700}} << QStringList{"wideDR=700/400"};
+        QTest::newRow("D 800 with DN450 passes") << QVariantMap{{"D", 800}} << QStringList{};
+        QTest::newRow("D 800 with DN500")
+            << QVariantMap{{"D", 800}, {"DR", 500}} << QStringList{"wideDR=800/460"};
+        QTest::newRow("D 900 with DN600")
+            << QVariantMap{{"D", 900}, {"DR", 600}} << QStringList{"wideDR=900/520"};
+        QTest::newRow("D 1000 with DN600")
+            << QVariantMap{{"D", 1000}, {"DR", 600}} << QStringList{"wideDR=1000/580"};
+        QTest::newRow("D 1100 with DN600 passes")
+            << QVariantMap{{"D", 1100}, {"DR", 600}} << QStringList{};
+        QTest::newRow("D 400 with a DN250 handhole")
+            << QVariantMap{{"D", 400}, {"DR", 250}} << QStringList{"wideDR=400/220"};
+        QTest::newRow("D 400 with a DN200 handhole passes")
+            << QVariantMap{{"D", 400}, {"DR", 200}} << QStringList{};
+        QTest::newRow("HF 400 with N2 DN350")
+            << QVariantMap{{"HT", "300"}, {"HF", 400}, {"DR", 250}, {"DN2", "350"}}
+            << QStringList{"nozzleHF=530"};
+        QTest::newRow("HF 530 with N2 DN350 passes")
+            << QVariantMap{{"HT", "300"}, {"HF", 530}, {"DN2", "350"}} << QStringList{};
+        QTest::newRow("HF 450 with N2 DN400")
+            << QVariantMap{{"HT", "300"}, {"HF", 450}, {"DR", 250}, {"DN2", "400"}}
+            << QStringList{"nozzleHF=580"};
+        QTest::newRow("HF 450 with DN450 and N2 DN400: both rules")
+            << QVariantMap{{"HT", "300"}, {"HF", 450}, {"DN2", "400"}}
+            << QStringList{"holeHF=490", "nozzleHF=580"};
+        QTest::newRow("HF 600 with N2 DN400 passes")
+            << QVariantMap{{"HF", 600}, {"DN2", "400"}} << QStringList{};
+        QTest::newRow("N2 unchecked without a feed spacing")
+            << QVariantMap{{"NF", 1},     {"RK", "1"}, {"NR", 1},
+                           {"HT", "300"}, {"HF", 400}, {"DN2", "400"}}
+            << QStringList{"23"};
         QTest::newRow("large handhole in the smallest HR passes")
             << QVariantMap{{"DR", 250}, {"HT", "300"}, {"HR", 300}, {"HF", 400}} << QStringList{};
         QTest::newRow("small handholes in small spacings pass")

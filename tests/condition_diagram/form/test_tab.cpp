@@ -287,7 +287,7 @@ private slots:
         QTest::addColumn<QStringList>("spaces"); // HT, HR, HF, HD, HB, H2
         QTest::addColumn<QString>("N3_DN");
         QTest::addColumn<QStringList>("failures");
-        const QString wider = QStringLiteral("须大于人孔/手孔直径DR加40mm");
+        const QString wider = QStringLiteral("须大于人孔/手孔直径DR加40mm，即大于490mm");
         QTest::newRow("HR 450 with DN450")
             << "450" << QStringList{"450", "450", "800", "1000", "1500", "3000"} << "10"
             << QStringList{"设置人孔/手孔处板间距HR过小，" + wider};

@@ -78,7 +78,10 @@ int child_program(long long entered, int port) {
         update::set_settings(s);
     }
     ShownWatcher* watcher = nullptr;
-    const int code = app::run_main([&]() {
+    char name[] = "quenvard";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    const int code = app::run_main(argc, argv, [&]() {
         watcher = new ShownWatcher(entered, now_ns());
         QCoreApplication::instance()->installEventFilter(watcher);
         const bool go_on = port > 0 ? app::check_for_updates() : true;

@@ -202,7 +202,7 @@ bool check_for_updates() {
     }
 }
 
-int run_main(const std::function<bool()>& gate) {
+int run_main(int& argc, char** argv, const std::function<bool()>& gate) {
     try {
         // Without its log the program does not start; a desktop user sees no standard error,
         // so the reason is also shown in a message box once the application object exists.
@@ -213,17 +213,17 @@ int run_main(const std::function<bool()>& gate) {
             log_failure = log_failure_text(e);
             std::fprintf(stderr, "%s\n", e.what());
         }
-        int argc = 0;
-        char* argv[] = {nullptr};
         // The help window's web view shares OpenGL contexts with the rest of the program.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
         // Qt's own texts in Chinese from the first window on; without the catalogue, in English.
         qv::install_qt_translation();
         // Screen readers and desktop tools name the program by this (and so does the display
-        // name, which falls back to it). No display name is set: the platform would append it
-        // to every window title ("Quenvard HELP — Quenvard"), where each window's title is to
-        // stand alone in its title bar.
+        // name, which falls back to it); on X it is also the class half of every window's
+        // WM_CLASS ("quenvard", "Quenvard"), whose instance half is argv[0]'s file name. It is
+        // set before the first window exists, which fixes WM_CLASS. No display name is set: the
+        // platform would append it to every window title ("Quenvard HELP — Quenvard"), where
+        // each window's title is to stand alone in its title bar.
         QApplication::setApplicationName(QStringLiteral("Quenvard"));
         if (!log_failure.isEmpty()) {
             qv::desktop::show_message(nullptr, qv::desktop::MessageKind::Critical,

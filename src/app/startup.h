@@ -25,7 +25,10 @@ bool check_for_updates();
 
 // The program's start-up order and event loop; returns the exit code. When the program log
 // cannot be set up, the reason is shown in a message box and the exit code is 1. The gate is the
-// update check (tests pass their own).
-int run_main(const std::function<bool()>& gate);
+// update check (tests pass their own). argc and argv are the program's own, as main() has them
+// (argv[0] its name): the application object is built from them, so Qt's standard options
+// (-style, -reverse, -name, ...) take effect and every window's WM_CLASS names the program. The
+// program reads no argument of its own. argc must stay valid until run_main returns.
+int run_main(int& argc, char** argv, const std::function<bool()>& gate);
 
 } // namespace app

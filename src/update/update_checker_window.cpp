@@ -156,9 +156,11 @@ void UpdateCheckerWindow::show_update_dialog(const QJsonObject& update_info) {
         UpdateDialog dialog(update_info, this);
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.exec();
-    } catch (const std::exception&) {
-        // A reply the notice cannot show: no notice, no result; the window stays hidden,
-        // which ends the gate's wait and lets start-up go on.
+    } catch (const std::exception& e) {
+        // A reply the notice cannot show (a field it needs is missing): no notice, no result;
+        // the window stays hidden, which ends the gate's wait and lets start-up go on. The
+        // cause, the field the reply lacks, goes to the update log.
+        logger().error(QStringLiteral("无法显示更新提示: ") + QString::fromUtf8(e.what()));
         return;
     }
     update_result =

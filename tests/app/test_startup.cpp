@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -80,9 +81,22 @@ template <typename T> T* find_top_level() {
     return nullptr;
 }
 
+// Runs the start-up as main() does, with the program's name and the given further arguments.
+int start_program(const std::function<bool()>& gate, const QList<QByteArray>& arguments = {}) {
+    QList<QByteArray> words = {QByteArrayLiteral("quenvard")};
+    words += arguments;
+    std::vector<char*> argv;
+    for (QByteArray& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+    return app::run_main(argc, argv.data(), gate);
+}
+
 // Runs the start-up with a gate that first schedules `probe` on the event loop.
 int run_with(bool verdict, std::function<void()> probe) {
-    return app::run_main([verdict, probe]() {
+    return start_program([verdict, probe]() {
         if (probe) {
             QTimer::singleShot(0, probe);
         }
@@ -183,7 +197,7 @@ void log_folder_failure_is_shown() {
             shown << text;
         });
         bool gate_reached = false;
-        const int code = app::run_main([&gate_reached]() {
+        const int code = start_program([&gate_reached]() {
             gate_reached = true;
             return false;
         });
@@ -305,13 +319,29 @@ void hostile_agreement_texts() {
 void gate_stops_before_any_window() {
     WorkFolder wf;
     bool windows_before = true;
-    const int code = app::run_main([&]() {
+    const int code = start_program([&]() {
         windows_before = !QApplication::topLevelWidgets().isEmpty();
         return false;
     });
     EXPECT(code == 0);
     EXPECT(!windows_before);
     EXPECT(QFile::exists("Log/qvmain.log"));
+}
+
+// The application object is built from the program's arguments: Qt's own options work as in
+// any Qt program (-reverse lays the windows out right to left), and another argument, such as
+// a file name, does not stop the start.
+void qt_options_take_effect() {
+    WorkFolder wf;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    const int code = start_program(
+        [&]() {
+            direction = QGuiApplication::layoutDirection();
+            return false;
+        },
+        {"-reverse", "塔板.dxf"});
+    EXPECT(code == 0);
+    EXPECT(direction == Qt::RightToLeft);
 }
 
 // In a copy of the assembled run folder: the program's own data, fonts and icon.
@@ -575,6 +605,7 @@ int main() {
     text_file_cases();
     log_folder_failure_is_shown();
     gate_stops_before_any_window();
+    qt_options_take_effect();
     started_from_another_folder();
     accepted_shows_main_window();
     first_run_accept_writes_marker();

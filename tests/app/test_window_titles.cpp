@@ -3,7 +3,10 @@
 // xcb platform, a user opens the help and the VLE windows, and each window's _NET_WM_NAME,
 // the name a window manager shows, must be its title alone. Qt composes that name from the
 // window title and, when set, the application display name; the offscreen platform shows no
-// name at all, so this test runs on X. Without Xvfb it is skipped (exit code 77).
+// name at all, so this test runs on X. Each window's WM_CLASS must name the program
+// (instance "quenvard", class "Quenvard"): by it a desktop matches the windows to the
+// program's launcher and groups them under its icon. Without Xvfb it is skipped (exit code
+// 77).
 #include "app/first_run_wizard.h"
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -118,7 +121,29 @@ QString shown_title(QWidget* w) {
     return title;
 }
 
-// The window is shown and its title bar reads exactly `title`.
+// The window's WM_CLASS as the window system holds it: instance and class, each ended by a
+// NUL, shown as "instance/class"; "(not set)" when the window has none.
+QString window_class(QWidget* w) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        return QStringLiteral("(not on X)");
+    }
+    xcb_connection_t* c = x11->connection();
+    xcb_flush(c);
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1024), nullptr);
+    QString names = QStringLiteral("(not set)");
+    if (r != nullptr && r->format == 8 && xcb_get_property_value_length(r) > 0) {
+        const QByteArray value(static_cast<const char*>(xcb_get_property_value(r)),
+                               xcb_get_property_value_length(r));
+        names = QString::fromLatin1(value).replace(QLatin1Char('\0'), QLatin1Char('/'));
+    }
+    std::free(r);
+    return names;
+}
+
+// The window is shown, its title bar reads exactly `title` and its WM_CLASS names the program.
 void expect_title(QWidget* w, const char* which, const QString& title) {
     if (w == nullptr || !w->isVisible()) {
         fail(QStringLiteral("%1 not shown").arg(QString::fromUtf8(which)));
@@ -129,6 +154,11 @@ void expect_title(QWidget* w, const char* which, const QString& title) {
     if (shown != title) {
         fail(QStringLiteral("%1: title bar \"%2\", expected \"%3\"")
                  .arg(QString::fromUtf8(which), shown, title));
+    }
+    const QString names = window_class(w);
+    if (names != QLatin1String("quenvard/Quenvard/")) {
+        fail(QStringLiteral("%1: WM_CLASS \"%2\", expected \"quenvard/Quenvard/\"")
+                 .arg(QString::fromUtf8(which), names));
     }
 }
 
@@ -244,7 +274,12 @@ int main() {
     }
     QFile::remove(run.filePath(QStringLiteral("LICENSE/agreement_accepted.txt")));
     QDir::setCurrent(run.path());
-    const int code = app::run_main([]() {
+    // The program as a desktop starts it: argv[0] is its path, whose file name becomes each
+    // window's instance name.
+    QByteArray program = run.filePath(QStringLiteral("quenvard")).toLocal8Bit();
+    char* argv[] = {program.data(), nullptr};
+    int argc = 1;
+    const int code = app::run_main(argc, argv, []() {
         gate_windows();
         QTimer::singleShot(0, program_windows);
         return true;

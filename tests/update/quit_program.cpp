@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     s.website_url = base + QStringLiteral("/");
     s.update_check_url = base + QStringLiteral("/api/check-update");
     update::set_settings(s);
-    return app::run_main([during_probe, close_checker]() {
+    return app::run_main(argc, argv, [during_probe, close_checker]() {
         auto* user = new QTimer(qApp);
         user->setInterval(500);
         QObject::connect(user, &QTimer::timeout, user, [user, during_probe, close_checker]() {

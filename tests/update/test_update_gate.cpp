@@ -171,18 +171,30 @@ private slots:
             << "error" << true << failed_request;
         QTest::newRow("service silent") << ok_site() << silent_route() << ""
                                         << "error" << true << failed_request;
+        // An offer the notice cannot show: no notice, start-up goes on (even when the offer
+        // says forced), and the log names what the reply lacks.
+        auto unshown = [&](const char* cause) {
+            return QStringList{probe_ok, QStringLiteral("ERROR 无法显示更新提示: ") + cause,
+                               done("None")};
+        };
+        QTest::newRow("offer without current_version")
+            << ok_site()
+            << json_route(R"({"success": true, "has_update": true,)"
+                          R"( "latest_version": {"version": "b", "changelog": "c"}})")
+            << ""
+            << "None" << true << unshown("更新信息缺少字段: current_version");
         QTest::newRow("offer without latest_version")
             << ok_site()
             << json_route(R"({"success": true, "has_update": true,)"
                           R"( "current_version": "a"})")
             << ""
-            << "None" << true << QStringList{probe_ok, done("None")};
+            << "None" << true << unshown("更新信息缺少字段: latest_version");
         QTest::newRow("offer without changelog")
             << ok_site()
             << json_route(R"({"success": true, "has_update": true, "current_version": "a",)"
                           R"( "latest_version": {"version": "b", "force_update": true}})")
             << ""
-            << "None" << true << QStringList{probe_ok, done("None")};
+            << "None" << true << unshown("更新信息缺少字段: changelog");
     }
     void outcome() {
         QFETCH(Route, website);

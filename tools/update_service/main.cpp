@@ -6,7 +6,8 @@
 //
 // Options:
 //   --port N        port to listen on (default: the one the build's settings name)
-//   --reply FILE    the JSON reply to send (default: no update offered)
+//   --reply FILE    the JSON reply to send (default: no update offered; README.md gives
+//                   the fields the program reads)
 //
 // It listens on the loopback address only and reads nothing from a request but its first
 // line.

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 
 namespace update {
 
@@ -151,18 +152,18 @@ void UpdateCheckerWindow::show_update_dialog(const QJsonObject& update_info) {
         return;
     }
     stop_update_checker();
-    hide();
+    // The notice is built before the window hides: a reply it cannot show (a field it needs is
+    // missing) is a failed check like any other, its cause logged and shown in this window.
+    std::unique_ptr<UpdateDialog> dialog;
     try {
-        UpdateDialog dialog(update_info, this);
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.exec();
+        dialog = std::make_unique<UpdateDialog>(update_info, this);
     } catch (const std::exception& e) {
-        // A reply the notice cannot show (a field it needs is missing): no notice, no result;
-        // the window stays hidden, which ends the gate's wait and lets start-up go on. The
-        // cause, the field the reply lacks, goes to the update log.
-        logger().error(QStringLiteral("无法显示更新提示: ") + QString::fromUtf8(e.what()));
+        show_error(QString::fromUtf8(e.what()));
         return;
     }
+    hide();
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->exec();
     update_result =
         is_forced_update(update_info) ? QStringLiteral("exit") : QStringLiteral("continue");
     close();

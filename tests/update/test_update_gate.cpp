@@ -171,30 +171,30 @@ private slots:
             << "error" << true << failed_request;
         QTest::newRow("service silent") << ok_site() << silent_route() << ""
                                         << "error" << true << failed_request;
-        // An offer the notice cannot show: no notice, start-up goes on (even when the offer
-        // says forced), and the log names what the reply lacks.
+        // An offer the notice cannot show is a failed check: no notice, start-up goes on (even
+        // when the offer says forced), and the log names what the reply lacks.
         auto unshown = [&](const char* cause) {
-            return QStringList{probe_ok, QStringLiteral("ERROR 无法显示更新提示: ") + cause,
-                               done("None")};
+            return QStringList{probe_ok, QStringLiteral("ERROR 显示错误信息: ") + cause,
+                               done("error")};
         };
         QTest::newRow("offer without current_version")
             << ok_site()
             << json_route(R"({"success": true, "has_update": true,)"
                           R"( "latest_version": {"version": "b", "changelog": "c"}})")
             << ""
-            << "None" << true << unshown("更新信息缺少字段: current_version");
+            << "error" << true << unshown("更新信息缺少字段: current_version");
         QTest::newRow("offer without latest_version")
             << ok_site()
             << json_route(R"({"success": true, "has_update": true,)"
                           R"( "current_version": "a"})")
             << ""
-            << "None" << true << unshown("更新信息缺少字段: latest_version");
+            << "error" << true << unshown("更新信息缺少字段: latest_version");
         QTest::newRow("offer without changelog")
             << ok_site()
             << json_route(R"({"success": true, "has_update": true, "current_version": "a",)"
                           R"( "latest_version": {"version": "b", "force_update": true}})")
             << ""
-            << "None" << true << unshown("更新信息缺少字段: changelog");
+            << "error" << true << unshown("更新信息缺少字段: changelog");
     }
     void outcome() {
         QFETCH(Route, website);
@@ -242,6 +242,12 @@ private slots:
         QTest::newRow("request failure, the server's reason phrase")
             << ok_site() << json_route("{}", 404, "未找到\x1b[31m\x07") << "error"
             << "检查更新失败: HTTP 状态 404 未找到\uFFFD[31m\uFFFD，地址: http://*" << false;
+        QTest::newRow("offer the notice cannot show")
+            << ok_site()
+            << json_route(R"({"success": true, "has_update": true,)"
+                          R"( "latest_version": {"version": "b", "changelog": "c"}})")
+            << "error"
+            << "检查更新失败: 更新信息缺少字段: current_version" << false;
     }
     void window_states() {
         QFETCH(Route, website);
@@ -286,9 +292,9 @@ private slots:
         QVERIFY(status_line->height() >= status_line->heightForWidth(status_line->width()));
         if (result == QLatin1String("error")) {
             const QList<Record> records = update_log_records();
-            QVERIFY(records.size() >= 4);
-            QCOMPARE(records[3].message, QStringLiteral("显示错误信息: ") +
-                                             text.mid(QStringLiteral("检查更新失败: ").size()));
+            QVERIFY(records.size() >= 2);
+            QCOMPARE(records.last().message, QStringLiteral("显示错误信息: ") +
+                                                 text.mid(QStringLiteral("检查更新失败: ").size()));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
         QCOMPARE(*window.update_result, result);

@@ -12,14 +12,14 @@ namespace cad {
 namespace {
 
 // Throws cad::Error when the application cannot be reached or the file is no drawing it reads;
-// false when the desktop could not open it.
-bool open_saved_drawing(const QString& absolute_path) {
+// then tells how handing it to the desktop's program ended.
+qv::desktop::OpenOutcome open_saved_drawing(const QString& absolute_path) {
     const ApplicationPtr app = attach_or_start().app;
     app->SetVisible(true);
     cad_wait(app, 6);
     app->Documents().Open(absolute_path);
     cad_wait(app, 3);
-    return qv::desktop::open_file(absolute_path);
+    return qv::desktop::open_file_and_wait(absolute_path);
 }
 
 } // namespace
@@ -38,9 +38,9 @@ void OpenResultWorker::run() {
     const QString native = QDir::toNativeSeparators(info.absoluteFilePath());
     bool ok = false;
     try {
-        ok = open_saved_drawing(native);
-        if (!ok)
-            no_program_path_ = native;
+        const qv::desktop::OpenOutcome outcome = open_saved_drawing(native);
+        ok = outcome.opened;
+        failure_cause_ = outcome.cause;
     } catch (...) {
         // Whatever stopped the opening, the run reports it: nothing may leave run().
         ok = false;
@@ -63,7 +63,7 @@ void start_open_result(OpenResultWorker* worker, QObject* context, OpenResultHan
     const QPointer<OpenResultWorker> held(worker);
     QObject::connect(worker, &OpenResultWorker::open_drawpic_failed, context,
                      [held, failed = std::move(handlers.failed)]() {
-                         failed(held ? held->no_program_path() : QString());
+                         failed(held ? held->failure_cause() : QString());
                      });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // The program's few contacts with the desktop: the file dialogs, message boxes and handing a
@@ -32,14 +33,31 @@ QString ask_save_path(QWidget* parent, const QString& title, const QString& defa
 // The open dialog: the chosen path, or the empty text for a cancel.
 QString ask_open_path(QWidget* parent, const QString& title, const QString& folder,
                       const QString& filter);
-// Opens a local file with its associated program; false when nothing could open it.
-bool open_file(const QString& path);
-// Opens an address in the default browser; false when that failed.
-bool open_url(const QUrl& url);
+// How handing a file or an address to the desktop's program ended: opened, or not, with the
+// cause in words, naming the file or address.
+struct OpenOutcome {
+    bool opened = false;
+    QString cause;
+};
+using OpenDone = std::function<void(const OpenOutcome&)>;
+
+// The desktop's opener (xdg-open) that still runs this long after it started has handed the file
+// on: it may start the program itself and then run until that program ends.
+inline constexpr int kOpenerMomentMs = 2000;
+
+// Hands a local file to the program the desktop associates with its kind and waits until it is
+// known whether it opened: the opener's end, or kOpenerMomentMs. Blocks; for worker threads.
+OpenOutcome open_file_and_wait(const QString& path);
+// The same for a local file and for an address (in the default browser), without waiting: done
+// runs on context's thread once the outcome is known, and never once context is gone. A
+// replacement opener answers before these return.
+void open_file(const QString& path, QObject* context, OpenDone done);
+void open_url(const QUrl& url, QObject* context, OpenDone done);
 // A modal message box.
 void show_message(QWidget* parent, MessageKind kind, const QString& title, const QString& text);
 
-// Replacements; an empty function restores the real dialog or opener.
+// Replacements; an empty function restores the real dialog or opener. A replaced opener answers
+// true for "opened".
 void set_save_path_asker(SavePathAsker f);
 void set_open_path_asker(OpenPathAsker f);
 void set_file_opener(FileOpener f);

@@ -168,28 +168,44 @@ bool build_docx(const QString& text, QByteArray& package, QString& error) {
     return ok;
 }
 
-QString write_to_docx(const QString& text, const QString& file_path, const QString& success_text) {
+namespace {
+
+// The error text of a write that failed; empty once the whole file is in place.
+QString save_docx(const QString& text, const QString& file_path) {
     QByteArray package;
     QString error;
     if (!build_docx(text, package, error)) {
-        return kDocxErrorPrefix + error;
+        return error;
     }
     QSaveFile file(file_path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return kDocxErrorPrefix + file.errorString();
+        return file.errorString();
     }
     if (file.write(package) != package.size()) {
         const QString e = file.errorString();
         file.cancelWriting();
-        return kDocxErrorPrefix + e;
+        return e;
     }
     if (!file.commit()) {
-        return kDocxErrorPrefix + file.errorString();
+        return file.errorString();
     }
-    if (!desktop::open_file(file_path)) {
-        return success_text + QStringLiteral("\n无法用关联程序打开文件: ") + file_path;
+    return QString();
+}
+
+} // namespace
+
+void write_to_docx(const QString& text, const QString& file_path, const QString& success_text,
+                   QObject* context, std::function<void(const QString& result)> done) {
+    const QString error = save_docx(text, file_path);
+    if (!error.isEmpty()) {
+        done(kDocxErrorPrefix + error);
+        return;
     }
-    return success_text;
+    desktop::open_file(
+        file_path, context, [success_text, done = std::move(done)](const desktop::OpenOutcome& o) {
+            done(o.opened ? success_text
+                          : kDocxErrorPrefix + QStringLiteral("文件已保存，但") + o.cause);
+        });
 }
 
 } // namespace qv

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace qv {
 
@@ -13,9 +16,12 @@ inline const QString kDocxErrorPrefix = QStringLiteral("保存docx文件时出�
 bool build_docx(const QString& text, QByteArray& package, QString& error);
 
 // Writes the report to file_path, replacing an earlier file only once the new one is
-// complete (a failed write leaves it as it was), then opens it with the associated program.
-// Returns success_text; the failure text "保存docx文件时出错: <error>" when the file could not
-// be written; success_text and a second line saying so when only the opening failed.
-QString write_to_docx(const QString& text, const QString& file_path, const QString& success_text);
+// complete (a failed write leaves it as it was), then hands it to the desktop's program. done
+// gets success_text once the file opened; the failure text "保存docx文件时出错: <error>" when the
+// file could not be written, or when it was written but did not open (the error then says it
+// was saved, and why it did not open). done runs on context's thread, at once when the file
+// could not be written, and never once context is gone.
+void write_to_docx(const QString& text, const QString& file_path, const QString& success_text,
+                   QObject* context, std::function<void(const QString& result)> done);
 
 } // namespace qv

@@ -68,12 +68,12 @@ void open_succeeded(QPlainTextEdit* board) {
     note(board, framed(kDone, QStringLiteral("打开成功")), true);
 }
 
-void open_failed(QPlainTextEdit* board, const QString& no_program_path) {
-    const QString cause =
-        no_program_path.isEmpty()
-            ? QStringLiteral("打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制")
-            : QStringLiteral("打开失败:没有可以打开DXF文件的程序 ") + no_program_path;
-    note(board, framed(kFailed, cause), true);
+void open_failed(QPlainTextEdit* board, const QString& cause) {
+    note(board,
+         framed(kFailed,
+                QStringLiteral("打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制")),
+         true);
+    failure_cause(board, cause);
 }
 
 } // namespace qv::draw_road

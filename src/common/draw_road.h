@@ -29,11 +29,11 @@ void run_failed(QPlainTextEdit* board, const QString& cause = QString());
 // "原因：" + cause as the board's next line (nothing for an empty cause).
 void failure_cause(QPlainTextEdit* board, const QString& cause);
 
-// The open-result worker's four reports. A failure names the file when the drawing was
-// read but no program of the desktop opens DXF files (no_program_path not empty).
+// The open-result worker's four reports. A failure's cause, when known (the drawing was read
+// but the desktop's program did not open it), follows on the next line.
 void open_started(QPlainTextEdit* board);
 void open_nofile(QPlainTextEdit* board);
 void open_succeeded(QPlainTextEdit* board);
-void open_failed(QPlainTextEdit* board, const QString& no_program_path = QString());
+void open_failed(QPlainTextEdit* board, const QString& cause = QString());
 
 } // namespace qv::draw_road

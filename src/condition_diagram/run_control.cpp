@@ -141,11 +141,11 @@ void start_opendrawpic(Ui_MainWindow* ui) {
     }
     auto* worker = new OPENDRAWPIC(state.conditiondiagram_path);
     state.opendrawpic = worker;
-    cad::start_open_result(
-        worker, &state,
-        {[ui]() { on_open_drawpic_start(ui); }, [ui]() { on_open_drawpic_open_drawpic_nofile(ui); },
-         [ui]() { on_open_drawpic_sucessed(ui); },
-         [ui](const QString& no_program) { on_open_drawpic_failed(ui, no_program); }});
+    cad::start_open_result(worker, &state,
+                           {[ui]() { on_open_drawpic_start(ui); },
+                            [ui]() { on_open_drawpic_open_drawpic_nofile(ui); },
+                            [ui]() { on_open_drawpic_sucessed(ui); },
+                            [ui](const QString& cause) { on_open_drawpic_failed(ui, cause); }});
 }
 
 void on_open_drawpic_start(Ui_MainWindow* ui) {
@@ -163,8 +163,8 @@ void on_open_drawpic_sucessed(Ui_MainWindow* ui) {
     set_control_ifdisabled(ui, 0);
 }
 
-void on_open_drawpic_failed(Ui_MainWindow* ui, const QString& no_program_path) {
-    qv::draw_road::open_failed(ui->plainTextEdit_messageboard, no_program_path);
+void on_open_drawpic_failed(Ui_MainWindow* ui, const QString& cause) {
+    qv::draw_road::open_failed(ui->plainTextEdit_messageboard, cause);
     set_control_ifdisabled(ui, 0);
 }
 

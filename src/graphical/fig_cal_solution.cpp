@@ -177,8 +177,10 @@ QString FigCalSolution::build_distribution() const {
     return text;
 }
 
-QString FigCalSolution::fig_write_to_docx(const QString& file_path) const {
-    return qv::write_to_docx(distribution, file_path, QStringLiteral("塔板分布成功保存"));
+void FigCalSolution::fig_write_to_docx(const QString& file_path, QObject* context,
+                                       std::function<void(const QString& result)> done) const {
+    qv::write_to_docx(distribution, file_path, QStringLiteral("塔板分布成功保存"), context,
+                      std::move(done));
 }
 
 } // namespace graphical

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
+
+class QObject;
 
 namespace graphical {
 
@@ -54,8 +57,10 @@ public:
     QString summary_line() const;
     // One line per stage point, from stage 1 down to the reboiler, each ending in a line feed.
     QString build_distribution() const;
-    // Writes distribution to a DOCX report; the success or failure text for the board.
-    QString fig_write_to_docx(const QString& file_path) const;
+    // Writes distribution to a DOCX report and opens it; done gets the success or failure text
+    // for the board, on context's thread.
+    void fig_write_to_docx(const QString& file_path, QObject* context,
+                           std::function<void(const QString& result)> done) const;
 
     double xd;
     double xw;

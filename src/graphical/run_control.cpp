@@ -196,7 +196,9 @@ void FigMainWindow::on_savedocx() {
         }
         const QString path = *docx_path;
         docx_path = QString();
-        append(QLatin1Char('\n') + qv::framed(qv::kInfo, calsloution->fig_write_to_docx(path)));
+        calsloution->fig_write_to_docx(path, this, [this](const QString& result) {
+            append(QLatin1Char('\n') + qv::framed(qv::kInfo, result));
+        });
     } catch (const std::exception& e) {
         docx_path = QString();
         logger().error(QStringLiteral("保存docx文件时出错: ") + error_text(e));

@@ -6,6 +6,7 @@
 #include "help/help_window.h"
 
 #include <QTimer>
+#include <QWidget>
 #include <exception>
 
 namespace help {
@@ -55,7 +56,18 @@ bool CustomWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationTyp
             help_window_ ? help_window_->search_result_paths() : no_results);
         switch (decision.action) {
         case NavigationDecision::Action::OpenExternal:
-            qv::desktop::open_url(url);
+            // The browser's answer comes later; an address it did not take is said over the
+            // help window.
+            qv::desktop::open_url(url, this, [this](const qv::desktop::OpenOutcome& outcome) {
+                if (outcome.opened) {
+                    return;
+                }
+                logger().error(QStringLiteral("打开外部链接失败: ") + outcome.cause);
+                auto* view = qobject_cast<QWidget*>(parent());
+                qv::desktop::show_message(view ? view->window() : nullptr,
+                                          qv::desktop::MessageKind::Warning, QStringLiteral("错误"),
+                                          outcome.cause);
+            });
             return false;
         case NavigationDecision::Action::LoadPage: {
             // The load sets a new page into this view: let the engine finish deciding this

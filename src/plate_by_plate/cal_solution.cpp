@@ -223,18 +223,23 @@ StairChartWriter* CalSolution::plot_curve(const QString& file_path, QObject* par
     return new StairChartWriter(render_stair_chart(stair_chart_series(*this)), path, parent);
 }
 
-QString CalSolution::show_chart(const StairChartWriter& writer) {
+void CalSolution::show_chart(const StairChartWriter& writer, QObject* context,
+                             std::function<void(const QString& result)> done) {
     if (!writer.read_back()) {
-        return QStringLiteral("打开图片时出错: 无法读回保存的图片 ") + writer.path();
+        done(QStringLiteral("打开图片时出错: 无法读回保存的图片 ") + writer.path());
+        return;
     }
-    if (!qv::desktop::open_file(writer.path())) {
-        return QStringLiteral("打开图片时出错: 没有可以打开图片的程序 ") + writer.path();
-    }
-    return QStringLiteral("打开成功");
+    qv::desktop::open_file(writer.path(), context,
+                           [done = std::move(done)](const qv::desktop::OpenOutcome& o) {
+                               done(o.opened ? QStringLiteral("打开成功")
+                                             : QStringLiteral("打开图片时出错: ") + o.cause);
+                           });
 }
 
-QString CalSolution::write_to_docx(const QString& file_path) const {
-    return qv::write_to_docx(cal_text, file_path, QStringLiteral("计算过程成功保存"));
+void CalSolution::write_to_docx(const QString& file_path, QObject* context,
+                                std::function<void(const QString& result)> done) const {
+    qv::write_to_docx(cal_text, file_path, QStringLiteral("计算过程成功保存"), context,
+                      std::move(done));
 }
 
 QString summary_line(const CalSolution& solution, int total) {

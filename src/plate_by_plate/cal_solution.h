@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -34,11 +35,14 @@ public:
     // not yet started, that writes it to file_path (made absolute) as PNG off the UI thread.
     // Throws std::runtime_error when the chart cannot be drawn.
     StairChartWriter* plot_curve(const QString& file_path, QObject* parent) const;
-    // Once a writer has written its picture: hands it to the image viewer and returns
-    // "打开成功", or "打开图片时出错: …" when it cannot be read back or shown. UI thread.
-    static QString show_chart(const StairChartWriter& writer);
-    // Writes cal_text as a DOCX report and opens it; returns the writer's result text.
-    QString write_to_docx(const QString& file_path) const;
+    // Once a writer has written its picture: hands it to the image viewer; done gets "打开成功"
+    // once the viewer has it, or "打开图片时出错: …" when it cannot be read back or shown. done
+    // runs on context's thread (UI thread), never once context is gone.
+    static void show_chart(const StairChartWriter& writer, QObject* context,
+                           std::function<void(const QString& result)> done);
+    // Writes cal_text as a DOCX report and opens it; done gets the writer's result text.
+    void write_to_docx(const QString& file_path, QObject* context,
+                       std::function<void(const QString& result)> done) const;
     double cal_y_from_distill_eq(double current_x) const;
     double cal_y_from_strip_eq(double current_x) const;
     double cal_x_from_phase_equilibrium_curve(double current_y) const;

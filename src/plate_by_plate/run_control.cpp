@@ -104,9 +104,12 @@ void caltnMainWindow::on_savedocx() {
                    qv::framed(qv::kInfo, QStringLiteral("无计算结果可以保存")));
             return;
         }
-        const QString result = calsloution->write_to_docx(*docx_path);
+        const QString path = *docx_path;
         docx_path.reset();
-        append(qv::time_stamp() + QLatin1Char('\n') + qv::framed(qv::kInfo, result));
+        // The board gets the result once the desktop's program has the report, or has not.
+        calsloution->write_to_docx(path, this, [this](const QString& result) {
+            append(qv::time_stamp() + QLatin1Char('\n') + qv::framed(qv::kInfo, result));
+        });
     } catch (const std::exception& e) {
         docx_path.reset();
         append(qv::time_stamp() + QLatin1Char('\n') +
@@ -158,10 +161,12 @@ void caltnMainWindow::on_chart_written(StairChartWriter* writer, const QString& 
                                                QStringLiteral("）: ") + writer->error()));
             return;
         }
-        const QString result = CalSolution::show_chart(*writer);
-        append(qv::time_stamp() + QLatin1Char('\n') +
-               qv::framed(qv::kDone, QStringLiteral("绘制完成")));
-        append(QLatin1Char('\n') + qv::framed(qv::kInfo, result));
+        // Both lines follow once the image viewer has the picture, or has not.
+        CalSolution::show_chart(*writer, this, [this](const QString& result) {
+            append(qv::time_stamp() + QLatin1Char('\n') +
+                   qv::framed(qv::kDone, QStringLiteral("绘制完成")));
+            append(QLatin1Char('\n') + qv::framed(qv::kInfo, result));
+        });
     } catch (const std::exception& e) {
         append(qv::time_stamp() + QLatin1Char('\n') +
                qv::framed(qv::kFailed, QStringLiteral("绘制阶梯图时出错: ") + error_text(e)));

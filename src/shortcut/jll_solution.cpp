@@ -224,8 +224,10 @@ void JllSololution::create_cal_text() {
     cal_text = lines.join(QLatin1Char('\n'));
 }
 
-QString JllSololution::write_to_docx(const QString& file_path) const {
-    return qv::write_to_docx(cal_text, file_path, QStringLiteral("计算过程成功保存"));
+void JllSololution::write_to_docx(const QString& file_path, QObject* context,
+                                  std::function<void(const QString& result)> done) const {
+    qv::write_to_docx(cal_text, file_path, QStringLiteral("计算过程成功保存"), context,
+                      std::move(done));
 }
 
 } // namespace shortcut

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
+
+class QObject;
 
 namespace shortcut {
 
@@ -42,8 +45,10 @@ public:
     // Rebuilds cal_text from the fields; only after a successful cal_jll.
     void create_cal_text();
 
-    // Writes cal_text to a DOCX report at file_path; returns the result text for the board.
-    QString write_to_docx(const QString& file_path) const;
+    // Writes cal_text to a DOCX report at file_path and opens it; done gets the result text for
+    // the board, on context's thread.
+    void write_to_docx(const QString& file_path, QObject* context,
+                       std::function<void(const QString& result)> done) const;
 
     // Inputs.
     double xf = 0, xd = 0, xw = 0, q = 0, rvsrmin = 0, alpha = 0;

@@ -84,9 +84,12 @@ void IntegratedMainWindow::on_savedocx() {
     }
     QPlainTextEdit* board = ui->idc_plainTextEdit_display;
     if (!jllsol.cal_text.isEmpty()) {
-        const QString mes = jllsol.write_to_docx(docx_path);
+        const QString path = docx_path;
         docx_path.clear();
-        board->appendPlainText(qv::time_stamp() + QLatin1Char('\n') + qv::framed(qv::kInfo, mes));
+        jllsol.write_to_docx(path, this, [board](const QString& mes) {
+            board->appendPlainText(qv::time_stamp() + QLatin1Char('\n') +
+                                   qv::framed(qv::kInfo, mes));
+        });
     } else {
         board->appendPlainText(qv::time_stamp() + QLatin1Char('\n') +
                                qv::framed(qv::kInfo, QStringLiteral("无计算结果可以保存")));

@@ -174,12 +174,11 @@ void tb_start_opendrawpic(Ui_MainWindow* ui) {
     }
     auto* worker = new tbOPENDRAWPIC(state.taban_path);
     state.opendrawpic = worker;
-    cad::start_open_result(
-        worker, &state,
-        {[ui]() { tb_on_open_drawpic_start(ui); },
-         [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); },
-         [ui]() { tb_on_open_drawpic_sucessed(ui); },
-         [ui](const QString& no_program) { tb_on_open_drawpic_failed(ui, no_program); }});
+    cad::start_open_result(worker, &state,
+                           {[ui]() { tb_on_open_drawpic_start(ui); },
+                            [ui]() { tb_on_open_drawpic_open_drawpic_nofile(ui); },
+                            [ui]() { tb_on_open_drawpic_sucessed(ui); },
+                            [ui](const QString& cause) { tb_on_open_drawpic_failed(ui, cause); }});
 }
 
 void tb_on_open_drawpic_start(Ui_MainWindow* ui) {
@@ -197,8 +196,8 @@ void tb_on_open_drawpic_sucessed(Ui_MainWindow* ui) {
     tb_set_control_ifdisabled(ui, 0);
 }
 
-void tb_on_open_drawpic_failed(Ui_MainWindow* ui, const QString& no_program_path) {
-    qv::draw_road::open_failed(ui->tb_plainTextEdit_messageboard, no_program_path);
+void tb_on_open_drawpic_failed(Ui_MainWindow* ui, const QString& cause) {
+    qv::draw_road::open_failed(ui->tb_plainTextEdit_messageboard, cause);
     tb_set_control_ifdisabled(ui, 0);
 }
 

@@ -40,8 +40,8 @@ void tb_start_opendrawpic(Ui_MainWindow* ui);
 void tb_on_open_drawpic_start(Ui_MainWindow* ui);
 void tb_on_open_drawpic_open_drawpic_nofile(Ui_MainWindow* ui);
 void tb_on_open_drawpic_sucessed(Ui_MainWindow* ui);
-// no_program_path: the saved file when no program of the desktop opens DXF files (the
-// board then names it), else empty.
-void tb_on_open_drawpic_failed(Ui_MainWindow* ui, const QString& no_program_path = QString());
+// cause: why the desktop's program did not open the drawing that was read (the board gives it
+// on the next line), else empty.
+void tb_on_open_drawpic_failed(Ui_MainWindow* ui, const QString& cause = QString());
 
 } // namespace tray_layout

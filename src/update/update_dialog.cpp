@@ -168,26 +168,37 @@ void UpdateDialog::on_confirm() {
 }
 
 void UpdateDialog::on_website() {
-    bool failed = false;
-    QString error;
-    try {
-        // Only a raised error counts as a failure; the opener's answer is not examined.
-        qv::desktop::open_url(QUrl(settings().website_url));
-    } catch (const std::exception& e) {
-        failed = true;
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        failed = true;
-        error = QStringLiteral("未知错误");
-    }
-    if (failed) {
+    const auto failed = [this](const QString& error, bool say_so) {
         logger().error(QStringLiteral("打开官网失败: ") + error);
-        qv::desktop::show_message(this, qv::desktop::MessageKind::Warning, QStringLiteral("错误"),
-                                  QStringLiteral("无法打开官网: ") + error);
-        return;
+        if (say_so) {
+            qv::desktop::show_message(this, qv::desktop::MessageKind::Warning,
+                                      QStringLiteral("错误"),
+                                      QStringLiteral("无法打开官网: ") + error);
+        }
+    };
+    try {
+        // The browser's answer comes later; until then the button waits for it.
+        website_btn->setEnabled(false);
+        qv::desktop::open_url(QUrl(settings().website_url), this,
+                              [this, failed](const qv::desktop::OpenOutcome& outcome) {
+                                  website_btn->setEnabled(true);
+                                  // A notice left meanwhile keeps the way it was left by.
+                                  if (!outcome.opened) {
+                                      failed(outcome.cause, !result_action);
+                                      return;
+                                  }
+                                  if (!result_action) {
+                                      result_action = QStringLiteral("website");
+                                      accept();
+                                  }
+                              });
+    } catch (const std::exception& e) {
+        website_btn->setEnabled(true);
+        failed(QString::fromUtf8(e.what()), true);
+    } catch (...) {
+        website_btn->setEnabled(true);
+        failed(QStringLiteral("未知错误"), true);
     }
-    result_action = QStringLiteral("website");
-    accept();
 }
 
 void UpdateDialog::closeEvent(QCloseEvent* event) {

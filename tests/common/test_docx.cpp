@@ -10,6 +10,15 @@
 #include <QTest>
 
 namespace {
+// The writer's result; the replaced opener answers at once, so the result is there on return.
+QString write(const QString& text, const QString& path, const QString& success_text) {
+    QObject context;
+    QString result = QStringLiteral("(no result)");
+    qv::write_to_docx(text, path, success_text, &context,
+                      [&result](const QString& r) { result = r; });
+    return result;
+}
+
 QJsonObject read_back(const QString& path) {
     QProcess p;
     p.start("/usr/bin/python3", {QV_SOURCE_DIR "/tests/common/read_docx.py", path});
@@ -41,7 +50,7 @@ private slots:
     void one_paragraph_one_run() {
         const QString path = dir_.filePath(QStringLiteral("报告.docx"));
         const QString text = QStringLiteral("第一行\n第二行\tx=0.5\n第三行 <&>");
-        QCOMPARE(qv::write_to_docx(text, path, QStringLiteral("计算过程成功保存")),
+        QCOMPARE(write(text, path, QStringLiteral("计算过程成功保存")),
                  QStringLiteral("计算过程成功保存"));
         QCOMPARE(opened_, QStringList{path});
         const QJsonObject doc = read_back(path);
@@ -57,8 +66,8 @@ private slots:
 
     void replaces_existing_file() {
         const QString path = dir_.filePath("again.docx");
-        qv::write_to_docx("first", path, "ok");
-        QCOMPARE(qv::write_to_docx("second", path, "ok"), QString("ok"));
+        write("first", path, "ok");
+        QCOMPARE(write("second", path, "ok"), QString("ok"));
         QCOMPARE(read_back(path).value("text").toString(), QString("second"));
     }
 
@@ -69,10 +78,10 @@ private slots:
         old.write("old content");
         old.close();
         // A text XML cannot carry fails before anything is written.
-        const QString r1 = qv::write_to_docx(QString("bad") + QChar(0x1), path, "ok");
+        const QString r1 = write(QString("bad") + QChar(0x1), path, "ok");
         QVERIFY(r1.startsWith(qv::kDocxErrorPrefix));
         // A folder that does not exist.
-        const QString r2 = qv::write_to_docx("x", dir_.filePath("missing/x.docx"), "ok");
+        const QString r2 = write("x", dir_.filePath("missing/x.docx"), "ok");
         QVERIFY(r2.startsWith(qv::kDocxErrorPrefix));
         QVERIFY(!QFile::exists(dir_.filePath("missing/x.docx")));
         QVERIFY(opened_.isEmpty());
@@ -83,9 +92,9 @@ private slots:
     void saved_but_not_opened() {
         opener_result_ = false;
         const QString path = dir_.filePath("noopen.docx");
-        const QString r = qv::write_to_docx("text", path, QStringLiteral("计算过程成功保存"));
-        QVERIFY(r.startsWith(QStringLiteral("计算过程成功保存\n")));
-        QVERIFY(r.contains(path));
+        const QString r = write("text", path, QStringLiteral("计算过程成功保存"));
+        QCOMPARE(r, qv::kDocxErrorPrefix + QStringLiteral("文件已保存，但无法打开 ") + path +
+                        QStringLiteral("：没有可以打开这类文件的程序"));
         QVERIFY(QFile::exists(path));
     }
 };

@@ -2,6 +2,7 @@
 // the first page, the tree, links inside pages, the search with its result page and script
 // bridge, back and forward, scrolling, and the error pages.
 
+#include "../fake_opener.h"
 #include "common/desktop.h"
 #include "help/help_log.h"
 #include "help/help_window.h"
@@ -89,6 +90,7 @@ private slots:
     void link_in_page_opens_help_page();
     void link_within_page_scrolls_there();
     void web_link_goes_to_browser_only_when_clicked();
+    void web_link_the_desktop_cannot_open();
     void search_shows_escaped_results_that_open_pages();
     void unknown_result_number_goes_nowhere();
     void back_and_forward();
@@ -237,6 +239,35 @@ void TestHelpWindow::web_link_goes_to_browser_only_when_clicked() {
     QTRY_VERIFY_WITH_TIMEOUT(body_text(*w_).contains("AUTO"), 10000);
     QTest::qWait(300);
     QCOMPARE(opened_, QList<QUrl>{QUrl("https://example.com/x")});
+}
+
+void TestHelpWindow::web_link_the_desktop_cannot_open() {
+    FakeOpener opener(3);
+    QStringList messages;
+    qv::desktop::set_url_opener({});
+    qv::desktop::set_message_shower([this, &messages](QWidget* parent,
+                                                      qv::desktop::MessageKind kind,
+                                                      const QString& title, const QString& text) {
+        QCOMPARE(kind, qv::desktop::MessageKind::Warning);
+        QCOMPARE(parent, w_.get());
+        messages << title + QLatin1Char('|') + text;
+    });
+    auto restore = qScopeGuard([this] {
+        qv::desktop::set_message_shower({});
+        qv::desktop::set_url_opener([this](const QUrl& url) {
+            opened_.append(url);
+            return true;
+        });
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(page_shown(*w_), QStringLiteral("welcome"), 10000);
+    js(*w_, "document.getElementById('ext').click()");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        messages,
+        QStringList{QStringLiteral("错误|无法打开 https://example.com/x：没有为这类地址设置打开程序"
+                                   "（xdg-open退出码3）")},
+        20000);
+    QCOMPARE(opener.handed(), QStringList{QStringLiteral("https://example.com/x")});
+    QCOMPARE(page_shown(*w_), QStringLiteral("welcome"));
 }
 
 void TestHelpWindow::search_shows_escaped_results_that_open_pages() {

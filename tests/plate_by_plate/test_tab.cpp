@@ -1,5 +1,6 @@
 // The plate-by-plate tab driven as a user drives it: fill the form, click, answer the save
 // dialog through its seam, read the board and the files written.
+#include "../fake_opener.h"
 #include "common/desktop.h"
 #include "plate_by_plate/caltn_main_window.h"
 #include "plate_by_plate/stair_chart.h"
@@ -56,8 +57,11 @@ private slots:
     void chart_cannot_be_shown();
     void closing_while_chart_is_written();
     void report_written();
+    void opened_by_the_desktop_data();
+    void opened_by_the_desktop();
 
 private:
+    void replace_opener();
     void fill(caltnMainWindow& w, const QStringList& fields);
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // The chart is written by a worker: wait until it has reported and is gone.
@@ -86,6 +90,10 @@ void TestTab::initTestCase() {
             asked_ << title + QLatin1Char('|') + name + QLatin1Char('|') + filter;
             return answers_.isEmpty() ? QString() : answers_.takeFirst();
         });
+    replace_opener();
+}
+
+void TestTab::replace_opener() {
     qv::desktop::set_file_opener([this](const QString& path) {
         opened_ << path;
         return open_ok_;
@@ -432,6 +440,54 @@ void TestTab::report_written() {
     // The board shows the same step text below its summary.
     QVERIFY(before.endsWith(text));
     QVERIFY(text.startsWith(QStringLiteral("\n第1块板")));
+}
+
+void TestTab::opened_by_the_desktop_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QString>("tail"); // after "选择完成"; "%1" stands for the file's path
+    const QString chart = QStringLiteral("\n<stamp>\n......✅绘制完成......\n\n......ℹ️");
+    const QString report = QStringLiteral("\n<stamp>\n......ℹ️");
+    const QString no_program =
+        QStringLiteral("无法打开 %1：没有为这类文件设置打开程序（xdg-open退出码3）");
+    QTest::newRow("chart, no program for pictures")
+        << "pushButton_savecurve"
+        << "阶梯图.png" << 3
+        << chart + QStringLiteral("打开图片时出错: ") + no_program + QStringLiteral("......");
+    QTest::newRow("chart opened") << "pushButton_savecurve"
+                                  << "阶梯图.png" << 0 << chart + QStringLiteral("打开成功......");
+    QTest::newRow("report, no program for docx")
+        << "pushButton_savedocx"
+        << "逐板计算过程.docx" << 3
+        << report + QStringLiteral("保存docx文件时出错: 文件已保存，但") + no_program +
+               QStringLiteral("......");
+    QTest::newRow("report opened")
+        << "pushButton_savedocx"
+        << "逐板计算过程.docx" << 0 << report + QStringLiteral("计算过程成功保存......");
+}
+
+void TestTab::opened_by_the_desktop() {
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(int, exit_code);
+    QFETCH(QString, tail);
+    FakeOpener opener(exit_code);
+    qv::desktop::set_file_opener({});
+    auto restore = qScopeGuard([this] { replace_opener(); });
+    caltnMainWindow w;
+    fill(w, kWorked);
+    click(w.ui->pushButton_cal);
+    const QString before = masked(w);
+    const QString path = dir_.filePath(name);
+    answers_ << path;
+    click(w.ui->centralwidget->findChild<QPushButton*>(button));
+    tail.replace(QStringLiteral("%1"), QDir::toNativeSeparators(path));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        masked(w), before + QStringLiteral("\n\n......ℹ️选择完成......") + tail, 30000);
+    QCOMPARE(opener.handed(), QStringList{QDir::toNativeSeparators(path)});
+    QVERIFY(QFile::exists(path));
+    QVERIFY(buttons_enabled(w));
 }
 
 QTEST_MAIN(TestTab)

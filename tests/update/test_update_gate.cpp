@@ -1,6 +1,7 @@
 // The update gate as start-up runs it: the checker window, the update notice and the entry,
 // against a loopback server per case; the outcome decides whether the program goes on.
 
+#include "../fake_opener.h"
 #include "case_dir.h"
 #include "common/desktop.h"
 #include "fake_server.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 using update::UpdateCheckerWindow;
@@ -658,10 +660,28 @@ private slots:
         QCOMPARE(opened_.size(), action == QLatin1String("website") ? 1 : 0);
     }
 
+    void website_that_cannot_be_opened_data() {
+        QTest::addColumn<int>("exit_code"); // -1: the open request raises an error
+        QTest::addColumn<QString>("error");
+        QTest::newRow("error raised") << -1 << QStringLiteral("没有浏览器");
+        // The desktop's opener, here a stand-in, ends as it does with no browser set.
+        QTest::newRow("no program for the address")
+            << 3
+            << QStringLiteral("无法打开 %1：没有为这类地址设置打开程序（xdg-open退出码3）")
+                   .arg(QUrl(update::settings().website_url).toDisplayString());
+    }
     void website_that_cannot_be_opened() {
+        QFETCH(int, exit_code);
+        QFETCH(QString, error);
         CaseDir dir;
-        qv::desktop::set_url_opener(
-            [](const QUrl&) -> bool { throw std::runtime_error("没有浏览器"); });
+        std::optional<FakeOpener> opener;
+        if (exit_code < 0) {
+            qv::desktop::set_url_opener(
+                [](const QUrl&) -> bool { throw std::runtime_error("没有浏览器"); });
+        } else {
+            opener.emplace(exit_code);
+            qv::desktop::set_url_opener({});
+        }
         QStringList messages;
         qv::desktop::set_message_shower([&messages](QWidget*, qv::desktop::MessageKind kind,
                                                     const QString& title, const QString& text) {
@@ -671,13 +691,16 @@ private slots:
         UpdateDialog dialog(QJsonDocument::fromJson(offer(R"("force_update": true)")).object());
         dialog.show();
         auto* website = dialog.findChild<QPushButton*>(QStringLiteral("website_btn"));
-        website->click();
-        website->click();
+        for (int click = 1; click <= 2; ++click) {
+            QTRY_VERIFY(website->isEnabled());
+            website->click();
+            QTRY_COMPARE_WITH_TIMEOUT(messages.size(), click, 20000);
+        }
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.result_action);
-        QCOMPARE(messages, QStringList(2, QStringLiteral("错误|无法打开官网: 没有浏览器")));
+        QCOMPARE(messages, QStringList(2, QStringLiteral("错误|无法打开官网: ") + error));
         QCOMPARE(update_log_lines(),
-                 QStringList(2, QStringLiteral("ERROR 打开官网失败: 没有浏览器")));
+                 QStringList(2, QStringLiteral("ERROR 打开官网失败: ") + error));
         dialog.close();
         QCOMPARE(dialog.result_action.value_or(QString()), QStringLiteral("confirm"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));

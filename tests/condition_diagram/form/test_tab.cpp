@@ -433,9 +433,12 @@ private slots:
         auto restore = qScopeGuard([this] { opened_files_.install(); });
         state_of(ui_).conditiondiagram_path = path;
         ui_->pushButton_opendrawpic->click();
-        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("打开失败")), 10000);
-        QCOMPARE(lines().last(), QStringLiteral("......❌打开失败:没有可以打开DXF文件的程序 ") +
-                                     QDir::toNativeSeparators(path) + QStringLiteral("......"));
+        QTRY_VERIFY_WITH_TIMEOUT(lines().last().startsWith(QStringLiteral("原因：")), 10000);
+        QCOMPARE(lines().mid(lines().size() - 2),
+                 (QStringList{QStringLiteral("......❌打开失败:可能有其他操作或文件不存在，请稍后或"
+                                             "重启应用后再次绘制......"),
+                              QStringLiteral("原因：无法打开 ") + QDir::toNativeSeparators(path) +
+                                  QStringLiteral("：没有可以打开这类文件的程序")}));
         QTRY_VERIFY(unlocked());
     }
 

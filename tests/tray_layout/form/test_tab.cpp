@@ -1,5 +1,6 @@
 // Tab 1 driven as the engineer drives it: the start-up state, the pattern pictures, the help
 // labels, the check button, the draw button with its save dialog, and the open-result button.
+#include "../../fake_opener.h"
 #include "../../tab_harness.h"
 #include "../../working_folder.h"
 #include "common/desktop.h"
@@ -513,23 +514,41 @@ private slots:
         QTRY_VERIFY(unlocked());
     }
 
-    void open_result_with_no_program_for_dxf() {
-        // A drawing that reads back, on a desktop where nothing opens DXF files.
+    void open_result_by_the_desktop_data() {
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QStringList>("end");
+        const QString failed = QStringLiteral(
+            "......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
+        // "%1" stands for the drawing's path.
+        QTest::newRow("no program for DXF files")
+            << 3
+            << QStringList{failed, QStringLiteral("原因：无法打开 %1：没有为这类文件设置打开程序"
+                                                  "（xdg-open退出码3）")};
+        QTest::newRow("opened") << 0 << QStringList{QStringLiteral("......✅打开成功......")};
+    }
+    void open_result_by_the_desktop() {
+        // A drawing that reads back, handed to the desktop's opener.
+        QFETCH(int, exit_code);
+        QFETCH(QStringList, end);
         QDir().mkpath(QStringLiteral("out"));
         const QString path = QDir::current().absoluteFilePath(QStringLiteral("out/saved.dxf"));
         QFile::remove(path);
         QVERIFY(QFile::copy(QStringLiteral("kevra/c-tb.dxf"), path));
-        qv::desktop::set_file_opener([](const QString&) { return false; });
+        FakeOpener opener(exit_code);
+        qv::desktop::set_file_opener({});
         auto restore = qScopeGuard([this] { opened_files_.install(); });
         state_of(ui_).taban_path = path;
+        ui_->tb_plainTextEdit_messageboard->clear();
         ui_->tb_pushButton_opendrawpic->click();
-        QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("打开失败")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(unlocked() && lines().size() > 3, 20000);
         const QStringList l = lines();
-        QCOMPARE(l.size(), 4);
+        QCOMPARE(l.size(), 3 + end.size());
         QVERIFY(stamp(l.at(2)));
-        QCOMPARE(l.at(3), QStringLiteral("......❌打开失败:没有可以打开DXF文件的程序 ") +
-                              QDir::toNativeSeparators(path) + QStringLiteral("......"));
-        QTRY_VERIFY(unlocked());
+        for (QString& line : end) {
+            line.replace(QStringLiteral("%1"), QDir::toNativeSeparators(path));
+        }
+        QCOMPARE(l.mid(3), end);
+        QCOMPARE(opener.handed(), QStringList{QDir::toNativeSeparators(path)});
     }
 
     void failed_drawing_keeps_the_hole_count() {

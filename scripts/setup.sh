@@ -12,7 +12,7 @@ PACKAGES=(
     libqt6opengl6-dev libgl-dev qt6-translations-l10n
     libdxflib-dev libquazip1-qt6-dev libqcustomplot-dev
     python3-ezdxf python3-docx python3-openpyxl python3-xlwt poppler-utils
-    xvfb fonts-noto-color-emoji clang-format iproute2
+    xvfb fonts-noto-color-emoji clang-format iproute2 xdg-utils
 )
 
 missing=()

@@ -100,10 +100,10 @@ void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed
 
 // The scale chosen by the column's height is kept when the drawn column fits the frame: the
 // davit above the top head, the nozzles and the dimension chain beside the shell can make it
-// too tall or too wide for the sheet. Otherwise the next smaller standard scales are tried,
-// then the larger ones, nearest first (a short skirt's text beside the chain can
-// widen the column at the small scales), and when none fits the smallest is taken. At each
-// scale the frame may move off its own insertion point to clear the tables.
+// too tall or too wide for the sheet. At each scale the frame may move off its own insertion
+// point to clear the tables. Otherwise the next smaller standard scales are tried, then the
+// larger ones, nearest first (a short skirt's text beside the chain can widen the column at
+// the small scales), and when none fits the smallest is taken.
 void settle_scale(const ConditionDiagramInput& in, RunQuantities& q) {
     const auto frame = frame_layout(in.sheet_size);
     if (!frame)

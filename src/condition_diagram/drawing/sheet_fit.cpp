@@ -39,10 +39,11 @@ std::optional<cad::Point> frame_place(const cad::Sketch& column, int SCfactor,
                                       const FrameLayout& frame, const cad::Point& preferred) {
     if (column_fits(column, SCfactor, frame, preferred))
         return preferred;
-    // The frame moves by (s, t) from the preferred point. The border bounds s and t from both
-    // sides. The tables fill the border's lower right corner, so an entity inside the border
-    // is clear of them when it stands left of their edge (s at least its a) or above their top
-    // (t at most its d). A hair of slack keeps the rounding of the sums on the safe side.
+    // The frame moves by (s, t) from the preferred point, right and up for positive values
+    // (the column then stands further left and lower in it). The border bounds s and t from
+    // both sides. The tables fill the border's lower right corner, so an entity inside the
+    // border is clear of them when it stands left of their edge (s at least its a) or above
+    // their top (t at most its d). A hair of slack keeps the rounding on the safe side.
     constexpr double slack = 1e-6;
     constexpr double inf = std::numeric_limits<double>::infinity();
     double s_lo = -inf, s_hi = inf, t_lo = -inf, t_hi = inf;
@@ -64,8 +65,8 @@ std::optional<cad::Point> frame_place(const cad::Sketch& column, int SCfactor,
     if (clear.empty() || !(s_lo <= s_hi) || !(t_lo <= t_hi))
         return std::nullopt;
     std::sort(clear.begin(), clear.end(), [](const Clear& l, const Clear& r) { return l.a < r.a; });
-    // highest[k]: how far the frame may move up at most while the entities from k on, in the
-    // order of their a, still stand beside the tables' edge only by being above them.
+    // highest[k]: the largest t at which the entities from k on (in the order of their a) all
+    // stand above the tables and the border holds the column.
     std::vector<double> highest(clear.size() + 1, t_hi);
     for (std::size_t k = clear.size(); k-- > 0;)
         highest[k] = std::min(highest[k + 1], clear[k].d);

@@ -62,8 +62,7 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
         cad::refuse_template_folder(output_path);
         const RunQuantities q = run_quantities(input);
         const cad::Sketch column = draw_column(input, q);
-        const cad::Point frame_at = frame_insertion_point(
-            input.sheet_size, q.SCfactor, q.H_Cylinder, input.Ha, input.H1, q.H_TOTAL);
+        const cad::Point frame_at = q.frame_at;
         if (!std::isfinite(frame_at.x) || !std::isfinite(frame_at.y))
             throw cad::DrawingError(QStringLiteral("图框的插入点超出数值范围，不是有限数"));
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -99,24 +100,37 @@ void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed
 
 // The scale chosen by the column's height is kept when the drawn column fits the frame: the
 // davit above the top head, the nozzles and the dimension chain beside the shell can make it
-// too tall or too wide for the sheet. Otherwise the next smaller standard scales are tried,
-// and when none fits the smallest is taken.
+// too tall or too wide for the sheet. At each scale the frame may move off its own insertion
+// point to clear the tables. Otherwise the next smaller standard scales are tried, then the
+// larger ones, nearest first (a short skirt's text beside the chain can widen the column at
+// the small scales), and when none fits the smallest is taken.
 void settle_scale(const ConditionDiagramInput& in, RunQuantities& q) {
     const auto frame = frame_layout(in.sheet_size);
     if (!frame)
         throw cad::DrawingError(QStringLiteral("图幅“%1”没有图框").arg(in.sheet_size));
     const int chosen = q.SCfactor;
+    std::vector<int> order;
     for (int sc : kScales) {
-        if (sc < chosen)
-            continue;
+        if (sc >= chosen)
+            order.push_back(sc);
+    }
+    for (auto it = std::rbegin(kScales); it != std::rend(kScales); ++it) {
+        if (*it < chosen)
+            order.push_back(*it);
+    }
+    for (int sc : order) {
         q.SCfactor = sc;
-        const cad::Point at =
+        const cad::Point own =
             frame_insertion_point(in.sheet_size, sc, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
-        if (column_fits(draw_column(in, q), sc, *frame, at)) {
+        if (const auto at = frame_place(draw_column(in, q), sc, *frame, own)) {
+            q.frame_at = *at;
             q.fits_sheet = true;
             return;
         }
     }
+    q.SCfactor = kScales[std::size(kScales) - 1];
+    q.frame_at =
+        frame_insertion_point(in.sheet_size, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
     q.fits_sheet = false;
 }
 

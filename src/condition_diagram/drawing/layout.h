@@ -14,17 +14,20 @@ struct RunQuantities {
     double H_Cylinder = 0;  // shell height between the tangent lines
     double H_TOTAL = 0;     // top of the top head down to the skirt base
     int SCfactor = 0;       // the drawing is drawn at 1:SCfactor
-    bool fits_sheet = true; // false: the column overruns the frame even at the smallest scale
+    bool fits_sheet = true; // false: the column overruns the frame at every scale
+    cad::Point frame_at;    // where the frame goes in the scaled drawing, paper mm
 };
 
 // Shell height: (NP − 1 − SR)·HT + HF + HR·(SR − 1) + HD + HW, summed left to right.
 double shell_height(const ConditionDiagramInput& in);
 
-// R, H_Cylinder, H_TOTAL and the scale: the one choose_scfactor gives when the drawn column
-// fits its sheet's frame at it, else the first smaller standard scale at which it fits, else
-// 1:200 with fits_sheet false. Throws cad::DrawingError for a value that is not finite (in the
-// input or derived from it), for a sheet size without a scale and for anything that makes
-// drawing the column fail.
+// R, H_Cylinder, H_TOTAL, the scale and the frame's place: the scale choose_scfactor gives
+// when the drawn column fits its sheet's frame at it, else the first smaller standard scale
+// at which it fits, else the nearest larger one at which it fits, else 1:200 with fits_sheet
+// false. At each scale the frame stands at the sheet's own insertion point
+// (frame_insertion_point) where the column fits there, else where frame_place moves it to.
+// Throws cad::DrawingError for a value that is not finite (in the input or derived from it),
+// for a sheet size without a scale and for anything that makes drawing the column fail.
 RunQuantities run_quantities(const ConditionDiagramInput& in);
 
 // The whole number a manhole-list entry names: blanks around it, an optional sign and

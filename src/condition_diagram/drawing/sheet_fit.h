@@ -3,6 +3,7 @@
 #include "cad/sketch.h"
 #include "condition_diagram/drawing/sheet_frames.h"
 
+#include <optional>
 #include <vector>
 
 namespace condition_diagram {
@@ -12,6 +13,13 @@ namespace condition_diagram {
 // mm).
 bool column_fits(const cad::Sketch& column, int SCfactor, const FrameLayout& frame,
                  const cad::Point& frame_at);
+
+// Where the frame goes for the column at 1:SCfactor (paper mm): at `preferred`, the sheet's
+// own insertion point, where the column fits there; else moved by the least distance at which
+// every entity lies inside the border and at least kTablesClearance from the tables and notes
+// (beside them, left of their edge, or above them); nothing where no place fits.
+std::optional<cad::Point> frame_place(const cad::Sketch& column, int SCfactor,
+                                      const FrameLayout& frame, const cad::Point& preferred);
 
 // Keeps the texts of the drawing apart as a draughtsman would, for the scale 1:SCfactor the
 // drawing will be shrunk to. First the labels, raised to kLabelMinPaperHeight on paper where

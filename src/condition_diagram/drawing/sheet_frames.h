@@ -75,6 +75,7 @@ struct FrameLayout {
 // axis and 225/n mm above the column's middle at 1:n. Each sheet is placed so that the
 // column, with the davit standing above it on the left and the dimension chain on its
 // right, sits between the border's left edge and the tables, and vertically in the middle.
+// Where the column does not fit there, the run moves the frame (frame_place).
 inline std::optional<FrameLayout> frame_layout(const QString& sheet) {
     struct Sheet {
         double x0, y0, width, height, margin, table_scale;

@@ -127,8 +127,7 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
 
     const auto count = static_cast<qlonglong>(draw_column(in, q).size());
-    const cad::Point at =
-        frame_insertion_point(in.sheet_size, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+    const cad::Point at = q.frame_at;
     const QJsonObject s =
         checker.check({QFileInfo("layout.dxf").absoluteFilePath(),
                        QStringLiteral(QV_RUN_DIR "/") + kTemplate, frame_block_name(in.sheet_size),
@@ -185,6 +184,50 @@ CheckResult check_column(const ConditionDiagramInput& in) {
     return check_inputs(check);
 }
 
+// The column of the form's values D HT HD HB H2 NP NF HF HR DR, with its man- and handholes
+// ("auto" as the form places them, "every" on every tray from 2 on, else the list), the standard
+// head and the davit the form picks for D, on the sheet.
+ConditionDiagramInput column_input(const QVariantList& column, const QString& holes,
+                                   const QString& sheet) {
+    const auto c = [&column](int i) { return column[i].toDouble(); };
+    const int NP = column[5].toInt();
+    const int NF = column[6].toInt();
+    QStringList list;
+    if (holes == "auto") {
+        for (int n : cal_rk_num_fbu(NP, NF))
+            list << QString::number(n);
+    } else if (holes == "every") {
+        for (int n = 2; n <= NP; ++n)
+            list << QString::number(n);
+    } else {
+        list = holes.split(',');
+    }
+
+    auto in = fixtures::default_input();
+    in.D = c(0);
+    in.HT = c(1);
+    in.HD = c(2);
+    in.HW = c(3);
+    in.Ha = c(4);
+    in.NP = NP;
+    in.N_FEED = NF;
+    in.HF = c(7);
+    in.HR = c(8);
+    in.R_RENKONG = c(9) / 2;
+    in.N_RENKONG = list;
+    in.SR = static_cast<int>(list.size());
+    const auto [h1, H1] = standard_head(static_cast<int>(in.D));
+    in.h1 = h1;
+    in.H1 = H1;
+    const auto [W, S] = auto_davit_choice(static_cast<int>(in.D));
+    const auto davit = find_davit(W, S);
+    in.checkBox_IF_noDZ_isChecked = !davit;
+    if (davit)
+        in.david_size = *davit;
+    in.sheet_size = sheet;
+    return in;
+}
+
 } // namespace
 
 class TestDrawingRun : public QObject {
@@ -204,6 +247,8 @@ private slots:
     void sheet_layout();
     void legible_columns_data();
     void legible_columns();
+    void no_warning_below_a_fitting_skirt_data();
+    void no_warning_below_a_fitting_skirt();
 
 private:
     std::unique_ptr<qv_test::WorkingFolder> dir_;
@@ -384,7 +429,11 @@ void TestDrawingRun::full_run() {
     const QJsonArray frame = s["frame_extents"].toArray();
     QCOMPARE(ext.size(), 4);
     QCOMPARE(frame.size(), 4);
-    const cad::Point at = frame_insertion_point(sheet, q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
+    // The form's default column fits with the frame at the sheet's own insertion point.
+    const cad::Point at = q.frame_at;
+    const cad::Point own = frame_insertion_point(sheet, q.SCfactor, Hc, Ha, H1, q.H_TOTAL);
+    QCOMPARE(at.x, own.x);
+    QCOMPARE(at.y, own.y);
     const double tol = 0.01;
     QVERIFY(ext[0].toDouble() >= frame[0].toDouble() + at.x - tol);
     QVERIFY(ext[1].toDouble() >= frame[1].toDouble() + at.y - tol);
@@ -521,9 +570,9 @@ void TestDrawingRun::sheet_layout_data() {
         {"5 A1", 50},  {"5 A2", 20},  {"5 A3", 30},  {"20 A1", 30},  {"20 A2", 40},
         {"20 A3", 50}, {"60 A1", 60}, {"60 A2", 80}, {"60 A3", 150},
     };
-    // The widest column of 5 trays does not fit beside the tables at 1:20 on A2, nor at 1:30
-    // or 1:40 on A3: it is drawn at the first smaller scale that fits.
-    const QMap<QString, int> narrowed{{"5 3000 A2", 30}, {"5 3000 A3", 50}};
+    // The widest column of 5 trays does not fit its sheet at 1:20 on A2, nor at 1:30 on A3,
+    // wherever the frame stands: it is drawn at the first smaller scale that fits.
+    const QMap<QString, int> narrowed{{"5 3000 A2", 30}, {"5 3000 A3", 40}};
     const QStringList manhole{QStringLiteral("DN450"), QStringLiteral("人孔")};
     for (const char* sheet : {"A1", "A2", "A3"}) {
         QTest::addRow("the form's default column, %s", sheet)
@@ -683,6 +732,45 @@ void TestDrawingRun::legible_columns_data() {
     row("120 trays, A3", L{1000, 450, 1000, 1500, 3000, 120, 60, 800, 650, 450}, "auto", "A3");
     row("HT 100, 150 handholes, A3", L{1000, 100, 1000, 1500, 3000, 40, 20, 400, 300, 150}, "auto",
         "A3");
+    // A skirt too short on paper for its text: the chain's texts take a lane beside it, and the
+    // overall height beyond that lane stands where the frame's own place puts the notes.
+    row("75 trays, HT 130, skirt 250, A3", L{1500, 130, 520, 520, 250, 75, 37, 450, 300, 200},
+        "auto", "A3");
+}
+
+// The same columns at growing skirt heights, as the board reports them: once a skirt height
+// fits the sheet, every lower one fits it too (a low skirt's text beside the chain must not
+// push a shorter column off a sheet a taller one fits).
+void TestDrawingRun::no_warning_below_a_fitting_skirt_data() {
+    QTest::addColumn<QVariantList>("column"); // D HT HD HB H2 NP NF HF HR DR; H2 varies
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("tallest_warned");
+    using L = QVariantList;
+    for (const char* sheet : {"A1", "A2", "A3"}) {
+        QTest::addRow("75 trays, HT 130, %s", sheet)
+            << L{1500, 130, 520, 520, 0, 75, 37, 450, 300, 200} << QString::fromLatin1(sheet)
+            << false;
+    }
+    QTest::newRow("the defaults with 120 trays, A3")
+        << L{1000, 450, 1000, 1500, 0, 120, 60, 800, 650, 450} << QStringLiteral("A3") << true;
+}
+
+void TestDrawingRun::no_warning_below_a_fitting_skirt() {
+    QFETCH(QVariantList, column);
+    QFETCH(QString, sheet);
+    QList<double> warned, fitted;
+    for (double H2 = 150; H2 < 21000; H2 *= 1.25) {
+        column[4] = std::round(H2);
+        const ConditionDiagramInput in = column_input(column, "auto", sheet);
+        (sheet_overrun_text(in).isEmpty() ? fitted : warned) << in.Ha;
+    }
+    QVERIFY(!fitted.isEmpty());
+    QTEST(!warned.isEmpty(), "tallest_warned");
+    if (!warned.isEmpty())
+        QVERIFY2(warned.first() > fitted.last(),
+                 qPrintable(QStringLiteral("warned at H2 %1, fits at H2 %2")
+                                .arg(warned.first())
+                                .arg(fitted.last())));
 }
 
 // Each column drawn and read back as in sheet_layout, after the form's own check accepted it.
@@ -690,49 +778,15 @@ void TestDrawingRun::legible_columns() {
     QFETCH(QVariantList, column);
     QFETCH(QString, holes);
     QFETCH(QString, sheet);
-    const auto c = [&column](int i) { return column[i].toDouble(); };
-    const int NP = column[5].toInt();
-    const int NF = column[6].toInt();
-    QStringList list;
-    if (holes == "auto") {
-        for (int n : cal_rk_num_fbu(NP, NF))
-            list << QString::number(n);
-    } else if (holes == "every") {
-        for (int n = 2; n <= NP; ++n)
-            list << QString::number(n);
-    } else {
-        list = holes.split(',');
-    }
-
-    auto in = fixtures::default_input();
-    in.D = c(0);
-    in.HT = c(1);
-    in.HD = c(2);
-    in.HW = c(3);
-    in.Ha = c(4);
-    in.NP = NP;
-    in.N_FEED = NF;
-    in.HF = c(7);
-    in.HR = c(8);
-    in.R_RENKONG = c(9) / 2;
-    in.N_RENKONG = list;
-    in.SR = static_cast<int>(list.size());
+    const ConditionDiagramInput in = column_input(column, holes, sheet);
     const CheckResult verdict = check_column(in);
     QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
-    const auto [h1, H1] = standard_head(static_cast<int>(in.D));
-    in.h1 = h1;
-    in.H1 = H1;
-    const auto [W, S] = auto_davit_choice(static_cast<int>(in.D));
-    const auto davit = find_davit(W, S);
-    in.checkBox_IF_noDZ_isChecked = !davit;
-    if (davit)
-        in.david_size = *davit;
-    in.sheet_size = sheet;
 
     const RunQuantities q = run_quantities(in);
     QVERIFY2(q.fits_sheet, qPrintable(QStringLiteral("1:%1").arg(q.SCfactor)));
-    const QStringList row{QStringLiteral("DN%1").arg(c(9)),
-                          c(9) < 400 ? QStringLiteral("手孔") : QStringLiteral("人孔")};
+    const double DR = column[9].toDouble();
+    const QStringList row{QStringLiteral("DN%1").arg(DR),
+                          DR < 400 ? QStringLiteral("手孔") : QStringLiteral("人孔")};
     check_saved_layout(*checker_, in, q, row);
 }
 

@@ -120,6 +120,8 @@ private slots:
     void title_block_texts_data();
     void title_block_texts();
     void frame_points();
+    void frame_moves_least_data();
+    void frame_moves_least();
 
     void davit_kinds_and_layers();
     void davit_points_data();
@@ -783,6 +785,48 @@ void TestGeometry::frame_points() {
     QVERIFY(near(a2, -104, (-11800.0 / 30 - 3000.0 / 30) - (290 - 15075.0 / 30 / 2)));
     const cad::Point a3 = frame_insertion_point("A3", 40, 11800, 3000, 275, 15075);
     QVERIFY(near(a3, -73, (-11800.0 / 40 - 3000.0 / 40) - (205 - 15075.0 / 40 / 2)));
+}
+
+// A3's frame at its own point (0, 0) and 1:1: the border runs from (15, 23) to (282, 433), the
+// tables and notes fill its lower right corner up to (156, 172.4), 5 mm kept clear of them.
+void TestGeometry::frame_moves_least_data() {
+    QTest::addColumn<QVariantList>("boxes"); // x1 y1 x2 y2 of each outline
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    using L = QVariantList;
+    QTest::newRow("fits where it stands") << L{50, 30, 100, 400} << true << 0.0 << 0.0;
+    // The lower part of a column on the one outline beside the tables, the top beside the notes'
+    // corner over them: each outline stands clear, not their joint box.
+    QTest::newRow("beside and above the tables")
+        << L{50, 30, 140, 300, 50, 350, 250, 400} << true << 0.0 << 0.0;
+    QTest::newRow("9 mm over the tables' edge: the frame moves right")
+        << L{50, 100, 160, 400} << true << 9.0 << 0.0;
+    QTest::newRow("too wide beside the tables: the frame moves down")
+        << L{20, 150, 250, 400} << true << 0.0 << -27.4;
+    QTest::newRow("too tall to stand above, too wide to stand beside")
+        << L{50, 30, 160, 300, 20, 350, 250, 420} << false << 0.0 << 0.0;
+    QTest::newRow("wider than the border") << L{0, 200, 300, 300} << false << 0.0 << 0.0;
+}
+
+void TestGeometry::frame_moves_least() {
+    QFETCH(QVariantList, boxes);
+    cad::Sketch s;
+    for (int i = 0; i + 3 < boxes.size(); i += 4) {
+        const double x1 = boxes[i].toDouble(), y1 = boxes[i + 1].toDouble();
+        const double x2 = boxes[i + 2].toDouble(), y2 = boxes[i + 3].toDouble();
+        s.polyline({{x1, y1, 0}, {x2, y1, 0}, {x2, y2, 0}, {x1, y2, 0}, {x1, y1, 0}});
+    }
+    s.regen(true); // a step has no box
+    const FrameLayout frame = *frame_layout("A3");
+    const std::optional<cad::Point> at = frame_place(s, 1, frame, {0, 0, 0});
+    QTEST(at.has_value(), "fits");
+    if (!at)
+        return;
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QVERIFY2(near(*at, x, y, 1e-4), qPrintable(QStringLiteral("%1, %2").arg(at->x).arg(at->y)));
+    QVERIFY(column_fits(s, 1, frame, *at));
 }
 
 void TestGeometry::davit_kinds_and_layers() {

@@ -13,6 +13,7 @@ PACKAGES=(
     libdxflib-dev libquazip1-qt6-dev libqcustomplot-dev
     python3-ezdxf python3-docx python3-openpyxl python3-xlwt poppler-utils
     xvfb fonts-noto-color-emoji clang-format iproute2
+    librecad
 )
 
 missing=()

@@ -88,11 +88,13 @@ std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
     return out;
 }
 
-// A dimension's line on paper: its ends, its box, and whether it is part of a chain, a row
-// of dimension lines in one vertical line (the spacings beside the shell).
+// A dimension's line on paper: its ends, its ends as drawn (past the extension lines on the
+// run-on lines where the arrowheads stand outside), its box, and whether it is part of a
+// chain, a row of dimension lines in one vertical line (the spacings beside the shell).
 struct DimLine {
     cad::SketchEntity* owner;
     V a, b;
+    V drawn_a, drawn_b;
     Box box;
     bool vertical;
     bool chain;
@@ -109,7 +111,14 @@ std::vector<DimLine> dimension_lines(cad::Sketch& ms, int SCfactor) {
         Boxer b;
         b.add(e1 * k);
         b.add(e2 * k);
-        lines.push_back({&e, e1 * k, e2 * k, b.box(), std::fabs(u.x) < 1e-9, false});
+        // The run-on lines the CAD engine draws past the ends of a line too short for both
+        // arrowheads inside (Geometry::add_dimension).
+        const V a = e1 * k, c = e2 * k;
+        const double length = std::hypot(c.x - a.x, c.y - a.y);
+        const V d = length > 0 ? (c - a) * (1 / length) : u;
+        const double run_on = length >= 2 * kDimArrowSize ? 0 : 2 * kDimArrowSize;
+        lines.push_back(
+            {&e, a, c, a - d * run_on, c + d * run_on, b.box(), std::fabs(u.x) < 1e-9, false});
     }
     for (DimLine& l : lines) {
         if (!l.vertical)
@@ -130,29 +139,41 @@ double point_segment(V p, V a, V b) {
     return std::hypot(q.x, q.y);
 }
 
-// Whether two dimension lines lie on one straight line over a common stretch, which the
-// reader takes for one line (the skirt's over the bottom head's).
-bool same_line(const DimLine& x, const DimLine& y) {
+// Whether two dimension lines lie on one straight line.
+bool collinear(const DimLine& x, const DimLine& y) {
     const V d = x.b - x.a;
     const double l = std::hypot(d.x, d.y);
     if (l < 1e-9)
         return false;
-    const V u = d * (1 / l);
-    const V n{-u.y, u.x};
-    if (std::fabs(dot(y.a - x.a, n)) > 1e-6 || std::fabs(dot(y.b - x.a, n)) > 1e-6)
+    const V n{-d.y / l, d.x / l};
+    return std::fabs(dot(y.a - x.a, n)) <= 1e-6 && std::fabs(dot(y.b - x.a, n)) <= 1e-6;
+}
+
+// Whether two dimension lines lie on one straight line over a common stretch, which the
+// reader takes for one line (the skirt's over the bottom head's).
+bool same_line(const DimLine& x, const DimLine& y) {
+    if (!collinear(x, y))
         return false;
+    const V d = x.b - x.a;
+    const double l = std::hypot(d.x, d.y);
+    const V u = d * (1 / l);
     const double t1 = dot(y.a - x.a, u), t2 = dot(y.b - x.a, u);
     return std::min(t1, t2) < l - 1e-9 && std::max(t1, t2) > 1e-9;
 }
 
 // Whether the middle m of a dimension's text is nearer its own line than any other
-// dimension's, so that it reads as its own dimension's.
-bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines) {
+// dimension's, so that it reads as its own dimension's. With drawn, another line counts as
+// drawn, with the run-on lines past its ends where its arrowheads stand outside, which read
+// as part of it; one on the same straight line as the text's own (the chain's) always only
+// between its extension lines, the text reading as its own span's by its level.
+bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines, bool drawn) {
     const double d = point_segment(m, own.a, own.b);
     for (const DimLine& l : lines) {
         if (l.owner == own.owner || same_line(own, l))
             continue;
-        if (point_segment(m, l.a, l.b) <= d + 1e-9)
+        const double other = drawn && !collinear(own, l) ? point_segment(m, l.drawn_a, l.drawn_b)
+                                                         : point_segment(m, l.a, l.b);
+        if (other <= d + 1e-9)
             return false;
     }
     return true;
@@ -160,10 +181,10 @@ bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines) {
 
 // The places that keep the text nearer its own line than any other.
 std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, const DimLine& own,
-                                        const std::vector<DimLine>& lines) {
+                                        const std::vector<DimLine>& lines, bool drawn = false) {
     std::vector<DimText> out;
     for (const DimText& t : places) {
-        if (nearest_own(t.middle, own, lines))
+        if (nearest_own(t.middle, own, lines, drawn))
             out.push_back(t);
     }
     return out;
@@ -228,6 +249,44 @@ std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine
         }
     }
     return nearest_own_places(out, own, lines);
+}
+
+// The places of a davit dimension's text (the davit's reach and height, the drawing's rotated
+// dimensions): beside its own line, on the style's side and then on the far side, each from
+// the middle of the line outwards in small steps while the text stays over the line; then the
+// places any other text has. The small steps find the room beside the height's line between
+// the texts and lines that stand level with its middle (a manhole diameter's run-on line
+// beside the top manhole), where a text past the line's upper end would stand over the
+// reach's line instead.
+std::vector<DimText> davit_text_places(const cad::SketchEntity& e, const DimLine& own,
+                                       int SCfactor) {
+    const DimText given = dim_text_at(e, SCfactor, 0);
+    const V r = given.along;
+    const V up{-r.y, r.x};
+    const double w = given.width;
+    const double s1 = std::min(dot(own.a, r), dot(own.b, r));
+    const double s2 = std::max(dot(own.a, r), dot(own.b, r));
+    const double lift = kDimTextGap + kDimTextHeight / 2;
+    const V on_line = given.middle - up * lift;
+    const double s0 = dot(on_line, r);
+    const double step = 0.5;
+    std::vector<double> along;
+    if (s0 - w / 2 >= s1 && s0 + w / 2 <= s2)
+        along.push_back(0);
+    for (int j = 1; s0 - j * step - w / 2 >= s1 || s0 + j * step + w / 2 <= s2; ++j) {
+        for (double d : {j * step, -j * step}) {
+            if (s0 + d - w / 2 >= s1 && s0 + d + w / 2 <= s2)
+                along.push_back(d);
+        }
+    }
+    std::vector<DimText> out;
+    for (double a : {lift, -lift}) {
+        for (double d : along)
+            out.push_back({on_line + up * a + r * d, r, w});
+    }
+    const std::vector<DimText> rest = dim_text_places(e, SCfactor);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
 }
 
 // A manhole circle on paper.
@@ -403,8 +462,10 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
             places = chain_text_places(e, own, lines, SCfactor, beyond_lines(line));
         else if (circle)
             places = nearest_own_places(diameter_text_places(e, *circle, SCfactor), own, lines);
+        else if (e.kind == cad::SketchKind::DimRotated)
+            places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
         else
-            places = nearest_own_places(dim_text_places(e, SCfactor), own, lines);
+            places = nearest_own_places(dim_text_places(e, SCfactor), own, lines, true);
         const std::size_t i = first_clear(own, places, 0, places.size());
         // A manhole with no room for its diameter text beside its circle goes without: another
         // one of its size shows it, or the nozzle table's manhole row gives it.

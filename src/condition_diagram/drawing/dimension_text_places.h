@@ -14,10 +14,12 @@ namespace condition_diagram {
 // side, then further out; one that runs past its span's extension lines only beyond their
 // ends, right of the chain. A manhole's diameter text stays within kDiameterReach of its
 // circle, at the nearest clear place around it; a manhole with no room for it goes without
-// (another of its size shows it, or the nozzle table's manhole row gives it). Any other text
-// moves along its line off the foot, to the far side of the line, beyond an end of the line,
-// further out on the far side, else to the nearest clear place around it. A text with no clear
-// place of its own stays where the style puts it, on its own line.
+// (another of its size shows it, or the nozzle table's manhole row gives it). The davit's
+// texts stand beside their own lines wherever there is room over them, else as any other text.
+// Any other text moves along its line off the foot, to the far side of the line, beyond an end
+// of the line, further out on the far side, else to the nearest clear place around it, nearer
+// its own line than any other's run-on lines too. A text with no clear place of its own stays
+// where the style puts it, on its own line.
 void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed);
 
 // How far a manhole's diameter text may stand from its circle, paper mm.

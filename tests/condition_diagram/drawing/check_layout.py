@@ -27,8 +27,10 @@ outlines) and the notes block qvd. Prints JSON:
                  whose middle lies as near another dimension's line as its own; a skirt line
                  over the bottom head's counts as the same line
   texts_off_line dimension texts whose middle lies as near another dimension's line as its
-                 own (the davit's and the diameters' too); a skirt line over the bottom
-                 head's counts as the same line
+                 own (the davit's and the diameters' too), each line as drawn, its run-on
+                 lines past outside arrowheads too; a skirt line over the bottom head's counts
+                 as the same line
+  davit_texts    the davit's height text not beside its own line (its middle past an end)
   diameter_texts manhole and handhole diameter texts more than DIAMETER_REACH from their
                  circle, and circle sizes of which no circle has its diameter dimensioned
                  unless the nozzle table's manhole row gives the size
@@ -612,22 +614,43 @@ def chain_texts(doc, msp):
     return out
 
 
+def drawn_line(doc, e):
+    """The two ends of a dimension's line as it is drawn: the line between its extension
+    lines and the run-on lines past them where the arrowheads stand outside, which a reader
+    takes for one line."""
+    a, b, u = dimension_line(e)
+    n = (-u[1], u[0])
+    s = [0.0, (b[0] - a[0]) * u[0] + (b[1] - a[1]) * u[1]]
+    for g in doc.blocks.get(e.dxf.geometry):
+        if g.dxftype() != "LINE":
+            continue
+        ends = [(p.x, p.y) for p in (g.dxf.start, g.dxf.end)]
+        if all(abs((p[0] - a[0]) * n[0] + (p[1] - a[1]) * n[1]) <= TOL for p in ends):
+            s.extend((p[0] - a[0]) * u[0] + (p[1] - a[1]) * u[1] for p in ends)
+    lo, hi = min(s), max(s)
+    return (a[0] + u[0] * lo, a[1] + u[1] * lo), (a[0] + u[0] * hi, a[1] + u[1] * hi), u
+
+
 def texts_off_line(doc, msp):
     """Dimension texts whose middle lies as near another dimension's line as their own, so
-    that a reader takes them for the other dimension's."""
+    that a reader takes them for the other dimension's. Each line as drawn, with its run-on
+    lines past outside arrowheads, which read as part of it; another on the same straight line
+    as the text's own (the chain's) between its extension lines, as chain_texts measures it."""
     dims = []
     for e in msp:
         if e.dxftype() == "DIMENSION":
             a, b, u = dimension_line(e)
-            dims.append((a, b, u, dimension_parts(doc, e)[0]))
+            da, db, _ = drawn_line(doc, e)
+            dims.append((a, b, u, da, db, dimension_parts(doc, e)[0]))
     out = []
-    for i, (a, b, u, texts) in enumerate(dims):
+    for i, (a, b, u, da, db, texts) in enumerate(dims):
         for s, box in texts:
             m = middle(box)
-            own = point_segment(m, a, b)
-            for j, (a2, b2, u2, _) in enumerate(dims):
+            own = point_segment(m, da, db)
+            for j, (a2, b2, u2, da2, db2, _) in enumerate(dims):
                 if j == i:
                     continue
+                ends = (a2, b2)
                 # Collinear lines over a common stretch (the skirt's over the bottom head's)
                 # read as one line.
                 if (abs(u[0] * u2[1] - u[1] * u2[0]) < 1e-9 and
@@ -636,11 +659,34 @@ def texts_off_line(doc, msp):
                     s1, s2 = sorted((0.0, (b[0] - a[0]) * u[0] + (b[1] - a[1]) * u[1]))
                     if t[0] < s2 - TOL and s1 < t[1] - TOL:
                         continue
-                other = point_segment(m, a2, b2)
+                else:
+                    ends = (da2, db2)
+                other = point_segment(m, *ends)
                 if other <= own + TOL:
                     out.append("%s at %.2f,%.2f: %.2f from its line, %.2f from %.2f,%.2f-%.2f,%.2f"
-                               % (s, m[0], m[1], own, other, a2[0], a2[1], b2[0], b2[1]))
+                               % (s, m[0], m[1], own, other, ends[0][0], ends[0][1], ends[1][0],
+                                  ends[1][1]))
                     break
+    return out
+
+
+def davit_texts(doc, msp):
+    """The davit's height text (the vertical of its two rotated dimensions, the drawing's only
+    rotated ones) not beside its own line: its middle past an end of the line, where it reads
+    as the text of whatever stands there."""
+    out = []
+    for e in msp:
+        if e.dxftype() != "DIMENSION" or e.dimtype != 0:
+            continue
+        a, b, u = dimension_line(e)
+        if abs(u[0]) > 1e-9:
+            continue
+        lo, hi = min(a[1], b[1]), max(a[1], b[1])
+        for s, box in dimension_parts(doc, e)[0]:
+            m = middle(box)
+            if not lo - TOL <= m[1] <= hi + TOL:
+                out.append("%s at %.2f,%.2f past its line %.2f,%.2f-%.2f" % (
+                    s, m[0], m[1], a[0], lo, hi))
     return out
 
 
@@ -760,6 +806,7 @@ def check(args):
         "chain_texts": chain_texts(doc, msp),
         "diameter_texts": diameter_texts(doc, msp, count, scale, texts),
         "texts_off_line": texts_off_line(doc, msp),
+        "davit_texts": davit_texts(doc, msp),
     }
     report.update(label_places(doc, msp, count, units))
     return report

@@ -118,7 +118,8 @@ private:
 // and what it names, every dimension showing its full-size length as
 // its own text (a grouped spacing "n×S=<total>" its measured total), every text of the
 // dimension chain level with its own span, every dimension text (the davit's too) nearer its
-// own line than any other, every manhole's diameter text within 7 mm of its circle (a size no
+// own line than any other (each line as drawn, run-on lines too), the davit's height text
+// beside its own line, every manhole's diameter text within 7 mm of its circle (a size no
 // circle has room to show given by the nozzle table's manhole row), the manhole row as the form
 // chose it.
 void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
@@ -145,7 +146,7 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     for (const char* key :
          {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
           "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "texts_off_line",
-          "tags_astray", "trays_between", "labels_far", "labels_past"})
+          "davit_texts", "tags_astray", "trays_between", "labels_far", "labels_past"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
@@ -736,6 +737,16 @@ void TestDrawingRun::legible_columns_data() {
     // overall height beyond that lane stands where the frame's own place puts the notes.
     row("75 trays, HT 130, skirt 250, A3", L{1500, 130, 520, 520, 250, 75, 37, 450, 300, 200},
         "auto", "A3");
+    // The davit's texts at each scale from 1:20 to 1:200: the form's defaults with as many
+    // trays as take them there (1:150 and 1:200 with 60 and 120 trays on A3 above), the
+    // height text beside its own line, clear of the reach's run-on line above it.
+    const std::pair<int, const char*> defaults[] = {{5, "A2"},  {6, "A3"},  {12, "A3"}, {20, "A3"},
+                                                    {26, "A3"}, {33, "A3"}, {40, "A3"}, {50, "A3"}};
+    for (const auto& [np, sheet] : defaults) {
+        QTest::addRow("the form's defaults, %d trays, %s", np, sheet)
+            << L{1000, 450, 1000, 1500, 3000, np, np / 2, 800, 650, 450} << QStringLiteral("auto")
+            << QString::fromLatin1(sheet);
+    }
 }
 
 // The same columns at growing skirt heights, as the board reports them: once a skirt height

@@ -1,7 +1,7 @@
 // Where the dimension texts go: every one nearer its own line than any other, a chain text
-// level with its own span, a manhole's diameter text near its circle (or left out where it has
-// no room there), any other text along or off its own line, each clear of the labels and texts
-// placed before it and of every drawn line and dimension.
+// level with its own span, a manhole's diameter text near its circle and in its space (or left
+// out where it has no room there), any other text along or off its own line, each clear of the
+// labels and texts placed before it and of every drawn line and dimension.
 
 #include "condition_diagram/drawing/dimension_text_places.h"
 
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 namespace condition_diagram {
 
@@ -289,18 +290,39 @@ std::vector<DimText> davit_text_places(const cad::SketchEntity& e, const DimLine
     return out;
 }
 
-// A manhole circle on paper.
+// A manhole circle on paper, with the heights of the lines above and below it: its space.
 struct ManholeCircle {
     V c;
     double r;
+    double below, above;
 };
 
+// The circles, each in the space between the nearest lines above and below it: the tray
+// lines and the outline lines drawn across it (the tangent lines, the skirt's base).
 std::vector<ManholeCircle> manhole_circles(const cad::Sketch& ms, int SCfactor) {
     const double k = 1.0 / SCfactor;
     std::vector<ManholeCircle> out;
     for (const cad::SketchEntity& e : ms.entities()) {
         if (e.kind == cad::SketchKind::Circle)
-            out.push_back({v(e.a) * k, e.radius * k});
+            out.push_back({v(e.a) * k, e.radius * k, -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::infinity()});
+    }
+    for (ManholeCircle& c : out) {
+        for (const cad::SketchEntity& e : ms.entities()) {
+            double y = 0;
+            if (e.kind == cad::SketchKind::BlockRef)
+                y = e.a.y * k;
+            else if (e.kind == cad::SketchKind::Line && e.layer == kLayerOutline &&
+                     e.a.y == e.b.y && std::min(e.a.x, e.b.x) * k <= c.c.x - c.r + 1e-9 &&
+                     std::max(e.a.x, e.b.x) * k >= c.c.x + c.r - 1e-9)
+                y = e.a.y * k;
+            else
+                continue;
+            if (y > c.c.y + 1e-9)
+                c.above = std::min(c.above, y);
+            else if (y < c.c.y - 1e-9)
+                c.below = std::max(c.below, y);
+        }
     }
     return out;
 }
@@ -316,9 +338,10 @@ const ManholeCircle* circle_of(const DimLine& l, const std::vector<ManholeCircle
     return nullptr;
 }
 
-// The places of a diameter text within kDiameterReach of its circle: the style's, then the
-// nearest to the circle first, the side away from the dimension chain before the chain's,
-// level with its centre line before above or below it.
+// The places of a diameter text within kDiameterReach of its circle with its middle in the
+// circle's own space: the style's, then the nearest to the circle first, the side away from
+// the dimension chain before the chain's, level with its centre line before above or below
+// it.
 std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const ManholeCircle& c,
                                           int SCfactor) {
     const DimText given = dim_text_at(e, SCfactor, 0);
@@ -349,9 +372,18 @@ std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const Manh
     }
     std::sort(near.begin(), near.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<DimText> out{given};
-    for (const auto& [key, t] : near)
-        out.push_back(t);
+    // Only with its middle in the circle's own space does the text read as that circle's,
+    // not as a neighbouring space's or a head's nozzle's.
+    const auto in_space = [&](const DimText& t) {
+        return t.middle.y > c.below && t.middle.y < c.above;
+    };
+    std::vector<DimText> out;
+    if (in_space(given))
+        out.push_back(given);
+    for (const auto& [key, t] : near) {
+        if (in_space(t))
+            out.push_back(t);
+    }
     return out;
 }
 } // namespace
@@ -361,12 +393,26 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
     const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
     const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
     const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
-    // Clear of the texts placed, the other dimension lines, the drawing and every
+    // The manholes' diameter dimensions, and their texts placed, which every other text keeps
+    // kDiameterTextGap from.
+    std::set<const cad::SketchEntity*> diameter_dimensions;
+    for (const DimLine& l : lines) {
+        if (!l.chain && circle_of(l, circles))
+            diameter_dimensions.insert(l.owner);
+    }
+    std::vector<Box> diameters;
+    // Clear of the texts placed (a diameter text kDiameterTextGap, any other kTextGap, from
+    // them, and from the diameter texts), the other dimension lines, the drawing and every
     // dimension's lines; of its own dimension, of the extension lines, and where touching is
     // false of its line and arrowheads too.
     const auto clear = [&](const DimLine& own, const Box& b, bool touching) {
+        const bool diameter = diameter_dimensions.count(own.owner) > 0;
         for (const Box& p : placed) {
-            if (b.overlaps(p, kTextGap))
+            if (b.overlaps(p, diameter ? kDiameterTextGap : kTextGap))
+                return false;
+        }
+        for (const Box& p : diameters) {
+            if (b.overlaps(p, kDiameterTextGap))
                 return false;
         }
         for (const DimLine& l : lines) {
@@ -467,12 +513,15 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         else
             places = nearest_own_places(dim_text_places(e, SCfactor), own, lines, true);
         const std::size_t i = first_clear(own, places, 0, places.size());
-        // A manhole with no room for its diameter text beside its circle goes without: another
-        // one of its size shows it, or the nozzle table's manhole row gives it.
+        // A manhole with no room for its diameter text beside its circle, in its own space,
+        // goes without: another one of its size shows it, or the nozzle table's manhole row
+        // gives it.
         if (circle && i == places.size()) {
             dropped.push_back(&e);
             continue;
         }
+        if (circle)
+            diameters.push_back(text_box(places[i]));
         // Any other text with no clear place stays where the style puts it, on its own line.
         put(e, places, i);
     }

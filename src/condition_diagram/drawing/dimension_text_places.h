@@ -12,8 +12,10 @@ namespace condition_diagram {
 // chain (dimension lines in one line beside the shell) stays level with its own span, always:
 // along its line while over it, else in a lane beside the chain, on its own side, on the far
 // side, then further out; one that runs past its span's extension lines only beyond their
-// ends, right of the chain. A manhole's diameter text stays within kDiameterReach of its
-// circle, at the nearest clear place around it; a manhole with no room for it goes without
+// ends, right of the chain. A manhole's diameter text, marked with the diameter sign, stays
+// within kDiameterReach of its circle with its middle in the circle's own space (between the
+// tray, tangent or skirt-base lines above and below it) and kDiameterTextGap clear of every
+// other text, at the nearest clear place around it; a manhole with no room for it goes without
 // (another of its size shows it, or the nozzle table's manhole row gives it). The davit's
 // texts stand beside their own lines wherever there is room over them, else as any other text.
 // Any other text moves along its line off the foot, to the far side of the line, beyond an end
@@ -24,6 +26,9 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
 
 // How far a manhole's diameter text may stand from its circle, paper mm.
 inline constexpr double kDiameterReach = 7.0;
+// How close another text may come to a diameter text, paper mm: a third of the text height.
+// Nearer, the two read as one word ("500" by the tray number "3" reads "5003").
+inline constexpr double kDiameterTextGap = kDimTextHeight / 3;
 
 // The lanes on the chain's right a chain text longer than its span may stand in: lane n's
 // middle kDimTextGap + kDimTextHeight / 2 + n (kDimTextHeight + kDimTextGap) out from the

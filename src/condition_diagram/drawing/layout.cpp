@@ -95,6 +95,9 @@ void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed
     else
         draw_centerline(ms, {-300, y, 0}, {300, y, 0});
     draw_annotation(ms, {-r, y, 0}, {r, y, 0}, {0, y, 0});
+    // The diameter sign before the value, as a diameter is dimensioned (written %%c in the
+    // DXF).
+    ms.entities().back().text = QStringLiteral("∅<>");
     ms.mtext({50, y, 0}, QStringLiteral("M%1").arg(k), kTextHeight, kLayerText);
 }
 

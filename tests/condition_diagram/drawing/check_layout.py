@@ -16,7 +16,7 @@ outlines) and the notes block qvd. Prints JSON:
   texts          every model-space text
   dimension_texts  dimensions whose explicit text or drawn text is not their full-size
                    length (the measured length times the n of their style qv1-<n>, no
-                   decimals)
+                   decimals), a diameter's after its sign
   crossed        dimension texts that a line, circle, arc, ellipse or polyline of model space
                  runs through, the lines of block references (the tray symbols) included, or
                  a line or arrowhead of any dimension: its extension lines, dimension line and
@@ -34,6 +34,9 @@ outlines) and the notes block qvd. Prints JSON:
   diameter_texts manhole and handhole diameter texts more than DIAMETER_REACH from their
                  circle, and circle sizes of which no circle has its diameter dimensioned
                  unless the nozzle table's manhole row gives the size
+  diameters_read diameter texts without the diameter sign, with their middle not between the
+                 lines above and below their circle (tray, tangent or skirt-base lines), or
+                 nearer another text than a third of their height
   labels_crossed column labels (tray numbers, manhole labels, nozzle tags) that a line,
                  circle, arc, ellipse or polyline of model space runs through (the shell, the
                  heads, the nozzles, the manhole circles), a line of a tray symbol (plate,
@@ -533,6 +536,15 @@ def label_places(doc, msp, count, units):
             "labels_past": past}
 
 
+def without_sign(text):
+    """A dimension text without the diameter sign before its value (the DXF code %%c, which
+    readers draw as "Ø")."""
+    for sign in ("%%c", "%%C", "Ø", "∅"):
+        if text.startswith(sign):
+            return text[len(sign):]
+    return text
+
+
 def grouped_total(text, full):
     """Whether text is "n×S=T" of n equal spans S with T the measured length, the n spans
     adding up to it."""
@@ -721,6 +733,58 @@ def diameter_texts(doc, msp, count, scale, texts):
     return out
 
 
+def diameters_read(doc, msp, count, units):
+    """Diameter texts that do not read as their circle's diameter: without the diameter sign,
+    with their middle not between the lines above and below their circle (tray lines, tangent
+    lines, the skirt's base), or nearer another text than a third of their height."""
+    column = msp[:count]
+    levels = [e.dxf.insert.y for e in column if e.dxftype() == "INSERT"]
+    spans = [e for e in column if e.dxftype() == "LINE" and e.dxf.layer == "设备轮廓线" and
+             abs(e.dxf.start.y - e.dxf.end.y) < TOL]
+    texts = []  # (owner, box) of every text on the sheet
+    for i, e in enumerate(msp):
+        t = e.dxftype()
+        if t in ("TEXT", "MTEXT"):
+            texts.append((i, box_of_text(e, units=units if i < count and t == "MTEXT"
+                                         else latin_units)))
+        elif t == "DIMENSION":
+            texts.extend((i, b) for _, b in dimension_parts(doc, e)[0])
+    out = []
+    for c in (e for e in column if e.dxftype() == "CIRCLE"):
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        lines = levels + [s.dxf.start.y for s in spans
+                          if min(s.dxf.start.x, s.dxf.end.x) <= cx - r + TOL and
+                          max(s.dxf.start.x, s.dxf.end.x) >= cx + r - TOL]
+        above = min((y for y in lines if y > cy + TOL), default=math.inf)
+        below = max((y for y in lines if y < cy - TOL), default=-math.inf)
+        for i, e in enumerate(msp[:count]):
+            if e.dxftype() != "DIMENSION":
+                continue
+            p, q = e.dxf.defpoint2, e.dxf.defpoint3
+            ends = sorted([(p.x, p.y), (q.x, q.y)])
+            if (abs(ends[0][0] - (cx - r)) > 1e-6 or abs(ends[1][0] - (cx + r)) > 1e-6 or
+                    abs(ends[0][1] - cy) > 1e-6 or abs(ends[1][1] - cy) > 1e-6):
+                continue
+            for g in doc.blocks.get(e.dxf.geometry):
+                if g.dxftype() not in ("MTEXT", "TEXT"):
+                    continue
+                s = mtext_of(g) if g.dxftype() == "MTEXT" else g.dxf.text
+                box = box_of_text(g)
+                h = g.dxf.char_height if g.dxftype() == "MTEXT" else g.dxf.height
+                m = middle(box)
+                what = "%s at %.2f,%.2f (circle at %.2f,%.2f)" % (s, m[0], m[1], cx, cy)
+                if not s.startswith(("Ø", "∅")):
+                    out.append(what + " without the diameter sign")
+                if not below + TOL < m[1] < above - TOL:
+                    out.append(what + " outside its space %.2f..%.2f" % (below, above))
+                for j, b in texts:
+                    if j != i and overlap(box, b, h / 3):
+                        out.append(what + " less than a third of its height from %s" %
+                                   [round(v, 2) for v in b])
+                        break
+    return out
+
+
 _TEMPLATES = {}
 
 
@@ -776,7 +840,7 @@ def check(args):
                 length = abs((q.x - p.x) * math.cos(a) + (q.y - p.y) * math.sin(a))
             full = "%.0f" % (length * int(e.dxf.dimstyle.split("-")[1]))
             shown = [e.dxf.get("text", "")] + [s for s, _ in parts]
-            if any(s != full and not grouped_total(s, full) for s in shown):
+            if any(without_sign(s) != full and not grouped_total(s, full) for s in shown):
                 dimension_texts.append("%s shows %s" % (full, shown))
     overlaps = []
     for i in range(len(text_boxes)):
@@ -807,6 +871,7 @@ def check(args):
         "diameter_texts": diameter_texts(doc, msp, count, scale, texts),
         "texts_off_line": texts_off_line(doc, msp),
         "davit_texts": davit_texts(doc, msp),
+        "diameters_read": diameters_read(doc, msp, count, units),
     }
     report.update(label_places(doc, msp, count, units))
     return report

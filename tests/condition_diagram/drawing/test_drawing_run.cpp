@@ -120,8 +120,9 @@ private:
 // dimension chain level with its own span, every dimension text (the davit's too) nearer its
 // own line than any other (each line as drawn, run-on lines too), the davit's height text
 // beside its own line, every manhole's diameter text within 7 mm of its circle (a size no
-// circle has room to show given by the nozzle table's manhole row), the manhole row as the form
-// chose it.
+// circle has room to show given by the nozzle table's manhole row), marked with the diameter
+// sign, its middle between the lines above and below its circle and a third of its height
+// clear of every other text, the manhole row as the form chose it.
 void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
@@ -143,10 +144,10 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
-    for (const char* key :
-         {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
-          "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "texts_off_line",
-          "davit_texts", "tags_astray", "trays_between", "labels_far", "labels_past"})
+    for (const char* key : {"outside", "too_close", "overlaps", "crossed", "labels_crossed",
+                            "small_labels", "trays_far", "dimension_texts", "chain_texts",
+                            "diameter_texts", "texts_off_line", "davit_texts", "tags_astray",
+                            "trays_between", "labels_far", "labels_past", "diameters_read"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
@@ -282,16 +283,23 @@ void TestDrawingRun::full_run_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("SCfactor");
     QTest::addColumn<int>("spacing_dims");
+    QTest::addColumn<int>("diameters");
     // At 1:50 a spacing of 450 (9 mm) is shorter than its text: the runs of plain spacings
     // between the manholes and the feed are dimensioned as one each, 1, 6, 6 and 3 of them.
-    QTest::newRow("A1") << "A1" << 30 << 19;
-    QTest::newRow("A2") << "A2" << 40 << 19;
-    QTest::newRow("A3") << "A3" << 50 << 7;
+    // A manhole's "∅450" stands in its own space by its circle: at 1:30 in the top, feed,
+    // bottom and skirt spaces, not in the HR 650 ones, which leave no room over or under the
+    // circle; at 1:40 in none, the shell on paper too narrow beside the axis and the circle,
+    // and the text more than 7 mm from the circle outside it; at 1:50 left of the shell by
+    // every circle.
+    QTest::newRow("A1") << "A1" << 30 << 19 << 4;
+    QTest::newRow("A2") << "A2" << 40 << 19 << 0;
+    QTest::newRow("A3") << "A3" << 50 << 7 << 6;
 }
 
 void TestDrawingRun::full_run() {
     QFETCH(QString, sheet);
     QFETCH(int, spacing_dims);
+    QFETCH(int, diameters);
     const QByteArray template_before = file_hash(kTemplate);
     auto in = fixtures::default_input();
     in.sheet_size = sheet;
@@ -321,7 +329,7 @@ void TestDrawingRun::full_run() {
 
     // Per layer, the column's entities beside what the frame leaves: shell, heads, skirt,
     // eight nozzles, bottom pipe, anchor bolts and davit outlines; six manhole marks; the
-    // centre lines; the spacing, 6 manhole, 7 overall and 2 davit dimensions; 34 labels;
+    // centre lines; the spacing, manhole diameter, 7 overall and 2 davit dimensions; 34 labels;
     // 20 tray symbols.
     {
         const QJsonObject kinds = s["kinds"].toObject();
@@ -342,7 +350,7 @@ void TestDrawingRun::full_run() {
             {"LINE|中心线", 6 + 7 + 1 + 2},
             {"ARC|中心线", 1},
             {"LINE|虚线", 4},
-            {"DIMENSION|标注", spacing_dims + 6 + 7 + 2},
+            {"DIMENSION|标注", spacing_dims + diameters + 7 + 2},
             {"MTEXT|文本", 20 + 6 + 8},
             {"INSERT|0", 20},
         };
@@ -389,12 +397,14 @@ void TestDrawingRun::full_run() {
         shown << v.toString();
     QCOMPARE(shown.count(QStringLiteral("6×450=2700")), spacing_dims == 7 ? 2 : 0);
     QCOMPARE(shown.count(QStringLiteral("3×450=1350")), spacing_dims == 7 ? 1 : 0);
+    // The diameters carry the diameter sign, written as the DXF code %%c.
+    QCOMPARE(shown.count(QStringLiteral("%%c450")), diameters);
 
     // Every dimension in the scale's style; the seven overall dimensions are there.
     const QJsonObject styles = s["dimstyles"].toObject();
     const QString style = QStringLiteral("qv1-%1").arg(q.SCfactor);
     QCOMPARE(styles.keys(), QStringList({style}));
-    QVERIFY(styles[style].toInt() >= spacing_dims + 6 + 7 + 2);
+    QVERIFY(styles[style].toInt() >= spacing_dims + diameters + 7 + 2);
     const double R = q.R, Hc = q.H_Cylinder, Ha = in.Ha, H1 = in.H1, HD = in.HD, HW = in.HW;
     // The overall height measures from the head's top to the skirt's base; where chain texts
     // stand right of the chain, its extension lines start beyond their lanes.
@@ -731,6 +741,14 @@ void TestDrawingRun::legible_columns_data() {
     row("100 trays, HT 600, A2", L{1000, 600, 1000, 1500, 3000, 100, 50, 800, 650, 450}, "auto",
         "A2");
     row("120 trays, A3", L{1000, 450, 1000, 1500, 3000, 120, 60, 800, 650, 450}, "auto", "A3");
+    // Diameter texts where they read as something else: at 1:50 a "500" across tray 3's line
+    // beside the number "3", a "150" left of the shell level with a tray line, as a tray
+    // number (at 1:200 "120 trays, A3" above: a "450" in the next space among the spacings,
+    // M1's above the head by N4).
+    row("50 trays, D 1200, HR 600, HF 700, DN500, A1",
+        L{1200, 450, 1000, 1500, 3000, 50, 25, 700, 600, 500}, "auto", "A1");
+    row("60 trays, HT 350, DN150 handholes, A1",
+        L{600, 350, 1000, 1500, 3000, 60, 30, 400, 350, 150}, "auto", "A1");
     row("HT 100, 150 handholes, A3", L{1000, 100, 1000, 1500, 3000, 40, 20, 400, 300, 150}, "auto",
         "A3");
     // A skirt too short on paper for its text: the chain's texts take a lane beside it, and the

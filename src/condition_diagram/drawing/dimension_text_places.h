@@ -25,7 +25,7 @@ namespace condition_diagram {
 void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed);
 
 // How far a manhole's diameter text may stand from its circle, paper mm.
-inline constexpr double kDiameterReach = 7.0;
+inline constexpr double kDiameterReach = 8.0;
 // How close another text may come to a diameter text, paper mm: a third of the text height.
 // Nearer, the two read as one word ("500" by the tray number "3" reads "5003").
 inline constexpr double kDiameterTextGap = kDimTextHeight / 3;

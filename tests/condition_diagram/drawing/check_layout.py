@@ -84,7 +84,7 @@ LATIN_ADVANCE = 0.875
 # Two labels side by side are at least this many heights apart, to read as two words.
 WORD_GAP = 0.5
 # How far a diameter text may stand from its circle, paper mm.
-DIAMETER_REACH = 7.0
+DIAMETER_REACH = 8.0
 # How far a dimension's arrowhead stands off its line either way, paper mm: a sixth of the
 # 3 mm arrow.
 ARROW_HALF_WIDTH = 0.5

@@ -119,7 +119,7 @@ private:
 // its own text (a grouped spacing "n×S=<total>" its measured total), every text of the
 // dimension chain level with its own span, every dimension text (the davit's too) nearer its
 // own line than any other (each line as drawn, run-on lines too), the davit's height text
-// beside its own line, every manhole's diameter text within 7 mm of its circle (a size no
+// beside its own line, every manhole's diameter text within 8 mm of its circle (a size no
 // circle has room to show given by the nozzle table's manhole row), marked with the diameter
 // sign, its middle between the lines above and below its circle and a third of its height
 // clear of every other text, the manhole row as the form chose it.
@@ -288,11 +288,11 @@ void TestDrawingRun::full_run_data() {
     // between the manholes and the feed are dimensioned as one each, 1, 6, 6 and 3 of them.
     // A manhole's "∅450" stands in its own space by its circle: at 1:30 in the top, feed,
     // bottom and skirt spaces, not in the HR 650 ones, which leave no room over or under the
-    // circle; at 1:40 in none, the shell on paper too narrow beside the axis and the circle,
-    // and the text more than 7 mm from the circle outside it; at 1:50 left of the shell by
-    // every circle.
+    // circle; at 1:40 left of the shell by every circle but the top one, where the davit
+    // stands (the shell on paper too narrow beside the axis and the circle); at 1:50 left of
+    // the shell by every circle.
     QTest::newRow("A1") << "A1" << 30 << 19 << 4;
-    QTest::newRow("A2") << "A2" << 40 << 19 << 0;
+    QTest::newRow("A2") << "A2" << 40 << 19 << 5;
     QTest::newRow("A3") << "A3" << 50 << 7 << 6;
 }
 

@@ -191,6 +191,29 @@ std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, cons
     return out;
 }
 
+// A dimension text as it stands to its own line on paper: the line's direction and the
+// normal to it, the text's width, the line's ends along the direction, how far the text's
+// middle stands off the line, and the foot of the style's text position on the line.
+struct AlongLine {
+    V r, up;
+    double w, s1, s2, lift;
+    V on_line;
+};
+
+AlongLine along_line(const cad::SketchEntity& e, const DimLine& own, int SCfactor) {
+    const DimText given = dim_text_at(e, SCfactor, 0);
+    const V r = given.along;
+    const V up{-r.y, r.x};
+    const double lift = kDimTextGap + kDimTextHeight / 2;
+    return {r,
+            up,
+            given.width,
+            std::min(dot(own.a, r), dot(own.b, r)),
+            std::max(dot(own.a, r), dot(own.b, r)),
+            lift,
+            given.middle - up * lift};
+}
+
 // The places of a chain text, all level with its span and nearer its line than any other:
 // beside the line on the style's side at the foot of its text position, slid along while
 // over the line; then the same on the far side; then in lanes further out on the style's
@@ -200,15 +223,8 @@ std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, cons
 std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine& own,
                                        const std::vector<DimLine>& lines, int SCfactor,
                                        bool centred_first) {
-    const DimText given = dim_text_at(e, SCfactor, 0);
-    const V r = given.along;
-    const V up{-r.y, r.x};
-    const double w = given.width;
-    const double s1 = std::min(dot(own.a, r), dot(own.b, r));
-    const double s2 = std::max(dot(own.a, r), dot(own.b, r));
-    const double lift = kDimTextGap + kDimTextHeight / 2;
+    const auto [r, up, w, s1, s2, lift, on_line] = along_line(e, own, SCfactor);
     // The foot of the text on the line, kept within the span.
-    const V on_line = given.middle - up * lift;
     const double s0 = std::clamp(dot(on_line, r), s1, s2);
     const V foot = on_line + r * (s0 - dot(on_line, r));
 
@@ -236,7 +252,9 @@ std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine
         across.push_back(-lift - lane * step);
 
     std::vector<DimText> out;
-    const auto add = [&](double a, double d) { out.push_back({foot + up * a + r * d, r, w}); };
+    const auto add = [&out, &foot, up = up, r = r, w = w](double a, double d) {
+        out.push_back({foot + up * a + r * d, r, w});
+    };
     for (double a : across) {
         for (std::size_t j = 0; j < along.size(); ++j) {
             if (!centred_first || j == 0)
@@ -261,14 +279,7 @@ std::vector<DimText> chain_text_places(const cad::SketchEntity& e, const DimLine
 // reach's line instead.
 std::vector<DimText> davit_text_places(const cad::SketchEntity& e, const DimLine& own,
                                        int SCfactor) {
-    const DimText given = dim_text_at(e, SCfactor, 0);
-    const V r = given.along;
-    const V up{-r.y, r.x};
-    const double w = given.width;
-    const double s1 = std::min(dot(own.a, r), dot(own.b, r));
-    const double s2 = std::max(dot(own.a, r), dot(own.b, r));
-    const double lift = kDimTextGap + kDimTextHeight / 2;
-    const V on_line = given.middle - up * lift;
+    const auto [r, up, w, s1, s2, lift, on_line] = along_line(e, own, SCfactor);
     const double s0 = dot(on_line, r);
     const double step = 0.5;
     std::vector<double> along;

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <csignal>
 #include <fcntl.h>
@@ -100,47 +101,51 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
-// The window's name as the window system holds it (_NET_WM_NAME, UTF-8).
-QString shown_title(QWidget* w) {
+xcb_connection_t* connection() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
-        return QStringLiteral("(not on X)");
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// A property of the window as the window system holds it, in 8-bit items; nothing where the
+// window has none of that type or the program is not on X.
+std::optional<QByteArray> window_property(QWidget* w, xcb_atom_t property, xcb_atom_t type) {
+    xcb_connection_t* c = connection();
+    if (c == nullptr) {
+        return std::nullopt;
     }
-    xcb_connection_t* c = x11->connection();
     xcb_flush(c);
     const auto window = static_cast<xcb_window_t>(w->winId());
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 0, 4096),
-        nullptr);
-    QString title = QStringLiteral("(no name)");
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
+    std::optional<QByteArray> value;
     if (r != nullptr && r->format == 8) {
-        title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r)),
-                                  xcb_get_property_value_length(r));
+        value = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
+                           xcb_get_property_value_length(r));
     }
     std::free(r);
-    return title;
+    return value;
+}
+
+// The window's name as the window system holds it (_NET_WM_NAME, UTF-8).
+QString shown_title(QWidget* w) {
+    xcb_connection_t* c = connection();
+    if (c == nullptr) {
+        return QStringLiteral("(not on X)");
+    }
+    const auto name = window_property(w, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"));
+    return name ? QString::fromUtf8(*name) : QStringLiteral("(no name)");
 }
 
 // The window's WM_CLASS as the window system holds it: instance and class, each ended by a
 // NUL, shown as "instance/class"; "(not set)" when the window has none.
 QString window_class(QWidget* w) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
+    if (connection() == nullptr) {
         return QStringLiteral("(not on X)");
     }
-    xcb_connection_t* c = x11->connection();
-    xcb_flush(c);
-    const auto window = static_cast<xcb_window_t>(w->winId());
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1024), nullptr);
-    QString names = QStringLiteral("(not set)");
-    if (r != nullptr && r->format == 8 && xcb_get_property_value_length(r) > 0) {
-        const QByteArray value(static_cast<const char*>(xcb_get_property_value(r)),
-                               xcb_get_property_value_length(r));
-        names = QString::fromLatin1(value).replace(QLatin1Char('\0'), QLatin1Char('/'));
-    }
-    std::free(r);
-    return names;
+    const auto names = window_property(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    return names && !names->isEmpty()
+               ? QString::fromLatin1(*names).replace(QLatin1Char('\0'), QLatin1Char('/'))
+               : QStringLiteral("(not set)");
 }
 
 // The window is shown, its title bar reads exactly `title` and its WM_CLASS names the program.

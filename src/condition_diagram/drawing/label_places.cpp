@@ -355,6 +355,12 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
             out.push_back(
                 {cx + std::max(reach, r.R) + r.word + s * (w / 2 + r.word), y + h / 2 + d});
     }
+    // Then left of the shell level with the circle, past where the tag of a nozzle at its
+    // height stands (N5 level with the bottom manhole, its tag 150 beyond the flange), where
+    // the places beside the shell take the tag's place or stand nearer its flange.
+    const double past_left_tag = -(r.R + 300) - tag_w - r.word - w;
+    for (int s = 0; s <= 2; ++s)
+        out.push_back({past_left_tag - s * (w / 2 + r.word), y + h / 2});
     return out;
 }
 
@@ -459,6 +465,8 @@ struct LabelSearch {
     const Box* own_flange = nullptr;
     // A manhole label's: where the number of the tray below may go.
     std::vector<Box> next_number;
+    // A manhole label's: every nozzle's tag keeps nearer its own flange than the label.
+    bool leaves_tags_nearer = false;
 };
 
 // The labels of one drawing placed one after another in the order they are drawn, each
@@ -530,13 +538,20 @@ private:
                 flanges_.emplace_back(i, lines_box(i - 4, i));
         }
         std::sort(manholes_.begin(), manholes_.end(), std::greater<>());
+        tag_rooms_.resize(flanges_.size());
+        tag_middles_.resize(flanges_.size());
+    }
+
+    // Whether two labels' boxes come nearer than the gaps of the last label measured.
+    bool touching(const Box& a, const Box& b) const {
+        return a.x1 < b.x2 + word_gap_ && b.x1 < a.x2 + word_gap_ && a.y1 < b.y2 + paper_gap_ &&
+               b.y1 < a.y2 + paper_gap_;
     }
 
     // Whether b keeps the gaps of the last label measured to every label placed.
     bool clear(const Box& b) const {
         for (const Box& p : placed_) {
-            if (b.x1 < p.x2 + word_gap_ && p.x1 < b.x2 + word_gap_ && b.y1 < p.y2 + paper_gap_ &&
-                p.y1 < b.y2 + paper_gap_)
+            if (touching(b, p))
                 return false;
         }
         return true;
@@ -596,8 +611,7 @@ private:
             if (!clear(p))
                 continue;
             any = true;
-            if (!(p.x1 < b.x2 + word_gap_ && b.x1 < p.x2 + word_gap_ && p.y1 < b.y2 + paper_gap_ &&
-                  b.y1 < p.y2 + paper_gap_))
+            if (!touching(p, b))
                 return true;
         }
         return !any;
@@ -655,6 +669,7 @@ private:
         }
         s.bands.push_back(band);
         s.candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
+        s.leaves_tags_nearer = true;
         // The number of the tray under the manhole's spacing comes next.
         for (std::size_t j = i + 1; j + 1 < entities_.size(); ++j) {
             if (entities_[j].kind == cad::SketchKind::BlockRef) {
@@ -708,7 +723,7 @@ private:
     // Resting on a line beside two flanges one over the other, level with neither, it reads
     // against the one nearer in height: nearer its own by kTagMargin in height, and by
     // distance.
-    bool own_nozzle(std::size_t i, const Box* own_flange, const Box& b, bool resting) const {
+    bool nearer_own_flange(std::size_t i, const Box* own_flange, const Box& b, bool resting) const {
         if (!own_flange)
             return true;
         const V m = middle(b);
@@ -729,10 +744,88 @@ private:
         return true;
     }
 
+    // Whether a tag's middle m stands nearer its flange than every manhole label placed, by
+    // kTagMargin: a manhole label between a tag and its flange reads as the nozzle's.
+    bool nearer_than_manhole_labels(V m, const Box& flange) const {
+        const double d = box_distance(m, flange);
+        for (const V& label : manhole_middles_) {
+            if (box_distance(label, flange) <= d + kTagMargin)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether a tag at b stands nearer its own flange than any other nozzle's and than any
+    // manhole label placed.
+    bool own_nozzle(std::size_t i, const Box* own_flange, const Box& b, bool resting) const {
+        return nearer_own_flange(i, own_flange, b, resting) &&
+               (!own_flange || nearer_than_manhole_labels(middle(b), *own_flange));
+    }
+
+    // The places of the tag of flange f clear of everything drawn, within reach of its nozzle
+    // and nearer its flange than any other, the nearest its flange first; worked out once,
+    // before the tag is placed.
+    const std::vector<Box>& tag_room(std::size_t f) {
+        if (tag_rooms_[f])
+            return *tag_rooms_[f];
+        const std::size_t i = flanges_[f].first;
+        const Box& flange = flanges_[f].second;
+        // Measuring the tag leaves the gaps of the label being placed as they were.
+        const double paper_gap = paper_gap_, word_gap = word_gap_;
+        const LabelRoom room = room_of(entities_[i]);
+        paper_gap_ = paper_gap;
+        word_gap_ = word_gap;
+        const LabelSearch s = tag_search(i, v(entities_[i].a), room);
+        std::vector<std::pair<double, Box>> near;
+        for (const V& c : s.candidates) {
+            const Box b = label_box(c, room.w, room.h, k_);
+            if (drawn_clear_of(b, kJustOff) && nearer_own_flange(i, &flange, b, false) &&
+                reach_.holds(b, s.named))
+                near.emplace_back(box_distance(middle(b), flange), b);
+        }
+        std::stable_sort(near.begin(), near.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Box> out;
+        for (const auto& [d, b] : near)
+            out.push_back(b);
+        tag_rooms_[f] = std::move(out);
+        return *tag_rooms_[f];
+    }
+
+    // Whether a manhole label at b stands further from every nozzle's flange than the
+    // nozzle's tag: a tag placed stands nearer by kTagMargin; a tag to come keeps a place
+    // that much nearer, free of the labels placed and of b, where it had a free place at all.
+    bool leaves_tags_nearer(const Box& b) {
+        const V m = middle(b);
+        for (std::size_t f = 0; f < flanges_.size(); ++f) {
+            const Box& flange = flanges_[f].second;
+            const double d = box_distance(m, flange);
+            if (tag_middles_[f]) {
+                if (box_distance(*tag_middles_[f], flange) + kTagMargin >= d)
+                    return false;
+                continue;
+            }
+            bool taken = false;
+            for (const Box& p : tag_room(f)) {
+                const V pm = middle(p);
+                if (!clear(p) || !nearer_than_manhole_labels(pm, flange))
+                    continue;
+                if (box_distance(pm, flange) + kTagMargin >= d)
+                    return false;
+                taken = touching(p, b);
+                if (!taken)
+                    break;
+            }
+            if (taken)
+                return false;
+        }
+        return true;
+    }
+
     // The first place of the search that keeps to its rules, pass by pass: the gap kept to
     // the drawn lines is a line's gap in each band, then just off them, then (a tag resting
     // on a line) touching but not crossing them, then none asked (clear of the labels alone).
-    std::optional<V> first_place(std::size_t i, const LabelSearch& s, const LabelRoom& room) const {
+    std::optional<V> first_place(std::size_t i, const LabelSearch& s, const LabelRoom& room) {
         struct Pass {
             Band band;
             double line_gap;
@@ -759,6 +852,8 @@ private:
                 if (!own_nozzle(i, s.own_flange, b, resting) || !reach_.holds(b, s.named))
                     continue;
                 if (line_gap == kLineGap && !leaves_room(b, s.next_number))
+                    continue;
+                if (s.leaves_tags_nearer && !leaves_tags_nearer(b))
                     continue;
                 return c;
             }
@@ -794,8 +889,15 @@ private:
             placed_.push_back(label_box(*c, room.w, room.h, k_));
         } else if (kind == LabelKind::TrayNumber) {
             dropped_[i] = true;
+            return;
         } else {
             placed_.push_back(label_box(given, room.w, room.h, k_));
+        }
+        if (s.leaves_tags_nearer)
+            manhole_middles_.push_back(middle(placed_.back()));
+        for (std::size_t f = 0; f < flanges_.size(); ++f) {
+            if (flanges_[f].first == i)
+                tag_middles_[f] = middle(placed_.back());
         }
     }
 
@@ -819,6 +921,11 @@ private:
     const double R_;
     std::vector<double> levels_, manholes_;
     std::vector<std::pair<std::size_t, Box>> flanges_;
+    // By flange: its tag's places, once worked out, and its middle, once placed.
+    std::vector<std::optional<std::vector<Box>>> tag_rooms_;
+    std::vector<std::optional<V>> tag_middles_;
+    // The middles of the manhole labels placed.
+    std::vector<V> manhole_middles_;
     std::vector<Box> placed_;
     std::vector<bool> dropped_;
     // The gaps between labels, from the height of the label last measured.
@@ -846,7 +953,8 @@ void raise_labels_to_print(cad::Sketch& ms, int SCfactor) {
 // chain, in the lane nearest the shell that has room. A tray number's middle stays at most
 // half as far from its own tray line as from a neighbour's, a manhole label nearer its own
 // circle than any other manhole's, a tag nearer its own nozzle's flange than any other
-// nozzle's; every label within kLabelReach of what it names, no further out than the davit,
+// nozzle's and than any manhole label (a manhole label leaves every tag a place that near);
+// every label within kLabelReach of what it names, no further out than the davit,
 // with no other feature's dimension line between. A tag with no place off the lines rests on a
 // level line just under its axis or hangs from one just over it. A label with no place clear of
 // everything takes the first place clear of the other labels that keeps to those rules. A tray

@@ -355,6 +355,12 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
             out.push_back(
                 {cx + std::max(reach, r.R) + r.word + s * (w / 2 + r.word), y + h / 2 + d});
     }
+    // Then left of the shell level with the circle, past where the tag of a nozzle at its
+    // height stands (N5 level with the bottom manhole, its tag 150 beyond the flange), where
+    // the places beside the shell take the tag's place or stand nearer its flange.
+    const double past_left_tag = -(r.R + 300) - tag_w - r.word - w;
+    for (int s = 0; s <= 2; ++s)
+        out.push_back({past_left_tag - s * (w / 2 + r.word), y + h / 2});
     return out;
 }
 
@@ -443,6 +449,489 @@ std::vector<V> tag_rests(V given, const LabelRoom& r, double k,
     return out;
 }
 
+// What one label's search is made of, as its kind decides: the places tried, the bands its
+// middle is tried within and what it must keep reading against.
+struct LabelSearch {
+    std::vector<V> candidates;
+    // A tag's places resting on a level line just under its axis or hanging from one just
+    // over it, tried where no place keeps off the lines.
+    std::vector<V> rests;
+    // The bands the label's middle is tried within, in order: the preferred ones clear of
+    // the labels, the outlines and the dimensions, the last of them then also clear of the
+    // labels alone.
+    std::vector<Band> bands;
+    Named named;
+    // A tag's flange, which it keeps nearer than any other nozzle's.
+    const Box* own_flange = nullptr;
+    // A manhole label's: where the number of the tray below may go.
+    std::vector<Box> next_number;
+    // A manhole label's: every nozzle's tag keeps nearer its own flange than the label.
+    bool leaves_tags_nearer = false;
+};
+
+// The labels of one drawing placed one after another in the order they are drawn, each
+// clear of those placed before it.
+class LabelPlacer {
+public:
+    LabelPlacer(cad::Sketch& ms, int SCfactor)
+        : SCfactor_(SCfactor), k_(1.0 / SCfactor), outlines_(ms, SCfactor, Geometry::Outlines),
+          trays_(ms, SCfactor, Geometry::Trays), dimensions_(ms, SCfactor, Geometry::Dimensions),
+          reach_(ms, SCfactor), entities_(ms.entities()), R_(shell_radius(entities_)),
+          dropped_(entities_.size(), false) {
+        collect_levels();
+    }
+
+    // Places every label in drawing order, leaves out the tray numbers with no place and
+    // returns the boxes of the labels kept.
+    std::vector<Box> place_all() {
+        std::size_t trays_seen = 0;
+        for (std::size_t i = 0; i < entities_.size(); ++i) {
+            if (entities_[i].kind == cad::SketchKind::BlockRef)
+                ++trays_seen;
+            if (entities_[i].kind == cad::SketchKind::MText)
+                place_label(i, trays_seen);
+        }
+        remove_dropped();
+        return placed_;
+    }
+
+private:
+    // The shell is drawn first, its top tangent line from wall to wall.
+    static double shell_radius(const std::vector<cad::SketchEntity>& entities) {
+        return !entities.empty() && entities.front().kind == cad::SketchKind::Line
+                   ? std::fabs(entities.front().a.x)
+                   : 0.0;
+    }
+
+    // A nozzle is drawn as eight lines, the last four its flange, right before its tag.
+    bool nozzle_before(std::size_t i) const {
+        if (i < 8 || entities_[i].kind != cad::SketchKind::MText)
+            return false;
+        for (std::size_t j = i - 8; j < i; ++j) {
+            if (entities_[j].kind != cad::SketchKind::Line)
+                return false;
+        }
+        return true;
+    }
+
+    Box lines_box(std::size_t from, std::size_t to) const {
+        Box b = paper_box(entities_[from], SCfactor_);
+        for (std::size_t j = from + 1; j < to; ++j)
+            b.add(paper_box(entities_[j], SCfactor_));
+        return b;
+    }
+
+    // The tray levels, top down, as the tray symbols are drawn; the manholes' levels, top
+    // down, from their diameter dimensions, each drawn right before its label; the nozzles'
+    // flanges, on paper, by their tags.
+    void collect_levels() {
+        for (std::size_t i = 0; i < entities_.size(); ++i) {
+            const cad::SketchEntity& e = entities_[i];
+            if (e.kind == cad::SketchKind::BlockRef)
+                levels_.push_back(e.a.y);
+            if (i > 0 && e.kind == cad::SketchKind::MText &&
+                label_kind(e.text) == LabelKind::Manhole &&
+                entities_[i - 1].kind == cad::SketchKind::DimAligned)
+                manholes_.push_back(entities_[i - 1].a.y);
+            if (e.kind == cad::SketchKind::MText && label_kind(e.text) == LabelKind::Tag &&
+                nozzle_before(i))
+                flanges_.emplace_back(i, lines_box(i - 4, i));
+        }
+        std::sort(manholes_.begin(), manholes_.end(), std::greater<>());
+        tag_rooms_.resize(flanges_.size());
+        tag_middles_.resize(flanges_.size());
+    }
+
+    // Whether two labels' boxes come nearer than the gaps of the last label measured.
+    bool touching(const Box& a, const Box& b) const {
+        return a.x1 < b.x2 + word_gap_ && b.x1 < a.x2 + word_gap_ && a.y1 < b.y2 + paper_gap_ &&
+               b.y1 < a.y2 + paper_gap_;
+    }
+
+    // Whether b keeps the gaps of the last label measured to every label placed.
+    bool clear(const Box& b) const {
+        for (const Box& p : placed_) {
+            if (touching(b, p))
+                return false;
+        }
+        return true;
+    }
+
+    // The room of label e; the gaps between labels follow from its height.
+    LabelRoom room_of(const cad::SketchEntity& e) {
+        LabelRoom room;
+        room.R = R_;
+        room.SCfactor = SCfactor_;
+        room.h = e.height;
+        room.w = label_units(e.text) * room.h;
+        // Labels keep apart by the texts' gap, or by a third of their height where the scale
+        // makes them smaller than that on paper.
+        paper_gap_ = std::min(kTextGap, room.h * k_ / 3);
+        word_gap_ = std::max(paper_gap_, kWordGap * room.h * k_);
+        room.gap = paper_gap_ * SCfactor_;
+        room.word = word_gap_ * SCfactor_;
+        room.clearance = 1.5 * kLineGap * SCfactor_;
+        // A little wider than the label and a word's gap, so that two lanes' labels keep
+        // that gap whatever the rounding.
+        room.lane_width =
+            label_units(QString::number(std::max<std::size_t>(levels_.size(), 1))) * room.h +
+            room.word + kNearMargin * SCfactor_;
+        return room;
+    }
+
+    bool drawn_clear_of(const Box& b, double gap) const {
+        return !outlines_.crosses(b, gap) && !trays_.crosses(b, gap) &&
+               !dimensions_.crosses(b, gap);
+    }
+
+    // The places of tray number `tray` (from 0), its text at i, that keep clear of everything
+    // drawn and to its band and reach: a manhole label drawn before it leaves it one of them.
+    std::vector<Box> tray_number_boxes(std::size_t i, std::size_t tray) {
+        std::vector<Box> out;
+        const cad::SketchEntity& e = entities_[i];
+        const LabelRoom room = room_of(e);
+        const Band band = near_band(levels_, tray, SCfactor_, 0.5);
+        Named named;
+        named.kind = Named::Line;
+        named.a = V{-R_, levels_[tray]} * k_;
+        named.b = V{R_, levels_[tray]} * k_;
+        for (const V& c : tray_number_places(entities_[i - 1], v(e.a), band, room)) {
+            const Box b = label_box(c, room.w, room.h, k_);
+            if (band.holds(c.y - room.h / 2) && drawn_clear_of(b, kLineGap) &&
+                reach_.holds(b, named))
+                out.push_back(b);
+        }
+        return out;
+    }
+
+    // Whether a label at b leaves one of the places free (or none was free anyway).
+    bool leaves_room(const Box& b, const std::vector<Box>& places) const {
+        bool any = false;
+        for (const Box& p : places) {
+            if (!clear(p))
+                continue;
+            any = true;
+            if (!touching(p, b))
+                return true;
+        }
+        return !any;
+    }
+
+    // A tray number, its tray's symbol right before it: half as far at most from its own
+    // tray line as from a neighbour's, within reach of its line from wall to wall.
+    LabelSearch tray_number_search(const cad::SketchEntity& tray, std::size_t tray_index, V given,
+                                   const LabelRoom& room) const {
+        LabelSearch s;
+        const Band band = near_band(levels_, tray_index, SCfactor_, 0.5);
+        s.bands = {band};
+        s.candidates = tray_number_places(tray, given, band, room);
+        s.named.kind = Named::Line;
+        s.named.a = V{-R_, tray.a.y} * k_;
+        s.named.b = V{R_, tray.a.y} * k_;
+        return s;
+    }
+
+    // A manhole label, its mark's diameter dimension right before it: nearer its own circle
+    // than any other manhole's and, where it can be, in the circle's own tray spacing, no
+    // tray line between the two; leaving the number of the tray under the spacing a place.
+    LabelSearch manhole_label_search(std::size_t i, std::size_t trays_seen, V given,
+                                     const LabelRoom& room) {
+        LabelSearch s;
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        const cad::SketchEntity* before = i > 0 ? &entities_[i - 1] : nullptr;
+        Band band{-inf, inf};
+        const bool dim = before && before->kind == cad::SketchKind::DimAligned;
+        if (dim) {
+            const double y = before->a.y;
+            const auto at = std::find(manholes_.begin(), manholes_.end(), y);
+            band =
+                near_band(manholes_, static_cast<std::size_t>(at - manholes_.begin()), SCfactor_);
+            Band space = band;
+            const double margin = kNearMargin * SCfactor_;
+            for (double level : levels_) {
+                if (level > y)
+                    space.hi = std::min(space.hi, level - margin);
+                else if (level < y)
+                    space.lo = std::max(space.lo, level + margin);
+            }
+            s.bands.push_back(space);
+            s.named.kind = Named::Circle;
+            s.named.a = V{(before->a.x + before->b.x) / 2, y} * k_;
+            s.named.r = std::fabs(before->b.x - before->a.x) / 2 * k_;
+            // The mark's centre line comes right before its diameter dimension.
+            s.named.b = {s.named.a.x, s.named.a.x};
+            if (i >= 2 && entities_[i - 2].kind == cad::SketchKind::Line) {
+                const cad::SketchEntity& centre = entities_[i - 2];
+                s.named.b =
+                    V{std::min(centre.a.x, centre.b.x), std::max(centre.a.x, centre.b.x)} * k_;
+            }
+            s.named.own_dimension = before;
+        }
+        s.bands.push_back(band);
+        s.candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
+        s.leaves_tags_nearer = true;
+        // The number of the tray under the manhole's spacing comes next.
+        for (std::size_t j = i + 1; j + 1 < entities_.size(); ++j) {
+            if (entities_[j].kind == cad::SketchKind::BlockRef) {
+                if (entities_[j + 1].kind == cad::SketchKind::MText &&
+                    label_kind(entities_[j + 1].text) == LabelKind::TrayNumber &&
+                    trays_seen < levels_.size())
+                    s.next_number = tray_number_boxes(j + 1, trays_seen);
+                break;
+            }
+        }
+        return s;
+    }
+
+    // A nozzle's tag, its nozzle's eight lines right before it: stepped away from the nearer
+    // of the nozzles beside it on its side of the vessel, nearer its own flange than any
+    // other; where no place keeps off the lines, resting on one beside its axis.
+    LabelSearch tag_search(std::size_t i, V given, const LabelRoom& room) const {
+        LabelSearch s;
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        bool away_up = false;
+        const auto own = std::find_if(flanges_.begin(), flanges_.end(),
+                                      [i](const auto& f) { return f.first == i; });
+        if (own != flanges_.end()) {
+            s.own_flange = &own->second;
+            s.named.kind = Named::Outline;
+            const Box outline = lines_box(i - 8, i);
+            s.named.a = {outline.x1, outline.y1};
+            s.named.b = {outline.x2, outline.y2};
+            const double y = middle(own->second).y;
+            double above = inf, below = inf;
+            for (const auto& [j, f] : flanges_) {
+                const bool same_side = (f.x1 >= R_ * k_) == (own->second.x1 >= R_ * k_) &&
+                                       (f.x2 <= -R_ * k_) == (own->second.x2 <= -R_ * k_);
+                if (j == i || !same_side)
+                    continue;
+                const double dy = middle(f).y - y;
+                if (dy > 0)
+                    above = std::min(above, dy);
+                else
+                    below = std::min(below, -dy);
+            }
+            away_up = below < above;
+        }
+        s.candidates = tag_places(given, room, away_up);
+        if (s.own_flange && !(R_ > 0 && std::fabs(given.x) < R_))
+            s.rests = tag_rests(given, room, k_, {&outlines_, &dimensions_});
+        return s;
+    }
+
+    // Whether a tag's middle at b stands nearer its own flange than any other nozzle's.
+    // Resting on a line beside two flanges one over the other, level with neither, it reads
+    // against the one nearer in height: nearer its own by kTagMargin in height, and by
+    // distance.
+    bool nearer_own_flange(std::size_t i, const Box* own_flange, const Box& b, bool resting) const {
+        if (!own_flange)
+            return true;
+        const V m = middle(b);
+        const auto height_off = [&m](const Box& f) {
+            return std::max({f.y1 - m.y, m.y - f.y2, 0.0});
+        };
+        const double d = box_distance(m, *own_flange);
+        for (const auto& [j, f] : flanges_) {
+            if (j == i)
+                continue;
+            if (!resting && box_distance(m, f) <= d + kTagMargin)
+                return false;
+            const bool over_under = f.x1 < own_flange->x2 && own_flange->x1 < f.x2;
+            if (resting && (box_distance(m, f) <= d + kRestMargin ||
+                            (over_under && height_off(f) <= height_off(*own_flange) + kTagMargin)))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether a tag's middle m stands nearer its flange than every manhole label placed, by
+    // kTagMargin: a manhole label between a tag and its flange reads as the nozzle's.
+    bool nearer_than_manhole_labels(V m, const Box& flange) const {
+        const double d = box_distance(m, flange);
+        for (const V& label : manhole_middles_) {
+            if (box_distance(label, flange) <= d + kTagMargin)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether a tag at b stands nearer its own flange than any other nozzle's and than any
+    // manhole label placed.
+    bool own_nozzle(std::size_t i, const Box* own_flange, const Box& b, bool resting) const {
+        return nearer_own_flange(i, own_flange, b, resting) &&
+               (!own_flange || nearer_than_manhole_labels(middle(b), *own_flange));
+    }
+
+    // The places of the tag of flange f clear of everything drawn, within reach of its nozzle
+    // and nearer its flange than any other, the nearest its flange first; worked out once,
+    // before the tag is placed.
+    const std::vector<Box>& tag_room(std::size_t f) {
+        if (tag_rooms_[f])
+            return *tag_rooms_[f];
+        const std::size_t i = flanges_[f].first;
+        const Box& flange = flanges_[f].second;
+        // Measuring the tag leaves the gaps of the label being placed as they were.
+        const double paper_gap = paper_gap_, word_gap = word_gap_;
+        const LabelRoom room = room_of(entities_[i]);
+        paper_gap_ = paper_gap;
+        word_gap_ = word_gap;
+        const LabelSearch s = tag_search(i, v(entities_[i].a), room);
+        std::vector<std::pair<double, Box>> near;
+        for (const V& c : s.candidates) {
+            const Box b = label_box(c, room.w, room.h, k_);
+            if (drawn_clear_of(b, kJustOff) && nearer_own_flange(i, &flange, b, false) &&
+                reach_.holds(b, s.named))
+                near.emplace_back(box_distance(middle(b), flange), b);
+        }
+        std::stable_sort(near.begin(), near.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Box> out;
+        for (const auto& [d, b] : near)
+            out.push_back(b);
+        tag_rooms_[f] = std::move(out);
+        return *tag_rooms_[f];
+    }
+
+    // Whether a manhole label at b stands further from every nozzle's flange than the
+    // nozzle's tag: a tag placed stands nearer by kTagMargin; a tag to come keeps a place
+    // that much nearer, free of the labels placed and of b, where it had a free place at all.
+    bool leaves_tags_nearer(const Box& b) {
+        const V m = middle(b);
+        for (std::size_t f = 0; f < flanges_.size(); ++f) {
+            const Box& flange = flanges_[f].second;
+            const double d = box_distance(m, flange);
+            if (tag_middles_[f]) {
+                if (box_distance(*tag_middles_[f], flange) + kTagMargin >= d)
+                    return false;
+                continue;
+            }
+            bool taken = false;
+            for (const Box& p : tag_room(f)) {
+                const V pm = middle(p);
+                if (!clear(p) || !nearer_than_manhole_labels(pm, flange))
+                    continue;
+                if (box_distance(pm, flange) + kTagMargin >= d)
+                    return false;
+                taken = touching(p, b);
+                if (!taken)
+                    break;
+            }
+            if (taken)
+                return false;
+        }
+        return true;
+    }
+
+    // The first place of the search that keeps to its rules, pass by pass: the gap kept to
+    // the drawn lines is a line's gap in each band, then just off them, then (a tag resting
+    // on a line) touching but not crossing them, then none asked (clear of the labels alone).
+    std::optional<V> first_place(std::size_t i, const LabelSearch& s, const LabelRoom& room) {
+        struct Pass {
+            Band band;
+            double line_gap;
+            const std::vector<V>* places;
+            bool resting;
+        };
+        std::vector<Pass> passes;
+        for (const Band& band : s.bands)
+            passes.push_back({band, kLineGap, &s.candidates, false});
+        passes.push_back({s.bands.back(), kJustOff, &s.candidates, false});
+        if (!s.rests.empty())
+            passes.push_back({s.bands.back(), 0.0, &s.rests, true});
+        passes.push_back({s.bands.back(), -1.0, &s.candidates, false});
+        for (const auto& [band, line_gap, places, resting] : passes) {
+            const bool drawn_clear = line_gap >= 0;
+            for (const V& c : *places) {
+                if (!band.holds(c.y - room.h / 2))
+                    continue;
+                const Box b = label_box(c, room.w, room.h, k_);
+                if (!clear(b))
+                    continue;
+                if (drawn_clear && !drawn_clear_of(b, line_gap))
+                    continue;
+                if (!own_nozzle(i, s.own_flange, b, resting) || !reach_.holds(b, s.named))
+                    continue;
+                if (line_gap == kLineGap && !leaves_room(b, s.next_number))
+                    continue;
+                if (s.leaves_tags_nearer && !leaves_tags_nearer(b))
+                    continue;
+                return c;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Places the label at i: at the first place its kind's search finds, else a tray number
+    // is left out and any other label keeps the drawing's place.
+    void place_label(std::size_t i, std::size_t trays_seen) {
+        cad::SketchEntity& e = entities_[i];
+        const LabelRoom room = room_of(e);
+        const V given = v(e.a);
+        const LabelKind kind = label_kind(e.text);
+        // The tray's symbol comes right before its number, the manhole mark's diameter
+        // dimension right before its label.
+        const cad::SketchEntity* before = i > 0 ? &entities_[i - 1] : nullptr;
+        LabelSearch s;
+        if (kind == LabelKind::TrayNumber && before && before->kind == cad::SketchKind::BlockRef)
+            s = tray_number_search(*before, trays_seen - 1, given, room);
+        else if (kind == LabelKind::Manhole)
+            s = manhole_label_search(i, trays_seen, given, room);
+        else if (kind == LabelKind::Tag)
+            s = tag_search(i, given, room);
+        else
+            s.candidates = {given};
+        if (s.bands.empty()) {
+            constexpr double inf = std::numeric_limits<double>::infinity();
+            s.bands.push_back({-inf, inf});
+        }
+        if (const std::optional<V> c = first_place(i, s, room)) {
+            e.a = {c->x, c->y, e.a.z};
+            placed_.push_back(label_box(*c, room.w, room.h, k_));
+        } else if (kind == LabelKind::TrayNumber) {
+            dropped_[i] = true;
+            return;
+        } else {
+            placed_.push_back(label_box(given, room.w, room.h, k_));
+        }
+        if (s.leaves_tags_nearer)
+            manhole_middles_.push_back(middle(placed_.back()));
+        for (std::size_t f = 0; f < flanges_.size(); ++f) {
+            if (flanges_[f].first == i)
+                tag_middles_[f] = middle(placed_.back());
+        }
+    }
+
+    void remove_dropped() {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < entities_.size(); ++i) {
+            if (!dropped_[i]) {
+                if (n != i)
+                    entities_[n] = std::move(entities_[i]);
+                ++n;
+            }
+        }
+        entities_.resize(n);
+    }
+
+    const int SCfactor_;
+    const double k_;
+    const Geometry outlines_, trays_, dimensions_;
+    const Reach reach_;
+    std::vector<cad::SketchEntity>& entities_;
+    const double R_;
+    std::vector<double> levels_, manholes_;
+    std::vector<std::pair<std::size_t, Box>> flanges_;
+    // By flange: its tag's places, once worked out, and its middle, once placed.
+    std::vector<std::optional<std::vector<Box>>> tag_rooms_;
+    std::vector<std::optional<V>> tag_middles_;
+    // The middles of the manhole labels placed.
+    std::vector<V> manhole_middles_;
+    std::vector<Box> placed_;
+    std::vector<bool> dropped_;
+    // The gaps between labels, from the height of the label last measured.
+    double paper_gap_ = 0, word_gap_ = 0;
+};
+
 } // namespace
 
 // Labels are drawn kTextHeight high at full size; where the scale would print that smaller
@@ -464,314 +953,17 @@ void raise_labels_to_print(cad::Sketch& ms, int SCfactor) {
 // chain, in the lane nearest the shell that has room. A tray number's middle stays at most
 // half as far from its own tray line as from a neighbour's, a manhole label nearer its own
 // circle than any other manhole's, a tag nearer its own nozzle's flange than any other
-// nozzle's; every label within kLabelReach of what it names, no further out than the davit,
+// nozzle's and than any manhole label (a manhole label leaves every tag a place that near);
+// every label within kLabelReach of what it names, no further out than the davit,
 // with no other feature's dimension line between. A tag with no place off the lines rests on a
 // level line just under its axis or hangs from one just over it. A label with no place clear of
 // everything takes the first place clear of the other labels that keeps to those rules. A tray
 // number with no such place is left out: its tray stands between its numbered neighbours, and
 // the dimension chain gives its spacing; a manhole label or tag keeps the drawing's place.
-// Returns the boxes of the labels kept.
+// Returns the boxes of the labels kept. Each kind's places and rules are gathered by its own
+// search (tray_number_search, manhole_label_search, tag_search); first_place tries them.
 std::vector<Box> place_labels(cad::Sketch& ms, int SCfactor) {
-    const double k = 1.0 / SCfactor;
-    const Geometry outlines(ms, SCfactor, Geometry::Outlines);
-    const Geometry trays(ms, SCfactor, Geometry::Trays);
-    const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
-    const Reach reach(ms, SCfactor);
-    auto& entities = ms.entities();
-    // The shell is drawn first, its top tangent line from wall to wall.
-    const double R = !entities.empty() && entities.front().kind == cad::SketchKind::Line
-                         ? std::fabs(entities.front().a.x)
-                         : 0.0;
-    // A nozzle is drawn as eight lines, the last four its flange, right before its tag.
-    const auto nozzle_before = [&entities](std::size_t i) {
-        if (i < 8 || entities[i].kind != cad::SketchKind::MText)
-            return false;
-        for (std::size_t j = i - 8; j < i; ++j) {
-            if (entities[j].kind != cad::SketchKind::Line)
-                return false;
-        }
-        return true;
-    };
-    const auto lines_box = [&](std::size_t from, std::size_t to) {
-        Box b = paper_box(entities[from], SCfactor);
-        for (std::size_t j = from + 1; j < to; ++j)
-            b.add(paper_box(entities[j], SCfactor));
-        return b;
-    };
-    // The tray levels, top down, as the tray symbols are drawn; the manholes' levels, top
-    // down, from their diameter dimensions, each drawn right before its label; the nozzles'
-    // flanges, on paper, by their tags.
-    std::vector<double> levels, manholes;
-    std::vector<std::pair<std::size_t, Box>> flanges;
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        const cad::SketchEntity& e = entities[i];
-        if (e.kind == cad::SketchKind::BlockRef)
-            levels.push_back(e.a.y);
-        if (i > 0 && e.kind == cad::SketchKind::MText && label_kind(e.text) == LabelKind::Manhole &&
-            entities[i - 1].kind == cad::SketchKind::DimAligned)
-            manholes.push_back(entities[i - 1].a.y);
-        if (e.kind == cad::SketchKind::MText && label_kind(e.text) == LabelKind::Tag &&
-            nozzle_before(i))
-            flanges.emplace_back(i, lines_box(i - 4, i));
-    }
-    std::sort(manholes.begin(), manholes.end(), std::greater<>());
-    std::vector<Box> placed;
-    std::vector<bool> dropped(entities.size(), false);
-    double paper_gap = 0, word_gap = 0;
-    const auto clear = [&](const Box& b) {
-        for (const Box& p : placed) {
-            if (b.x1 < p.x2 + word_gap && p.x1 < b.x2 + word_gap && b.y1 < p.y2 + paper_gap &&
-                p.y1 < b.y2 + paper_gap)
-                return false;
-        }
-        return true;
-    };
-    const auto room_of = [&](const cad::SketchEntity& e) {
-        LabelRoom room;
-        room.R = R;
-        room.SCfactor = SCfactor;
-        room.h = e.height;
-        room.w = label_units(e.text) * room.h;
-        // Labels keep apart by the texts' gap, or by a third of their height where the scale
-        // makes them smaller than that on paper.
-        paper_gap = std::min(kTextGap, room.h * k / 3);
-        word_gap = std::max(paper_gap, kWordGap * room.h * k);
-        room.gap = paper_gap * SCfactor;
-        room.word = word_gap * SCfactor;
-        room.clearance = 1.5 * kLineGap * SCfactor;
-        // A little wider than the label and a word's gap, so that two lanes' labels keep
-        // that gap whatever the rounding.
-        room.lane_width =
-            label_units(QString::number(std::max<std::size_t>(levels.size(), 1))) * room.h +
-            room.word + kNearMargin * SCfactor;
-        return room;
-    };
-    const auto drawn_clear_of = [&](const Box& b, double gap) {
-        return !outlines.crosses(b, gap) && !trays.crosses(b, gap) && !dimensions.crosses(b, gap);
-    };
-    // The places of tray number `tray` (from 0), its text at i, that keep clear of everything
-    // drawn and to its band and reach: a manhole label drawn before it leaves it one of them.
-    const auto tray_number_boxes = [&](std::size_t i, std::size_t tray) {
-        std::vector<Box> out;
-        const cad::SketchEntity& e = entities[i];
-        const LabelRoom room = room_of(e);
-        const Band band = near_band(levels, tray, SCfactor, 0.5);
-        Named named;
-        named.kind = Named::Line;
-        named.a = V{-R, levels[tray]} * k;
-        named.b = V{R, levels[tray]} * k;
-        for (const V& c : tray_number_places(entities[i - 1], v(e.a), band, room)) {
-            const Box b = label_box(c, room.w, room.h, k);
-            if (band.holds(c.y - room.h / 2) && drawn_clear_of(b, kLineGap) &&
-                reach.holds(b, named))
-                out.push_back(b);
-        }
-        return out;
-    };
-    // Whether a label at b leaves one of the places free (or none was free anyway).
-    const auto leaves_room = [&](const Box& b, const std::vector<Box>& places) {
-        bool any = false;
-        for (const Box& p : places) {
-            if (!clear(p))
-                continue;
-            any = true;
-            if (!(p.x1 < b.x2 + word_gap && b.x1 < p.x2 + word_gap && p.y1 < b.y2 + paper_gap &&
-                  b.y1 < p.y2 + paper_gap))
-                return true;
-        }
-        return !any;
-    };
-    std::size_t trays_seen = 0;
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        cad::SketchEntity& e = entities[i];
-        if (e.kind == cad::SketchKind::BlockRef)
-            ++trays_seen;
-        if (e.kind != cad::SketchKind::MText)
-            continue;
-        const LabelRoom room = room_of(e);
-        const V given = v(e.a);
-        const LabelKind kind = label_kind(e.text);
-        std::vector<V> candidates;
-        // A tag's places resting on a level line just under its axis or hanging from one
-        // just over it, tried where no place keeps off the lines.
-        std::vector<V> rests;
-        constexpr double inf = std::numeric_limits<double>::infinity();
-        const Band anywhere{-inf, inf};
-        // The bands the label's middle is tried within, in order: the preferred ones clear of
-        // the labels, the outlines and the dimensions, the last of them then also clear of
-        // the labels alone.
-        std::vector<Band> bands;
-        Named named;
-        // A tag's flange, which it keeps nearer than any other nozzle's.
-        const Box* own_flange = nullptr;
-        // A manhole label's: where the number of the tray below may go.
-        std::vector<Box> next_number;
-        // The tray's symbol comes right before its number, the manhole mark's diameter
-        // dimension right before its label.
-        const cad::SketchEntity* before = i > 0 ? &entities[i - 1] : nullptr;
-        if (kind == LabelKind::TrayNumber && before && before->kind == cad::SketchKind::BlockRef) {
-            const Band band = near_band(levels, trays_seen - 1, SCfactor, 0.5);
-            bands = {band};
-            candidates = tray_number_places(*before, given, band, room);
-            named.kind = Named::Line;
-            named.a = V{-R, before->a.y} * k;
-            named.b = V{R, before->a.y} * k;
-        } else if (kind == LabelKind::Manhole) {
-            // Nearer its own circle than any other manhole's, and where it can be, in the
-            // circle's own tray spacing, no tray line between the two.
-            Band band = anywhere;
-            const bool dim = before && before->kind == cad::SketchKind::DimAligned;
-            if (dim) {
-                const double y = before->a.y;
-                const auto at = std::find(manholes.begin(), manholes.end(), y);
-                band =
-                    near_band(manholes, static_cast<std::size_t>(at - manholes.begin()), SCfactor);
-                Band space = band;
-                const double margin = kNearMargin * SCfactor;
-                for (double level : levels) {
-                    if (level > y)
-                        space.hi = std::min(space.hi, level - margin);
-                    else if (level < y)
-                        space.lo = std::max(space.lo, level + margin);
-                }
-                bands.push_back(space);
-                named.kind = Named::Circle;
-                named.a = V{(before->a.x + before->b.x) / 2, y} * k;
-                named.r = std::fabs(before->b.x - before->a.x) / 2 * k;
-                // The mark's centre line comes right before its diameter dimension.
-                named.b = {named.a.x, named.a.x};
-                if (i >= 2 && entities[i - 2].kind == cad::SketchKind::Line) {
-                    const cad::SketchEntity& centre = entities[i - 2];
-                    named.b =
-                        V{std::min(centre.a.x, centre.b.x), std::max(centre.a.x, centre.b.x)} * k;
-                }
-                named.own_dimension = before;
-            }
-            bands.push_back(band);
-            candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
-            // The number of the tray under the manhole's spacing comes next.
-            for (std::size_t j = i + 1; j + 1 < entities.size(); ++j) {
-                if (entities[j].kind == cad::SketchKind::BlockRef) {
-                    if (entities[j + 1].kind == cad::SketchKind::MText &&
-                        label_kind(entities[j + 1].text) == LabelKind::TrayNumber &&
-                        trays_seen < levels.size())
-                        next_number = tray_number_boxes(j + 1, trays_seen);
-                    break;
-                }
-            }
-        } else if (kind == LabelKind::Tag) {
-            // Stepped away from the nearer of the nozzles beside it, on its side of the vessel.
-            bool away_up = false;
-            const auto own = std::find_if(flanges.begin(), flanges.end(),
-                                          [i](const auto& f) { return f.first == i; });
-            if (own != flanges.end()) {
-                own_flange = &own->second;
-                named.kind = Named::Outline;
-                const Box outline = lines_box(i - 8, i);
-                named.a = {outline.x1, outline.y1};
-                named.b = {outline.x2, outline.y2};
-                const double y = middle(own->second).y;
-                double above = inf, below = inf;
-                for (const auto& [j, f] : flanges) {
-                    const bool same_side = (f.x1 >= R * k) == (own->second.x1 >= R * k) &&
-                                           (f.x2 <= -R * k) == (own->second.x2 <= -R * k);
-                    if (j == i || !same_side)
-                        continue;
-                    const double dy = middle(f).y - y;
-                    if (dy > 0)
-                        above = std::min(above, dy);
-                    else
-                        below = std::min(below, -dy);
-                }
-                away_up = below < above;
-            }
-            candidates = tag_places(given, room, away_up);
-            if (own_flange && !(R > 0 && std::fabs(given.x) < R))
-                rests = tag_rests(given, room, k, {&outlines, &dimensions});
-        } else {
-            candidates = {given};
-        }
-        if (bands.empty())
-            bands.push_back(anywhere);
-        // A tag's middle nearer its own flange than any other nozzle's. Resting on a line
-        // beside two flanges one over the other, level with neither, it reads against the
-        // one nearer in height: nearer its own by kTagMargin in height, and by distance.
-        const auto own_nozzle = [&](const Box& b, bool resting) {
-            if (!own_flange)
-                return true;
-            const V m = middle(b);
-            const auto height_off = [&m](const Box& f) {
-                return std::max({f.y1 - m.y, m.y - f.y2, 0.0});
-            };
-            const double d = box_distance(m, *own_flange);
-            for (const auto& [j, f] : flanges) {
-                if (j == i)
-                    continue;
-                if (!resting && box_distance(m, f) <= d + kTagMargin)
-                    return false;
-                const bool over_under = f.x1 < own_flange->x2 && own_flange->x1 < f.x2;
-                if (resting &&
-                    (box_distance(m, f) <= d + kRestMargin ||
-                     (over_under && height_off(f) <= height_off(*own_flange) + kTagMargin)))
-                    return false;
-            }
-            return true;
-        };
-        // The gap kept to the drawn lines in each pass: a line's gap, then just off them, then
-        // (a tag resting on a line) touching but not crossing them, then none asked (clear of
-        // the labels alone).
-        struct Pass {
-            Band band;
-            double line_gap;
-            const std::vector<V>* places;
-        };
-        std::vector<Pass> passes;
-        for (const Band& band : bands)
-            passes.push_back({band, kLineGap, &candidates});
-        passes.push_back({bands.back(), kJustOff, &candidates});
-        if (!rests.empty())
-            passes.push_back({bands.back(), 0.0, &rests});
-        passes.push_back({bands.back(), -1.0, &candidates});
-        bool kept = false;
-        for (const auto& [band, line_gap, places] : passes) {
-            const bool drawn_clear = line_gap >= 0;
-            for (const V& c : *places) {
-                if (!band.holds(c.y - room.h / 2))
-                    continue;
-                const Box b = label_box(c, room.w, room.h, k);
-                if (!clear(b))
-                    continue;
-                if (drawn_clear && !drawn_clear_of(b, line_gap))
-                    continue;
-                if (!own_nozzle(b, places == &rests) || !reach.holds(b, named))
-                    continue;
-                if (line_gap == kLineGap && !leaves_room(b, next_number))
-                    continue;
-                e.a = {c.x, c.y, e.a.z};
-                placed.push_back(b);
-                kept = true;
-                break;
-            }
-            if (kept)
-                break;
-        }
-        if (!kept) {
-            if (kind == LabelKind::TrayNumber)
-                dropped[i] = true;
-            else
-                placed.push_back(label_box(given, room.w, room.h, k));
-        }
-    }
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        if (!dropped[i]) {
-            if (n != i)
-                entities[n] = std::move(entities[i]);
-            ++n;
-        }
-    }
-    entities.resize(n);
-    return placed;
+    return LabelPlacer(ms, SCfactor).place_all();
 }
 
 } // namespace condition_diagram

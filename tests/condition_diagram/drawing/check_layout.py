@@ -59,6 +59,9 @@ outlines) and the notes block qvd. Prints JSON:
                  dimension), or
                  with another feature's dimension line (its line, run-on lines or arrowheads)
                  between them and what they name
+  manholes_by_flanges  manhole labels whose middle is as near a nozzle's flange as that
+                 nozzle's own tag's middle, or nearer, so that the line reads as the
+                 manhole's nozzle
 
 The column's labels are measured as wide as the wider of LibreCAD and the drawing's CJK font,
 the Source Han Sans SC files in FONTS (the run folder's fonts/), draws each character: the
@@ -545,6 +548,29 @@ def without_sign(text):
     return text
 
 
+def manholes_by_flanges(msp, count, units):
+    """Manhole labels that stand as near a nozzle's flange as the nozzle's own tag, or
+    nearer (a manhole and a nozzle at one height, the manhole's label beside the flange)."""
+    labels, _ = column_labels(msp, count)
+    tags = [(mtext_of(e), middle(box_of_text(e, units=units)), what[2])
+            for e, what in labels if what[0] == "tag"]
+    # A manhole label follows its circle and centre line, and its diameter dimension where
+    # the drawing kept it.
+    column = msp[:count]
+    manholes = [e for i, e in enumerate(column)
+                if e.dxftype() == "MTEXT" and re.match(r"^M\d+$", mtext_of(e)) and
+                any(g.dxftype() == "CIRCLE" for g in column[max(0, i - 3):i])]
+    out = []
+    for e in manholes:
+        m = middle(box_of_text(e, units=units))
+        for tag, t, flange in tags:
+            own = box_distance(t, flange)
+            if box_distance(m, flange) <= own + TOL:
+                out.append("%s at %.2f,%.2f: %.2f from %s's flange, its tag %.2f" % (
+                    mtext_of(e), m[0], m[1], box_distance(m, flange), tag, own))
+    return out
+
+
 def grouped_total(text, full):
     """Whether text is "n×S=T" of n equal spans S with T the measured length, the n spans
     adding up to it."""
@@ -874,6 +900,7 @@ def check(args):
         "diameters_read": diameters_read(doc, msp, count, units),
     }
     report.update(label_places(doc, msp, count, units))
+    report["manholes_by_flanges"] = manholes_by_flanges(msp, count, units)
     return report
 
 

@@ -149,6 +149,9 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                             "diameter_texts", "texts_off_line", "davit_texts", "tags_astray",
                             "trays_between", "labels_far", "labels_past", "diameters_read"})
         QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
+    // No manhole label as near a nozzle's flange as the nozzle's own tag.
+    QVERIFY2(listed("manholes_by_flanges").isEmpty(),
+             qPrintable(scale + listed("manholes_by_flanges").join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
     for (const QString& cell : manhole_row)
@@ -740,6 +743,7 @@ void TestDrawingRun::legible_columns_data() {
         L{1000, 500, 1000, 1500, 3000, 100, 50, 900, 700, 450}, "auto", "A1");
     row("100 trays, HT 600, A2", L{1000, 600, 1000, 1500, 3000, 100, 50, 800, 650, 450}, "auto",
         "A2");
+    // At 1:200 the bottom manhole's label took the place beside N5's flange, N5's tag beyond it.
     row("120 trays, A3", L{1000, 450, 1000, 1500, 3000, 120, 60, 800, 650, 450}, "auto", "A3");
     // Diameter texts where they read as something else: at 1:50 a "500" across tray 3's line
     // beside the number "3", a "150" left of the shell level with a tray line, as a tray
@@ -765,6 +769,13 @@ void TestDrawingRun::legible_columns_data() {
             << L{1000, 450, 1000, 1500, 3000, np, np / 2, 800, 650, 450} << QStringLiteral("auto")
             << QString::fromLatin1(sheet);
     }
+    // A manhole level with a nozzle: at 1:50 the handholes' labels in the bottom space beside
+    // N5's flange, N5's tag beyond them; at 1:80 the feed space's label, level with N2, nearer
+    // N2's flange than N2's tag.
+    row("D 400, handholes on every tray, 1:50 on A3",
+        L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 150}, "every", "A3");
+    row("D 600, 60 trays, feed manhole level with N2, A2",
+        L{600, 450, 1000, 1500, 3000, 60, 30, 800, 650, 250}, "10,20,30,40,50", "A2");
 }
 
 // The same columns at growing skirt heights, as the board reports them: once a skirt height

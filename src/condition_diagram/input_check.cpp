@@ -109,6 +109,17 @@ double least_feed_spacing(double n2_flange) {
     return n2_flange + 2 * kFlangeClearance;
 }
 
+// The least skirt height for N1's outlet: the drawing runs the pipe from the bottom head on the
+// axis down a quarter of the diameter and through a bend of that radius out to the shell's
+// line, half the diameter lower, where N1's flange stands; the skirt holds the head, the pipe
+// and the flange, the flange kFlangeClearance clear of the skirt's base. Whole millimetres.
+double least_skirt_height(double D, double n1_do, double n1_flange) {
+    const double R = D / 2;
+    const double h1 = standard_head(static_cast<int>(D)).first;
+    const double head_at_pipe = h1 + 0.5 * std::sqrt(R * R - n1_do * n1_do / 4);
+    return std::ceil(head_at_pipe + R + n1_flange / 2 + kFlangeClearance);
+}
+
 // The widest manhole or handhole a column of diameter D takes: the tray symbols put the
 // outlet weirs, and the downcomers below them, 0.3·D either side of the axis, and the circle
 // drawn on the axis keeps kDowncomerClearance to each of them.
@@ -298,6 +309,12 @@ CheckResult check_inputs(const CheckInput& in) {
     if (feed_spacing && n2_flange && in.HF < least_feed_spacing(*n2_flange)) {
         fail(QStringLiteral("进料口板间距HF过小，容不下接管N2的法兰，须不小于%1mm")
                  .arg(least_feed_spacing(*n2_flange)));
+    }
+    const auto n1_flange = flange_width(qv::to_finite(in.DN[0]));
+    if (H2 && DO[0] && n1_flange && *DO[0] > 0 && *DO[0] < in.D / 2 &&
+        *H2 < least_skirt_height(in.D, *DO[0], *n1_flange)) {
+        fail(QStringLiteral("裙座高度H2过小，容不下塔釜出料接管N1及其法兰，须不小于%1mm")
+                 .arg(least_skirt_height(in.D, *DO[0], *n1_flange)));
     }
 
     bool all_default = true;

@@ -10,7 +10,8 @@
 // nozzles' nominal diameters. Among the rules, those of a column the drawing can show: every
 // space that holds a manhole or handhole wider than its diameter by kManholeClearance, a column
 // wide enough for the circle between its downcomers, top and bottom spaces that hold their
-// nozzles' flanges and tags, and a feed spacing that holds N2's flange.
+// nozzles' flanges and tags, a feed spacing that holds N2's flange, and a skirt that holds the
+// bottom head with N1's outlet pipe and flange.
 namespace condition_diagram {
 
 // What a space holding a manhole or handhole (the top and bottom spaces, the feed spacing, the

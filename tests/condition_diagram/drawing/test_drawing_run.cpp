@@ -666,11 +666,11 @@ void TestDrawingRun::legible_columns_data() {
         "A3");
     row("manholes on every tray, HR 491", L{1200, 400, 1000, 1200, 2500, 12, 6, 491, 491, 450},
         "every", "A2");
-    row("smallest spaces, 450 manhole, A1", L{1000, 450, 520, 520, 491, 20, 10, 800, 650, 450},
+    row("smallest spaces, 450 manhole, A1", L{1000, 450, 520, 520, 865, 20, 10, 800, 650, 450},
         "3,10,17", "A1");
-    row("smallest spaces, 450 manhole, A3", L{800, 300, 520, 520, 491, 12, 6, 491, 300, 450},
+    row("smallest spaces, 450 manhole, A3", L{800, 300, 520, 520, 715, 12, 6, 491, 300, 450},
         "auto", "A3");
-    row("smallest spaces, 600 manhole, wide", L{3000, 600, 641, 641, 641, 25, 12, 641, 641, 600},
+    row("smallest spaces, 600 manhole, wide", L{3000, 600, 641, 641, 2380, 25, 12, 641, 641, 600},
         "auto", "A2");
     row("HT 91 on A3", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A3");
     row("HT 91, handholes on every tray", L{500, 91, 520, 520, 500, 40, 20, 400, 300, 100}, "every",
@@ -686,7 +686,7 @@ void TestDrawingRun::legible_columns_data() {
     row("2 trays", L{800, 450, 800, 1000, 2000, 2, 2, 600, 500, 450}, "2", "A3");
     row("D 400, A1", L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 100}, "auto", "A1");
     row("D 4200, A1", L{4200, 800, 1500, 2000, 4000, 30, 15, 1000, 900, 600}, "auto", "A1");
-    row("D 4200, A3", L{4200, 600, 1200, 1500, 3000, 40, 20, 800, 700, 600}, "auto", "A3");
+    row("D 4200, A3", L{4200, 600, 1200, 1500, 3280, 40, 20, 800, 700, 600}, "auto", "A3");
     row("D 2000, 60 trays, A2", L{2000, 500, 1200, 1800, 3500, 60, 30, 700, 600, 500}, "auto",
         "A2");
     // Tall columns at the smaller scales, where the labels are drawn 1.8 mm high on paper and
@@ -699,19 +699,19 @@ void TestDrawingRun::legible_columns_data() {
     row("60 trays, HT 150, handholes on every tray, A1",
         L{800, 150, 520, 520, 800, 60, 30, 400, 300, 200}, "every", "A1");
     row("60 trays, HT 150, handholes on every tray, A3",
-        L{1000, 150, 520, 520, 291, 60, 30, 291, 291, 250}, "every", "A3");
+        L{1000, 150, 520, 520, 865, 60, 30, 291, 291, 250}, "every", "A3");
     row("100 trays, HT 500, handholes on every tray, A3",
-        L{1200, 500, 520, 520, 291, 100, 50, 500, 500, 250}, "every", "A3");
+        L{1200, 500, 520, 520, 1015, 100, 50, 500, 500, 250}, "every", "A3");
     row("80 trays, HT 150, handholes on every tray, A2",
-        L{1000, 150, 520, 520, 291, 80, 40, 291, 291, 250}, "every", "A2");
-    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 520, 141, 200, 100, 300, 300, 100}, "auto",
+        L{1000, 150, 520, 520, 865, 80, 40, 291, 291, 250}, "every", "A2");
+    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 520, 414, 200, 100, 300, 300, 100}, "auto",
         "A3");
-    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 520, 520, 291, 200, 100, 300, 300, 250},
+    row("200 trays, HT 300, D 4200, A3", L{4200, 300, 520, 520, 3280, 200, 100, 300, 300, 250},
         "auto", "A3");
-    row("120 trays, HT 300, HR 491, A2", L{1600, 300, 520, 520, 491, 120, 60, 491, 491, 450},
+    row("120 trays, HT 300, HR 491, A2", L{1600, 300, 520, 520, 1315, 120, 60, 491, 491, 450},
         "auto", "A2");
     row("100 trays, HT 91, handholes on every tray, A1",
-        L{600, 91, 520, 520, 191, 100, 50, 230, 191, 150}, "every", "A1");
+        L{600, 91, 520, 520, 565, 100, 50, 230, 191, 150}, "every", "A1");
     row("60 trays, the form's defaults, A3", L{1000, 450, 1000, 1500, 3000, 60, 30, 800, 650, 450},
         "auto", "A3");
     row("36 trays, HT 450, A3", L{1400, 450, 1000, 1500, 2000, 36, 18, 800, 600, 500}, "auto",
@@ -725,9 +725,9 @@ void TestDrawingRun::legible_columns_data() {
         "A2");
     row("170 trays, HT 300, A3", L{1600, 300, 1000, 1500, 3000, 170, 85, 800, 600, 500}, "auto",
         "A3");
-    row("150 trays, smallest spaces, A3", L{1200, 300, 520, 520, 291, 150, 75, 400, 300, 250},
+    row("150 trays, smallest spaces, A3", L{1200, 300, 520, 520, 1015, 150, 75, 400, 300, 250},
         "auto", "A3");
-    row("D 4200, 80 trays, A2", L{4200, 600, 1200, 1500, 3000, 80, 40, 800, 700, 600}, "auto",
+    row("D 4200, 80 trays, A2", L{4200, 600, 1200, 1500, 3280, 80, 40, 800, 700, 600}, "auto",
         "A2");
     row("D 400, 100 trays, HT 150, A2", L{400, 150, 520, 520, 500, 100, 50, 400, 300, 150}, "every",
         "A2");
@@ -755,9 +755,9 @@ void TestDrawingRun::legible_columns_data() {
         L{600, 350, 1000, 1500, 3000, 60, 30, 400, 350, 150}, "auto", "A1");
     row("HT 100, 150 handholes, A3", L{1000, 100, 1000, 1500, 3000, 40, 20, 400, 300, 150}, "auto",
         "A3");
-    // A skirt too short on paper for its text: the chain's texts take a lane beside it, and the
-    // overall height beyond that lane stands where the frame's own place puts the notes.
-    row("75 trays, HT 130, skirt 250, A3", L{1500, 130, 520, 520, 250, 75, 37, 450, 300, 200},
+    // A column whose own place for the frame puts its overall height on the notes: the frame
+    // moves; its skirt the shortest that holds N1's outlet.
+    row("75 trays, HT 130, skirt 1240, A3", L{1500, 130, 520, 520, 1240, 75, 37, 450, 300, 200},
         "auto", "A3");
     // The davit's texts at each scale from 1:20 to 1:200: the form's defaults with as many
     // trays as take them there (1:150 and 1:200 with 60 and 120 trays on A3 above), the

@@ -58,6 +58,7 @@ QString msg(const QString& rule) {
         {"nozzlesHB", "塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于%1mm"},
         {"nozzleHF", "进料口板间距HF过小，容不下接管N2的法兰，须不小于%1mm"},
         {"wideDR", "人孔/手孔直径DR过大，降液管之间容不下，塔直径D为%1mm时DR须不大于%2mm"},
+        {"skirtN1", "裙座高度H2过小，容不下塔釜出料接管N1及其法兰，须不小于%1mm"},
     };
     // "nozzlesHD=520", "wideDR=400/220": the message with the numbers it names, in turn.
     const QStringList parts = rule.split('=');
@@ -162,7 +163,8 @@ private slots:
                                                         "holeHB=490",
                                                         "holeH2=490",
                                                         "nozzlesHD=520",
-                                                        "nozzlesHB=520"};
+                                                        "nozzlesHB=520",
+                                                        "skirtN1=833"};
         QTest::newRow("HF and HR equal to HT pass")
             << QVariantMap{{"HT", "800"}, {"HR", "800"}} << QStringList{};
         QTest::newRow("HF and HR below HT")
@@ -225,14 +227,26 @@ private slots:
             << QVariantMap{{"HB", "150"}} << QStringList{"holeHB=490", "nozzlesHB=520"};
         QTest::newRow("HD at DR plus the clearance")
             << QVariantMap{{"HD", "490"}} << QStringList{"holeHD=490", "nozzlesHD=520"};
+        // The skirt holds the opening and, lower, N1's outlet: the head, a pipe down a quarter of
+        // D and a bend of that radius out to the shell's line, its flange 20 mm over the base.
         QTest::newRow("H2 101 with DN450")
-            << QVariantMap{{"H2", "101"}} << QStringList{"holeH2=490"};
+            << QVariantMap{{"H2", "101"}} << QStringList{"holeH2=490", "skirtN1=833"};
         QTest::newRow("H2 at DR plus the clearance")
-            << QVariantMap{{"H2", "490"}} << QStringList{"holeH2=490"};
-        QTest::newRow("H2 just over DR plus the clearance")
-            << QVariantMap{{"H2", "491"}} << QStringList{};
-        QTest::newRow("H2 141 with a DN100 handhole passes")
-            << QVariantMap{{"DR", 100}, {"H2", "141"}} << QStringList{};
+            << QVariantMap{{"H2", "490"}} << QStringList{"holeH2=490", "skirtN1=833"};
+        QTest::newRow("H2 over DR plus the clearance, short of N1's outlet")
+            << QVariantMap{{"H2", "491"}} << QStringList{"skirtN1=833"};
+        QTest::newRow("H2 a millimetre short of N1's outlet")
+            << QVariantMap{{"H2", "832"}} << QStringList{"skirtN1=833"};
+        QTest::newRow("H2 at N1's outlet passes") << QVariantMap{{"H2", "833"}} << QStringList{};
+        QTest::newRow("H2 250 under D 1500's head")
+            << QVariantMap{{"D", 1500}, {"DR", 200}, {"H2", "250"}, {"DO1", "57"}, {"DN1", "50"}}
+            << QStringList{"skirtN1=1240"};
+        QTest::newRow("H2 3000 in D 4200")
+            << QVariantMap{{"D", 4200}, {"DR", 600}, {"DO1", "57"}, {"DN1", "50"}}
+            << QStringList{"skirtN1=3280"};
+        QTest::newRow("H2 3280 in D 4200 passes")
+            << QVariantMap{{"D", 4200}, {"DR", 600}, {"H2", "3280"}, {"DO1", "57"}, {"DN1", "50"}}
+            << QStringList{};
         QTest::newRow("HD and HB short of the tags' room")
             << QVariantMap{{"HD", "519"}, {"HB", "519.5"}}
             << QStringList{"nozzlesHD=520", "nozzlesHB=520"};

@@ -112,14 +112,10 @@ std::vector<DimLine> dimension_lines(cad::Sketch& ms, int SCfactor) {
         Boxer b;
         b.add(e1 * k);
         b.add(e2 * k);
-        // The run-on lines the CAD engine draws past the ends of a line too short for both
-        // arrowheads inside (Geometry::add_dimension).
-        const V a = e1 * k, c = e2 * k;
-        const double length = std::hypot(c.x - a.x, c.y - a.y);
-        const V d = length > 0 ? (c - a) * (1 / length) : u;
-        const double run_on = length >= 2 * kDimArrowSize ? 0 : 2 * kDimArrowSize;
-        lines.push_back(
-            {&e, a, c, a - d * run_on, c + d * run_on, b.box(), std::fabs(u.x) < 1e-9, false});
+        // With the run-on lines past the ends of a line too short for both arrowheads inside.
+        const DrawnDimLine l = drawn_dim_line(e, k);
+        lines.push_back({&e, l.e1, l.e2, l.e1 - l.d * l.run_on, l.e2 + l.d * l.run_on, b.box(),
+                         std::fabs(u.x) < 1e-9, false});
     }
     for (DimLine& l : lines) {
         if (!l.vertical)

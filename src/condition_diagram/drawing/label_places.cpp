@@ -185,15 +185,9 @@ public:
                 else
                     davit_ = paper_box(e, SCfactor);
             }
-            V u, e1, e2;
-            dim_frame(e, u, e1, e2);
-            e1 = e1 * k;
-            e2 = e2 * k;
-            const double length = std::hypot(e2.x - e1.x, e2.y - e1.y);
-            const V d = length > 0 ? (e2 - e1) * (1 / length) : u;
             // Too short for its arrows, the line runs on past both ends for twice their length.
-            const double run_on = length >= 2 * kDimArrowSize ? 0.0 : 2 * kDimArrowSize;
-            lines_.push_back({e1 - d * run_on, e2 + d * run_on, &e});
+            const DrawnDimLine l = drawn_dim_line(e, k);
+            lines_.push_back({l.e1 - l.d * l.run_on, l.e2 + l.d * l.run_on, &e});
         }
     }
 

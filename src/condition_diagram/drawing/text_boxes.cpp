@@ -81,6 +81,16 @@ void dim_frame(const cad::SketchEntity& e, V& u, V& e1, V& e2) {
     e2 = v(e.b) + n * dot(v(e.c) - v(e.b), n);
 }
 
+DrawnDimLine drawn_dim_line(const cad::SketchEntity& e, double k) {
+    V u, e1, e2;
+    dim_frame(e, u, e1, e2);
+    e1 = e1 * k;
+    e2 = e2 * k;
+    const double length = std::hypot(e2.x - e1.x, e2.y - e1.y);
+    const V d = length > 0 ? (e2 - e1) * (1 / length) : u;
+    return {e1, e2, d, length >= 2 * kDimArrowSize ? 0.0 : 2 * kDimArrowSize};
+}
+
 // Point i of n + 1 points spaced evenly in parameter along an elliptical arc, at full size.
 V ellipse_point(const cad::SketchEntity& e, int i, int n) {
     const V major = v(e.b);

@@ -111,6 +111,16 @@ V unit(V a);
 // Direction of the dimension, and the two ends of its dimension line, at full size.
 void dim_frame(const cad::SketchEntity& e, V& u, V& e1, V& e2);
 
+// A dimension line as the CAD engine draws it on paper (full size times k): its ends at the
+// extension lines, its direction from the first to the second (the dimension's where the line
+// has no length), and how far it runs on past each end: twice the arrowheads' length where
+// the line is too short for both inside, else nothing.
+struct DrawnDimLine {
+    V e1, e2, d;
+    double run_on;
+};
+DrawnDimLine drawn_dim_line(const cad::SketchEntity& e, double k);
+
 // Point i of n + 1 points spaced evenly in parameter along an elliptical arc, at full size.
 V ellipse_point(const cad::SketchEntity& e, int i, int n);
 
@@ -252,10 +262,8 @@ private:
     void add_dimension(const cad::SketchEntity& e, double k) {
         owner_ = &e;
         along_line_ = false;
-        V u, e1, e2;
-        dim_frame(e, u, e1, e2);
-        e1 = e1 * k;
-        e2 = e2 * k;
+        const DrawnDimLine line = drawn_dim_line(e, k);
+        const V e1 = line.e1, e2 = line.e2;
         for (const auto& [origin, end] : {std::pair{v(e.a) * k, e1}, std::pair{v(e.b) * k, e2}}) {
             const double l = std::hypot(end.x - origin.x, end.y - origin.y);
             if (l > kDimExtOffset) {
@@ -265,8 +273,7 @@ private:
         }
         along_line_ = true;
         add(e1, e2);
-        const double length = std::hypot(e2.x - e1.x, e2.y - e1.y);
-        const V d = length > 0 ? (e2 - e1) * (1 / length) : u;
+        const V d = line.d;
         const double a = kDimArrowSize;
         const auto arrow = [&](V tip, V toward) {
             const V n{-toward.y, toward.x};
@@ -276,14 +283,14 @@ private:
             add(p, q);
             add(q, tip);
         };
-        if (length >= 2 * a) {
+        if (line.run_on == 0) {
             arrow(e1, d);
             arrow(e2, d * -1);
         } else {
             arrow(e1, d * -1);
             arrow(e2, d);
-            add(e1 - d * (2 * a), e1);
-            add(e2, e2 + d * (2 * a));
+            add(e1 - d * line.run_on, e1);
+            add(e2, e2 + d * line.run_on);
         }
         owner_ = nullptr;
         along_line_ = false;

@@ -58,6 +58,23 @@ QString log_text() {
     return QString::fromUtf8(f.readAll());
 }
 
+// Where the body of the FILEPASS record of an encrypted .xls fixture of data/ (the record right
+// after the workbook stream's BOF) begins in the file; -1 when the record is not there.
+qsizetype filepass_body(const QByteArray& file) {
+    const qsizetype bof = file.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06", 6));
+    if (bof < 0 || file.mid(bof + 20, 2) != QByteArray("\x2F\x00", 2)) {
+        return -1;
+    }
+    return bof + 24;
+}
+
+// `v` as `n` little-endian bytes over those of `b` at `at`.
+void put_le(QByteArray& b, qsizetype at, quint32 v, int n) {
+    for (int k = 0; k < n; ++k) {
+        b[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    }
+}
+
 // Writes a workbook package by hand: the first sheet "VLE" whose part is filled by `sheet`,
 // which writes the sheet's XML in chunks (so a huge part never sits in memory).
 bool write_raw_xlsx(const QString& path, const std::function<void(QIODevice&)>& sheet) {
@@ -172,6 +189,8 @@ private slots:
     void import_xlsx();
     void refused_files_data();
     void refused_files();
+    void encryption_headers_data();
+    void encryption_headers();
     void default_password_read_as_plain_data();
     void default_password_read_as_plain();
     void largest_table_imported();
@@ -547,11 +566,10 @@ void TestGraphicalImport::refused_files() {
         QFile in(QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/") + parts[0]);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QByteArray bytes = in.readAll();
-        const qsizetype bof = bytes.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06", 6));
-        QVERIFY(bof > 0);
-        QCOMPARE(bytes.mid(bof + 20, 2), QByteArray("\x2F\x00", 2));
+        const qsizetype body_at = filepass_body(bytes);
+        QVERIFY(body_at > 0);
         const QByteArray body = QByteArray::fromHex(parts[1].toLatin1());
-        bytes.replace(bof + 24, body.size(), body);
+        bytes.replace(body_at, body.size(), body);
         answer_ = dir_.filePath(tag + QStringLiteral(".xls"));
         QFile out(answer_);
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -590,6 +608,101 @@ void TestGraphicalImport::refused_files() {
     QVERIFY2(records[1].contains(" - moudule_fig - ERROR - 处理Excel文件时出错: " + first_record),
              qPrintable(records[1]));
     w->close();
+}
+
+// The RC4 CryptoAPI workbook encrypted with the default password (version 4.2, fCryptoAPI,
+// RC4, SHA-1, a 128-bit key) with the version and the fields of its EncryptionHeader set to
+// each row's: read, or refused with the cause the header gives.
+void TestGraphicalImport::encryption_headers_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<quint32>("algorithm");
+    QTest::addColumn<quint32>("hash_algorithm");
+    QTest::addColumn<quint32>("key_bits");
+    // Empty: read as the unprotected workbook.
+    QTest::addColumn<QString>("refusal");
+    constexpr quint32 kCryptoApi = 0x04;
+    constexpr quint32 kAes = 0x20;
+    constexpr quint32 kRc4 = 0x6801;
+    constexpr quint32 kSha1 = 0x8004;
+    const QString damaged = QStringLiteral("xls文件结构损坏: FILEPASS ");
+    const QString unsupported = QStringLiteral("不支持的xls加密方式(%1)");
+    const QString password =
+        QStringLiteral("xls文件设有打开密码，无法读取，请在Excel中取消密码后另存再导入");
+    // As saved, and the other ways the header may name the same encryption.
+    QTest::newRow("RC4, SHA-1, 128 bits") << 4 << 2 << kCryptoApi << kRc4 << kSha1 << 128u << "";
+    QTest::newRow("RC4 named by the flags (algorithm 0)")
+        << 4 << 2 << kCryptoApi << 0u << kSha1 << 128u << "";
+    QTest::newRow("SHA-1 named by the flags (hash algorithm 0)")
+        << 4 << 2 << kCryptoApi << kRc4 << 0u << 128u << "";
+    QTest::newRow("version 3.2") << 3 << 2 << kCryptoApi << kRc4 << kSha1 << 128u << "";
+    // AES, by the flags or by its identifier, is an encryption not read here, named.
+    QTest::newRow("AES named by the flags (algorithm 0)")
+        << 4 << 2 << (kCryptoApi | kAes) << 0u << kSha1 << 128u << unsupported.arg("AES-128");
+    QTest::newRow("AES-128") << 4 << 2 << (kCryptoApi | kAes) << 0x660Eu << kSha1 << 128u
+                             << unsupported.arg("AES-128");
+    QTest::newRow("AES-192") << 4 << 2 << (kCryptoApi | kAes) << 0x660Fu << kSha1 << 192u
+                             << unsupported.arg("AES-192");
+    QTest::newRow("AES-256") << 4 << 2 << (kCryptoApi | kAes) << 0x6610u << kSha1 << 256u
+                             << unsupported.arg("AES-256");
+    // The newer formats' encryptions, told by the version alone.
+    QTest::newRow("version 3.3") << 3 << 3 << kCryptoApi << kRc4 << kSha1 << 128u
+                                 << unsupported.arg("版本 3.3");
+    QTest::newRow("version 4.3") << 4 << 3 << kCryptoApi << kRc4 << kSha1 << 128u
+                                 << unsupported.arg("版本 4.3");
+    // Values the header does not allow.
+    QTest::newRow("version 1.2") << 1 << 2 << kCryptoApi << kRc4 << kSha1 << 128u
+                                 << damaged + "version";
+    QTest::newRow("algorithm DES")
+        << 4 << 2 << kCryptoApi << 0x6601u << kSha1 << 128u << damaged + "algorithm";
+    QTest::newRow("hash algorithm MD5")
+        << 4 << 2 << kCryptoApi << kRc4 << 0x8003u << 128u << damaged + "hash algorithm";
+    QTest::newRow("136-bit key") << 4 << 2 << kCryptoApi << kRc4 << kSha1 << 136u
+                                 << damaged + "key size";
+    QTest::newRow("129-bit key") << 4 << 2 << kCryptoApi << kRc4 << kSha1 << 129u
+                                 << damaged + "key size";
+    QTest::newRow("32-bit key") << 4 << 2 << kCryptoApi << kRc4 << kSha1 << 32u
+                                << damaged + "key size";
+    // A sound header whose key the default password does not make: the verifier tells a
+    // password of the file's own.
+    QTest::newRow("56-bit key") << 4 << 2 << kCryptoApi << kRc4 << kSha1 << 56u << password;
+}
+
+void TestGraphicalImport::encryption_headers() {
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(quint32, flags);
+    QFETCH(quint32, algorithm);
+    QFETCH(quint32, hash_algorithm);
+    QFETCH(quint32, key_bits);
+    QFETCH(QString, refusal);
+    QFile in(QStringLiteral(QV_SOURCE_DIR "/tests/graphical/data/cryptoapi_default_password.xls"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const qsizetype body = filepass_body(bytes);
+    QVERIFY(body > 0);
+    // wEncryptionType, the version, the flags and the header's size, then the EncryptionHeader:
+    // its flags, its extra size, the algorithm, the hash algorithm and the key size.
+    QCOMPARE(bytes.mid(body, 18).toHex(), QByteArray("010004000200040000007e00000004000000"));
+    put_le(bytes, body + 2, static_cast<quint32>(major), 2);
+    put_le(bytes, body + 4, static_cast<quint32>(minor), 2);
+    put_le(bytes, body + 6, flags, 4);
+    put_le(bytes, body + 14, flags, 4);
+    put_le(bytes, body + 22, algorithm, 4);
+    put_le(bytes, body + 26, hash_algorithm, 4);
+    put_le(bytes, body + 30, key_bits, 4);
+    QString got;
+    try {
+        const SheetGrid grid = read_xls_sheet(bytes, SheetLimits{});
+        QCOMPARE(grid.name, QStringLiteral("VLE"));
+        QCOMPARE(grid.rows(), 61);
+        QCOMPARE(grid.at(60, 2).text,
+                 QStringLiteral("乙醇-水体系 第60点 常压下测得的汽液平衡数据"));
+    } catch (const ImportError& e) {
+        got = e.text();
+    }
+    QCOMPARE(got, refusal);
 }
 
 void TestGraphicalImport::default_password_read_as_plain_data() {

@@ -183,22 +183,36 @@ QVector<StageLabel> place_stage_labels(const QVector<QPointF>& markers, int feed
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
     // Numbers closer than this to each other read as one.
-    constexpr double kClear = 2.0;
+    constexpr double kClear = 3.0;
+    const double reach = std::max(offset - 1.5, 0.0); // a marker's radius
     QVector<StageLabel> placed;
+    const auto fits = [&](const QRectF& rect) {
+        if (!area.contains(rect)) {
+            return false;
+        }
+        const QRectF keep_clear = rect.adjusted(-kClear, -kClear, kClear, kClear);
+        const bool clear_of_numbers =
+            std::none_of(placed.begin(), placed.end(),
+                         [&](const StageLabel& l) { return l.rect.intersects(keep_clear); });
+        return clear_of_numbers && std::none_of(markers.begin(), markers.end(), [&](QPointF p) {
+                   return QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach)
+                       .intersects(rect);
+               });
+    };
     for (const int stage : order) {
         const QPointF m = markers[stage - 1];
         const QSizeF size = size_of(stage);
-        const QRectF rect(m.x() - offset - size.width(), m.y() - offset - size.height(),
-                          size.width(), size.height());
-        if (!area.contains(rect)) {
-            continue;
-        }
-        const QRectF keep_clear = rect.adjusted(-kClear, -kClear, kClear, kClear);
-        const bool free = std::none_of(placed.begin(), placed.end(), [&](const StageLabel& l) {
-            return l.rect.intersects(keep_clear);
-        });
-        if (free) {
-            placed.append({stage, rect});
+        // Above and left of the marker; at the top of the plot area, level with it on its
+        // left. The curve rises to the right, so on the marker's left it runs below the
+        // marker and never through either place.
+        const QRectF above_left(m.x() - offset - size.width(), m.y() - offset - size.height(),
+                                size.width(), size.height());
+        const QRectF left(m.x() - offset - size.width(), m.y() - size.height(), size.width(),
+                          size.height());
+        if (fits(above_left)) {
+            placed.append({stage, above_left});
+        } else if (fits(left)) {
+            placed.append({stage, left});
         }
     }
     std::sort(placed.begin(), placed.end(),
@@ -267,23 +281,30 @@ QImage render_stair_chart(const StairChart& chart) {
     QFont number_font = font;
     number_font.setPixelSize(11);
     const QFontMetricsF metrics(number_font);
+    // Numbers are placed by the ink of their digits, not by the taller line box around them,
+    // so that they can stand close to their markers and to each other.
+    const auto ink = [&metrics](int stage) {
+        return metrics.tightBoundingRect(QString::number(stage));
+    };
     const QRectF area = QRectF(plot.axisRect()->rect()).adjusted(2, 2, -2, -2);
-    const auto labels = place_stage_labels(
-        markers, chart.feed_stage, area, look.marker_size / 2 + 1.5, [&](int stage) {
-            return metrics
-                .boundingRect(QRectF(), Qt::TextDontClip | Qt::AlignCenter, QString::number(stage))
-                .size();
-        });
+    const auto labels =
+        place_stage_labels(markers, chart.feed_stage, area, look.marker_size / 2 + 1.5,
+                           [&](int stage) { return ink(stage).size(); });
     for (const StageLabel& label : labels) {
         auto* text = new QCPItemText(&plot);
         text->setFont(number_font);
         text->setColor(Qt::black);
         text->setText(QString::number(label.stage));
+        // The item's box starts at the font's ascent above the baseline; the ink sits inside.
         text->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setPadding(QMargins());
+        const QRectF glyphs = ink(label.stage);
+        const QPointF box =
+            label.rect.topLeft() - QPointF(glyphs.left(), metrics.ascent() + glyphs.top());
         text->position->setType(QCPItemPosition::ptPlotCoords);
-        text->position->setCoords(plot.xAxis->pixelToCoord(label.rect.left()),
-                                  plot.yAxis->pixelToCoord(label.rect.top()));
+        text->position->setCoords(plot.xAxis->pixelToCoord(box.x()),
+                                  plot.yAxis->pixelToCoord(box.y()));
     }
 
     auto* diagonal = new QCPItemStraightLine(&plot);

@@ -51,10 +51,12 @@ struct StageLabel {
 };
 // Which stage numbers the chart writes, and where: each beside its marker (markers[k] is
 // stage k + 1, in pixels, y downwards), above and left of the equilibrium curve, where the
-// steps never run. A number is written only where it fits inside area and clear of every
-// number already placed, so that each one can be read; the feed plate, the first and the
-// last stage come first, then every tenth, then every fifth, then the rest in order.
-// size_of gives a number's text size; offset is the gap between marker and number.
+// steps never run (level with the marker on its left where the plot area ends above it).
+// A number is written only where it fits inside area, clear of every number already placed
+// and of every marker, so that each one can be read; the feed plate, the first and the last
+// stage come first, then every tenth, then every fifth, then the rest in order. size_of
+// gives a number's text size; offset is the gap between marker and number, the marker's
+// radius and 1.5 pixels.
 QVector<StageLabel> place_stage_labels(const QVector<QPointF>& markers, int feed_stage,
                                        const QRectF& area, double offset,
                                        const std::function<QSizeF(int stage)>& size_of);

@@ -202,16 +202,16 @@ QVector<StageLabel> place_stage_labels(const QVector<QPointF>& markers, int feed
     for (const int stage : order) {
         const QPointF m = markers[stage - 1];
         const QSizeF size = size_of(stage);
-        // Above and left of the marker; at the top of the plot area, level with it on its
-        // left. The curve rises to the right, so on the marker's left it runs below the
-        // marker and never through either place.
+        // Above and left of the marker; where that runs past the edge of the plot area,
+        // level with it on its left. The curve rises to the right, so on the marker's left
+        // it runs below the marker and never through either place.
         const QRectF above_left(m.x() - offset - size.width(), m.y() - offset - size.height(),
                                 size.width(), size.height());
         const QRectF left(m.x() - offset - size.width(), m.y() - size.height(), size.width(),
                           size.height());
         if (fits(above_left)) {
             placed.append({stage, above_left});
-        } else if (fits(left)) {
+        } else if (!area.contains(above_left) && fits(left)) {
             placed.append({stage, left});
         }
     }

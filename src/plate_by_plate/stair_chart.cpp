@@ -3,7 +3,6 @@
 #include "plate_by_plate/cal_solution.h"
 
 #include <QBuffer>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPixmap>
 #include <QSaveFile>
@@ -134,7 +133,6 @@ StairChart stair_chart_series(const CalSolution& s) {
     if (st.empty()) {
         return c;
     }
-    c.feed_stage = s.distill_stages + 1;
     // Post-step path through (xd, xd), (x_k, y_(k+1)) and (x_N, x_N): each point's height
     // runs on horizontally to the next point's x, then down to the next point's height.
     QVector<QPair<double, double>> points;
@@ -158,66 +156,6 @@ StairLook stair_look(double gap) {
     // A marker as wide as half a step at most, a line an eighth of it, never thinner than
     // what prints as a clear dot and a clear line at 300 dots per inch.
     return {std::clamp(gap * 0.5, 2.5, kMarker), std::clamp(gap / 8.0, 0.6, kLine)};
-}
-
-QVector<StageLabel> place_stage_labels(const QVector<QPointF>& markers, int feed_stage,
-                                       const QRectF& area, double offset,
-                                       const std::function<QSizeF(int stage)>& size_of) {
-    const int count = markers.size();
-    const auto rank = [&](int stage) {
-        if (stage == feed_stage) {
-            return 0;
-        }
-        if (stage == 1 || stage == count) {
-            return 1;
-        }
-        if (stage % 10 == 0) {
-            return 2;
-        }
-        return stage % 5 == 0 ? 3 : 4;
-    };
-    QVector<int> order;
-    order.reserve(count);
-    for (int stage = 1; stage <= count; ++stage) {
-        order.append(stage);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
-    // Numbers closer than this to each other read as one.
-    constexpr double kClear = 3.0;
-    const double reach = std::max(offset - 1.5, 0.0); // a marker's radius
-    QVector<StageLabel> placed;
-    const auto fits = [&](const QRectF& rect) {
-        if (!area.contains(rect)) {
-            return false;
-        }
-        const QRectF keep_clear = rect.adjusted(-kClear, -kClear, kClear, kClear);
-        const bool clear_of_numbers =
-            std::none_of(placed.begin(), placed.end(),
-                         [&](const StageLabel& l) { return l.rect.intersects(keep_clear); });
-        return clear_of_numbers && std::none_of(markers.begin(), markers.end(), [&](QPointF p) {
-                   return QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach)
-                       .intersects(rect);
-               });
-    };
-    for (const int stage : order) {
-        const QPointF m = markers[stage - 1];
-        const QSizeF size = size_of(stage);
-        // Above and left of the marker; where that runs past the edge of the plot area,
-        // level with it on its left. The curve rises to the right, so on the marker's left
-        // it runs below the marker and never through either place.
-        const QRectF above_left(m.x() - offset - size.width(), m.y() - offset - size.height(),
-                                size.width(), size.height());
-        const QRectF left(m.x() - offset - size.width(), m.y() - size.height(), size.width(),
-                          size.height());
-        if (fits(above_left)) {
-            placed.append({stage, above_left});
-        } else if (!area.contains(above_left) && fits(left)) {
-            placed.append({stage, left});
-        }
-    }
-    std::sort(placed.begin(), placed.end(),
-              [](const StageLabel& a, const StageLabel& b) { return a.stage < b.stage; });
-    return placed;
 }
 
 QStringList chart_font_families() {
@@ -247,7 +185,7 @@ QImage render_stair_chart(const StairChart& chart) {
         axis->ticker()->setTickCount(5);
     }
     plot.plotLayout()->setMargins(QMargins(4, 4, 4, 4));
-    // Lay the figure out at its size first: the steps' look and the stage numbers depend on
+    // Lay the figure out at its size first: the steps' look depends on
     // how many pixels the plot area gives them.
     plot.setViewport(QRect(0, 0, kWidth, kHeight));
     plot.replot(QCustomPlot::rpImmediateRefresh);
@@ -277,35 +215,6 @@ QImage render_stair_chart(const StairChart& chart) {
     add_curve(plot, chart.markers, Qt::NoPen, QCPCurve::lsNone,
               QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::black, Qt::black, look.marker_size));
     add_curve(plot, chart.stairs, QPen(Qt::black, look.stair_width));
-
-    QFont number_font = font;
-    number_font.setPixelSize(11);
-    const QFontMetricsF metrics(number_font);
-    // Numbers are placed by the ink of their digits, not by the taller line box around them,
-    // so that they can stand close to their markers and to each other.
-    const auto ink = [&metrics](int stage) {
-        return metrics.tightBoundingRect(QString::number(stage));
-    };
-    const QRectF area = QRectF(plot.axisRect()->rect()).adjusted(2, 2, -2, -2);
-    const auto labels =
-        place_stage_labels(markers, chart.feed_stage, area, look.marker_size / 2 + 1.5,
-                           [&](int stage) { return ink(stage).size(); });
-    for (const StageLabel& label : labels) {
-        auto* text = new QCPItemText(&plot);
-        text->setFont(number_font);
-        text->setColor(Qt::black);
-        text->setText(QString::number(label.stage));
-        // The item's box starts at the font's ascent above the baseline; the ink sits inside.
-        text->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-        text->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-        text->setPadding(QMargins());
-        const QRectF glyphs = ink(label.stage);
-        const QPointF box =
-            label.rect.topLeft() - QPointF(glyphs.left(), metrics.ascent() + glyphs.top());
-        text->position->setType(QCPItemPosition::ptPlotCoords);
-        text->position->setCoords(plot.xAxis->pixelToCoord(box.x()),
-                                  plot.yAxis->pixelToCoord(box.y()));
-    }
 
     auto* diagonal = new QCPItemStraightLine(&plot);
     diagonal->point1->setCoords(0.0, 0.0);

@@ -2,14 +2,10 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QPointF>
-#include <QRectF>
-#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QVector>
-#include <functional>
 
 namespace plate_by_plate {
 
@@ -31,7 +27,6 @@ struct StairChart {
     ChartSeries xw_line;     // vertical at xw, from 0 up to xw
     ChartSeries markers;     // one point per stage (x_k, y_k)
     ChartSeries stairs;      // the stair path from (xd, xd) down to (x_N, x_N)
-    int feed_stage = 0;      // the feed plate's stage number; 0 when there are no stages
 };
 
 // How thick the steps are drawn: with many narrow steps the markers and the stair line get
@@ -43,23 +38,6 @@ struct StairLook {
 // The look for steps whose typical (median) width is gap logical pixels; an ordinary chart
 // of a dozen stages keeps the full 8-pixel markers and 1.5-pixel stair line.
 StairLook stair_look(double gap);
-
-// One stage number written on the chart, in logical pixels of the figure.
-struct StageLabel {
-    int stage;
-    QRectF rect;
-};
-// Which stage numbers the chart writes, and where: each beside its marker (markers[k] is
-// stage k + 1, in pixels, y downwards), above and left of the equilibrium curve, where the
-// steps never run (level with the marker on its left where the plot area ends above it).
-// A number is written only where it fits inside area, clear of every number already placed
-// and of every marker, so that each one can be read; the feed plate, the first and the last
-// stage come first, then every tenth, then every fifth, then the rest in order. size_of
-// gives a number's text size; offset is the gap between marker and number, the marker's
-// radius and 1.5 pixels.
-QVector<StageLabel> place_stage_labels(const QVector<QPointF>& markers, int feed_stage,
-                                       const QRectF& area, double offset,
-                                       const std::function<QSizeF(int stage)>& size_of);
 
 // count evenly spaced values from a to b, both included.
 QVector<double> linspace(double a, double b, int count);

@@ -45,8 +45,6 @@ private slots:
     void chart_png_data();
     void chart_png();
     void chart_look();
-    void stage_numbers_data();
-    void stage_numbers();
 };
 
 void TestCalc::subscripts() {
@@ -420,72 +418,6 @@ void TestCalc::chart_look() {
     const plate_by_plate::StairLook pinched = plate_by_plate::stair_look(0.4);
     QCOMPARE(pinched.marker_size, 2.5);
     QCOMPARE(pinched.stair_width, 0.6);
-}
-
-void TestCalc::stage_numbers_data() {
-    QTest::addColumn<int>("count");
-    QTest::addColumn<double>("spacing"); // pixels between markers, along both axes
-    QTest::addColumn<int>("feed");
-    QTest::addColumn<QList<int>>("expected"); // empty: every stage
-    QTest::addColumn<double>("top");          // stage 1's height
-    QTest::newRow("well spaced: all") << 12 << 60.0 << 6 << QList<int>{} << 50.0;
-    // Stage 1 close below the top edge: its number goes level with it, on its left.
-    QTest::newRow("at the top edge") << 5 << 60.0 << 3 << QList<int>{} << 12.0;
-    // Too close to the top for either place.
-    QTest::newRow("on the top edge") << 5 << 60.0 << 3 << QList<int>{2, 3, 4, 5} << 8.0;
-    // 120 markers 4 pixels apart along the curve: the feed, the ends, the tens and the fives
-    // are written, the neighbours that would touch them are not.
-    QTest::newRow("dense") << 120 << 4.0 << 59
-                           << QList<int>{1,  5,  10, 15, 20, 25, 30, 35,  40,  45,  50,  55, 59,
-                                         65, 70, 75, 80, 85, 90, 95, 100, 105, 110, 115, 120}
-                           << 50.0;
-    // So dense that one number covers them all: the feed plate's is the one written.
-    QTest::newRow("crowded") << 30 << 0.2 << 15 << QList<int>{15} << 50.0;
-}
-
-void TestCalc::stage_numbers() {
-    QFETCH(int, count);
-    QFETCH(double, spacing);
-    QFETCH(int, feed);
-    QFETCH(QList<int>, expected);
-    QFETCH(double, top);
-    // Stage 1 at the top right, each next stage down and to the left, as on the chart.
-    QVector<QPointF> markers;
-    for (int k = 0; k < count; ++k) {
-        markers.append(QPointF(950 - k * spacing, top + k * spacing));
-    }
-    const QRectF area(0, 0, 1000, 1000);
-    const double offset = 3.0;
-    const auto size_of = [](int stage) { return QSizeF(6.0 * QString::number(stage).size(), 11); };
-    const auto labels = plate_by_plate::place_stage_labels(markers, feed, area, offset, size_of);
-    QList<int> stages;
-    for (const auto& l : labels) {
-        stages << l.stage;
-        const QPointF m = markers[l.stage - 1];
-        // Above and left of its own marker, or level with it on its left where the top edge
-        // leaves no room above; its full size, inside the plot area.
-        const bool room_above = m.y() - offset - l.rect.height() >= area.top();
-        const QPointF corner =
-            room_above ? m - QPointF(offset, offset) : QPointF(m.x() - offset, m.y());
-        QCOMPARE(l.rect.bottomRight(), corner);
-        QCOMPARE(l.rect.size(), size_of(l.stage));
-        QVERIFY(area.contains(l.rect));
-    }
-    if (expected.isEmpty()) {
-        for (int k = 1; k <= count; ++k) {
-            expected << k;
-        }
-    }
-    QCOMPARE(stages, expected);
-    // No two numbers come closer than 3 pixels, and none covers a marker.
-    for (int i = 0; i < labels.size(); ++i) {
-        for (int j = i + 1; j < labels.size(); ++j) {
-            QVERIFY(!labels[i].rect.adjusted(-2.9, -2.9, 2.9, 2.9).intersects(labels[j].rect));
-        }
-        for (const QPointF& m : markers) {
-            QVERIFY(!labels[i].rect.intersects(QRectF(m.x() - 1.5, m.y() - 1.5, 3, 3)));
-        }
-    }
 }
 
 QTEST_APPLESS_MAIN(TestCalc)

@@ -12,15 +12,19 @@ namespace plate_by_plate {
 
 namespace {
 
-std::array<QString, 62> make_subscripts() {
+QString subscript_digits(int n) {
     static const char16_t digits[] = u"₀₁₂₃₄₅₆₇₈₉";
+    QString s;
+    for (QChar c : QString::number(n < 0 ? 0 : n)) {
+        s.append(QChar(digits[c.unicode() - u'0']));
+    }
+    return s;
+}
+
+std::array<QString, 62> make_subscripts() {
     std::array<QString, 62> out;
     for (int i = 0; i < 62; ++i) {
-        QString s;
-        for (QChar c : QString::number(i)) {
-            s.append(QChar(digits[c.unicode() - u'0']));
-        }
-        out[static_cast<std::size_t>(i)] = s;
+        out[static_cast<std::size_t>(i)] = subscript_digits(i);
     }
     return out;
 }
@@ -29,13 +33,16 @@ QString num(double v) {
     return qv::num_text(v);
 }
 
-const QString& sub(int n) {
-    return subscript[static_cast<std::size_t>(n)];
-}
-
 } // namespace
 
 const std::array<QString, 62> subscript = make_subscripts();
+
+QString stage_subscript(int n) {
+    if (n >= 0 && n < static_cast<int>(subscript.size())) {
+        return subscript[static_cast<std::size_t>(n)];
+    }
+    return subscript_digits(n);
+}
 
 CalSolution::CalSolution(double xf_, double xd_, double xw_, double alpha_, double distill_k_,
                          double distill_b_, double strip_k_, double strip_b_)
@@ -147,7 +154,7 @@ int CalSolution::cal() {
         if (!step(Line::Rectifying, x, n, y, x_next)) {
             return -1;
         }
-        const QString& s = sub(n);
+        const QString s = stage_subscript(n);
         if (steps == 0) {
             cal_text += QStringLiteral("\n第") + QString::number(n) + QStringLiteral("块板，y") +
                         s + QStringLiteral("=xd=") + num(xd) + equilibrium_run(s, xd, x_next) +
@@ -193,7 +200,7 @@ int CalSolution::cal() {
         if (!step(Line::Stripping, x, n, y, x_next)) {
             return -1;
         }
-        const QString& s = sub(n);
+        const QString s = stage_subscript(n);
         const QString head = QStringLiteral("\n第") + QString::number(n) +
                              line_run(Line::Stripping, s, x, y) + equilibrium_run(s, y, x_next);
         const bool last = x_next <= xw;

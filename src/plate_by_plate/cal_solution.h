@@ -13,9 +13,15 @@ namespace plate_by_plate {
 class StairChartWriter;
 
 // Stage numbers are written with these subscript numerals; entry i is i in subscript
-// digits ("₀" … "₆₁"), so 61 is the highest stage number a text can carry.
+// digits ("₀" … "₆₁").
 extern const std::array<QString, 62> subscript;
-inline constexpr int kMaxStages = 61;
+// Stage n in subscript digits: the table's entry up to 61, the same digits past it ("₆₂",
+// "₁₂₀"); n below 0 is written as 0.
+QString stage_subscript(int n);
+// The most stages a stepping may take. Each stage must bring x down (by at least one unit of
+// the fourth decimal), and real columns, close-boiling splitters included, need well under
+// this; only a stepping that creeps towards a pinch gets here.
+inline constexpr int kMaxStages = 500;
 
 // The stepping of one plate-by-plate calculation: from the top composition xd down, each
 // stage takes its vapour composition y from an operating line (rectifying above the

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSaveFile>
+#include <algorithm>
 #include <functional>
 #include <qcustomplot.h>
 #include <stdexcept>
@@ -22,6 +23,9 @@ constexpr int kHeight = 800;
 constexpr double kScale = 3.0;
 constexpr int kDpi = 300;
 constexpr int kSamples = 100;
+// The look of a chart with well-spaced steps: 8-pixel markers, a 1.5-pixel line.
+constexpr double kMarker = 8.0;
+constexpr double kLine = 1.5;
 
 ChartSeries function_series(double a, double b, const std::function<double(double)>& f) {
     ChartSeries s;
@@ -148,6 +152,12 @@ StairChart stair_chart_series(const CalSolution& s) {
     return c;
 }
 
+StairLook stair_look(double gap) {
+    // A marker as wide as half a step at most, a line an eighth of it, never thinner than
+    // what prints as a clear dot and a clear line at 300 dots per inch.
+    return {std::clamp(gap * 0.5, 2.5, kMarker), std::clamp(gap / 8.0, 0.6, kLine)};
+}
+
 QStringList chart_font_families() {
     return {QStringLiteral("Source Han Sans SC"), QStringLiteral("DejaVu Sans"),
             QStringLiteral("Arial"), QStringLiteral("SimHei")};
@@ -165,16 +175,6 @@ QImage render_stair_chart(const StairChart& chart) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(14);
 
-    const QPen line(Qt::black, 1.5);
-    add_curve(plot, chart.rectifying, line);
-    add_curve(plot, chart.stripping, line);
-    add_curve(plot, chart.equilibrium, line);
-    add_curve(plot, chart.xd_line, line);
-    add_curve(plot, chart.xw_line, line);
-    add_curve(plot, chart.markers, Qt::NoPen, QCPCurve::lsNone,
-              QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::black, Qt::black, 8));
-    add_curve(plot, chart.stairs, line);
-
     style_axis(plot.xAxis, font, QStringLiteral("x"));
     style_axis(plot.yAxis, font, QStringLiteral("y"));
     // A closed frame around the plot area, without a second set of numbers.
@@ -184,14 +184,44 @@ QImage render_stair_chart(const StairChart& chart) {
         axis->setRange(0.0, 1.0);
         axis->ticker()->setTickCount(5);
     }
+    plot.plotLayout()->setMargins(QMargins(4, 4, 4, 4));
+    // Lay the figure out at its size first: the steps' look depends on
+    // how many pixels the plot area gives them.
+    plot.setViewport(QRect(0, 0, kWidth, kHeight));
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    const auto to_pixels = [&plot](double x, double y) {
+        return QPointF(plot.xAxis->coordToPixel(x), plot.yAxis->coordToPixel(y));
+    };
+    QVector<QPointF> markers;
+    QVector<double> gaps;
+    for (int k = 0; k < chart.markers.x.size(); ++k) {
+        markers.append(to_pixels(chart.markers.x[k], chart.markers.y[k]));
+        const double above = k == 0 ? chart.stairs.x.value(0) : chart.markers.x[k - 1];
+        gaps.append(std::abs(plot.xAxis->coordToPixel(above) - markers.last().x()));
+    }
+    double gap = kWidth;
+    if (!gaps.isEmpty()) {
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        gap = gaps[gaps.size() / 2];
+    }
+    const StairLook look = stair_look(gap);
+
+    const QPen line(Qt::black, kLine);
+    add_curve(plot, chart.rectifying, line);
+    add_curve(plot, chart.stripping, line);
+    add_curve(plot, chart.equilibrium, line);
+    add_curve(plot, chart.xd_line, line);
+    add_curve(plot, chart.xw_line, line);
+    add_curve(plot, chart.markers, Qt::NoPen, QCPCurve::lsNone,
+              QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::black, Qt::black, look.marker_size));
+    add_curve(plot, chart.stairs, QPen(Qt::black, look.stair_width));
 
     auto* diagonal = new QCPItemStraightLine(&plot);
     diagonal->point1->setCoords(0.0, 0.0);
     diagonal->point2->setCoords(1.0, 1.0);
-    QPen dashed(Qt::black, 1.5, Qt::DashLine);
+    QPen dashed(Qt::black, kLine, Qt::DashLine);
     diagonal->setPen(dashed);
 
-    plot.plotLayout()->setMargins(QMargins(4, 4, 4, 4));
     const QPixmap pixmap = plot.toPixmap(kWidth, kHeight, kScale);
     if (pixmap.isNull()) {
         throw std::runtime_error("无法绘制阶梯图");

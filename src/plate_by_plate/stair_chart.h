@@ -29,6 +29,16 @@ struct StairChart {
     ChartSeries stairs;      // the stair path from (xd, xd) down to (x_N, x_N)
 };
 
+// How thick the steps are drawn: with many narrow steps the markers and the stair line get
+// finer, so the steps stay apart and the operating lines and the curve stay visible.
+struct StairLook {
+    double marker_size; // marker diameter, logical pixels
+    double stair_width; // stair line width, logical pixels
+};
+// The look for steps whose typical (median) width is gap logical pixels; an ordinary chart
+// of a dozen stages keeps the full 8-pixel markers and 1.5-pixel stair line.
+StairLook stair_look(double gap);
+
 // count evenly spaced values from a to b, both included.
 QVector<double> linspace(double a, double b, int count);
 

@@ -34,6 +34,7 @@ private slots:
     void feed_at_first_stage();
     void signs_and_number_texts();
     void sixty_one_stages_complete();
+    void past_sixty_one_stages();
     void stops_data();
     void stops();
     void check_data();
@@ -43,14 +44,30 @@ private slots:
     void chart_lines();
     void chart_png_data();
     void chart_png();
+    void chart_look();
 };
 
 void TestCalc::subscripts() {
-    QCOMPARE(plate_by_plate::subscript.size(), std::size_t(62));
-    QCOMPARE(plate_by_plate::subscript[0], QStringLiteral("₀"));
-    QCOMPARE(plate_by_plate::subscript[9], QStringLiteral("₉"));
-    QCOMPARE(plate_by_plate::subscript[10], QStringLiteral("₁₀"));
-    QCOMPARE(plate_by_plate::subscript[61], QStringLiteral("₆₁"));
+    using plate_by_plate::stage_subscript;
+    using plate_by_plate::subscript;
+    QStringList table;
+    for (const QString& entry : subscript) {
+        table << entry;
+    }
+    QCOMPARE(
+        table.join(QLatin1Char(',')).toUtf8(),
+        QByteArray(
+            "₀,₁,₂,₃,₄,₅,₆,₇,₈,₉,₁₀,₁₁,₁₂,₁₃,₁₄,₁₅,₁₆,₁₇,₁₈,₁₉,₂₀,₂₁,₂₂,₂₃,₂₄,₂₅,₂₆,₂₇,₂₈,"
+            "₂₉,₃₀,₃₁,₃₂,₃₃,₃₄,₃₅,₃₆,₃₇,₃₈,₃₉,₄₀,₄₁,₄₂,₄₃,₄₄,₄₅,₄₆,₄₇,₄₈,₄₉,₅₀,₅₁,₅₂,₅₃,₅₄,₅₅,₅₆,"
+            "₅₇,₅₈,₅₉,₆₀,₆₁"));
+    for (int n = 0; n < 62; ++n) {
+        QCOMPARE(stage_subscript(n), subscript[static_cast<std::size_t>(n)]);
+    }
+    QCOMPARE(stage_subscript(62), QStringLiteral("₆₂"));
+    QCOMPARE(stage_subscript(100), QStringLiteral("₁₀₀"));
+    QCOMPARE(stage_subscript(120), QStringLiteral("₁₂₀"));
+    QCOMPARE(stage_subscript(plate_by_plate::kMaxStages), QStringLiteral("₅₀₀"));
+    QCOMPARE(stage_subscript(-3), QStringLiteral("₀"));
 }
 
 void TestCalc::worked_example() {
@@ -160,6 +177,32 @@ void TestCalc::sixty_one_stages_complete() {
         "）。\n")));
 }
 
+void TestCalc::past_sixty_one_stages() {
+    // A splitter of α = 1.1 near minimum reflux: 120 plates and the reboiler as stage 121.
+    CalSolution s(0.5, 0.95, 0.05, 1.1, 0.955, 0.0428, 1.04, -0.002);
+    QCOMPARE(s.cal(), 120);
+    QVERIFY(s.complete());
+    QCOMPARE(s.distill_stages, 58);
+    QCOMPARE(s.strip_stages, 62);
+    QCOMPARE(s.theoretical_steps.size(), std::size_t(121));
+    const QStringList e = entries(s.cal_text);
+    QCOMPARE(e.size(), 121);
+    for (int i = 0; i < e.size(); ++i) {
+        const QString sub = plate_by_plate::stage_subscript(i + 1);
+        QVERIFY2(e[i].startsWith(QStringLiteral("第%1块板，").arg(i + 1)), qPrintable(e[i]));
+        QVERIFY2(e[i].contains(QStringLiteral("⇒x") + sub + QLatin1Char('=')), qPrintable(e[i]));
+    }
+    QVERIFY2(e[60].startsWith(QStringLiteral("第61块板，带入提馏线，y₆₁=1.04x₆₁-0.002=1.04×")),
+             qPrintable(e[60]));
+    QVERIFY2(e[61].startsWith(QStringLiteral("第62块板，带入提馏线，y₆₂=1.04x₆₂-0.002=1.04×")),
+             qPrintable(e[61]));
+    QVERIFY(e[61].contains(QStringLiteral(";代入相平衡方程求x₆₂:")));
+    QVERIFY(e[61].contains(QStringLiteral("=1.1x₆₂/(1+(1.1-1)x₆₂)⇒x₆₂=")));
+    QVERIFY2(e[120].endsWith(
+                 QStringLiteral("⇒x₁₂₁=0.0466<=0.05。\n\n故理论板数为120块（不包括再沸器）。\n")),
+             qPrintable(e[120]));
+}
+
 void TestCalc::stops_data() {
     QTest::addColumn<QList<double>>("in");
     QTest::addColumn<int>("stages");
@@ -169,10 +212,16 @@ void TestCalc::stops_data() {
     QTest::newRow("no progress") << QList<double>{0.5, 0.95, 0.05, 2.5, 0.6, 0.41, 1.4, -0.02} << 1
                                  << QStringLiteral(
                                         "第1块板的液相组成x=0.9515不低于塔顶组成xd=0.95");
-    // Close to minimum reflux at α = 1.1: far more than 61 stages.
-    QTest::newRow("stage limit") << QList<double>{0.5,   0.95,    0.05,  1.1,
-                                                  0.955, 0.04275, 1.045, -0.00225}
-                                 << 61 << QStringLiteral("已算到第61块板");
+    // α = 1.02 close to minimum reflux: x still falls a little at each stage, but not to xw
+    // within the bound.
+    QTest::newRow("stage limit")
+        << QList<double>{0.5, 0.95, 0.05, 1.02, 0.9911, 0.0085, 1.0089, -0.0004} << 500
+        << QStringLiteral("计算中止：已算到第500块板，液相组成x=0.1855仍高于塔底组成xw=0.05，"
+                          "板数超过可计的500块，未得出理论板数");
+    // α = 1.1 pinched at the intersection: after rounding, x stops falling at stage 145.
+    QTest::newRow("pinched") << QList<double>{0.5, 0.95, 0.05, 1.1, 0.9473, 0.0501, 1.0527, -0.0026}
+                             << 145
+                             << QStringLiteral("第145块板的液相组成x=0.5不低于上一块板的x=0.5");
     // One step from above xe to below xw: the feed plate would be the bottom.
     QTest::newRow("feed below xw")
         << QList<double>{0.5, 0.95, 0.28, 10, 0.6, 0.38, 1.4, 0.14} << 2
@@ -203,7 +252,7 @@ void TestCalc::stops() {
     QVERIFY2(s.stop_reason.contains(reason), qPrintable(s.stop_reason));
     QCOMPARE(int(s.theoretical_steps.size()), stages);
     QVERIFY(!s.cal_text.contains(QStringLiteral("故理论板数为")));
-    QVERIFY(!s.cal_text.contains(QStringLiteral("第62块板")));
+    QVERIFY(!s.cal_text.contains(QStringLiteral("第%1块板").arg(plate_by_plate::kMaxStages + 1)));
 }
 
 void TestCalc::check_data() {
@@ -356,6 +405,19 @@ void TestCalc::chart_png() {
     QCOMPARE(read.dotsPerMeterY(), 11811);
     // Nothing of the picture is lost, whichever form the file takes.
     QCOMPARE(read.convertToFormat(QImage::Format_ARGB32), picture);
+}
+
+void TestCalc::chart_look() {
+    // A dozen well-spaced steps keep the full look; a hundred narrow ones get finer.
+    const plate_by_plate::StairLook wide = plate_by_plate::stair_look(60.0);
+    QCOMPARE(wide.marker_size, 8.0);
+    QCOMPARE(wide.stair_width, 1.5);
+    const plate_by_plate::StairLook narrow = plate_by_plate::stair_look(7.0);
+    QCOMPARE(narrow.marker_size, 3.5);
+    QCOMPARE(narrow.stair_width, 0.875);
+    const plate_by_plate::StairLook pinched = plate_by_plate::stair_look(0.4);
+    QCOMPARE(pinched.marker_size, 2.5);
+    QCOMPARE(pinched.stair_width, 0.6);
 }
 
 QTEST_APPLESS_MAIN(TestCalc)

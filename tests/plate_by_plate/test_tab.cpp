@@ -2,6 +2,7 @@
 // dialog through its seam, read the board and the files written.
 #include "../fake_opener.h"
 #include "common/desktop.h"
+#include "plate_by_plate/cal_solution.h"
 #include "plate_by_plate/caltn_main_window.h"
 #include "plate_by_plate/stair_chart.h"
 
@@ -18,9 +19,67 @@ using plate_by_plate::caltnMainWindow;
 namespace {
 
 const QStringList kWorked = {"0.5", "0.95", "0.05", "2.5", "0.6", "0.38", "1.4", "-0.02"};
-// Passes the check but needs more stages than the numbering can show.
-const QStringList kTooMany = {"0.5",   "0.95",    "0.05",  "1.1",
-                              "0.955", "0.04275", "1.045", "-0.00225"};
+// Close-boiling columns at about 1.3 times the least reflux: 78 and 120 plates.
+const QStringList kAlpha115 = {"0.5",    "0.95",   "0.05",   "1.15",
+                               "0.9392", "0.0577", "1.0607", "-0.0030"};
+const QStringList kAlpha11 = {"0.5", "0.95", "0.05", "1.1", "0.955", "0.0428", "1.04", "-0.002"};
+
+// The stepping done again apart from the program, in Python (whose round() rounds the exact
+// binary value half to even, as the program does): the counts, the reboiler's liquid
+// composition as the step text writes it, and where a stepping that does not finish stops.
+QJsonObject reference_stepping(const QStringList& fields) {
+    static const char* script = R"(
+import json, sys
+xf, xd, xw, a, dk, db, sk, sb = (float(v) for v in sys.argv[1:9])
+limit = int(sys.argv[9])
+sub = lambda n: ''.join('₀₁₂₃₄₅₆₇₈₉'[int(c)] for c in str(n))
+xe = round((db - sb) / (sk - dk), 4)
+x, n, rect, distill = xd, 0, True, None
+out = None
+while out is None:
+    if rect and x < xe:
+        rect, distill = False, n - 1
+    if n == limit:
+        out = {'kind': 'limit', 'n': n, 'x': repr(x)}
+        break
+    k, b = (dk, db) if rect else (sk, sb)
+    y = round(k * x + b, 4)
+    xn = round(y / (a - (a - 1) * y), 4)
+    n += 1
+    if not rect and xn <= xw:
+        out = {'kind': 'done', 'total': n - 1, 'distill': distill,
+               'strip': n - 1 - distill, 'last': '⇒x' + sub(n) + '=' + repr(xn)}
+    elif xn >= x:
+        out = {'kind': 'stall', 'n': n, 'x': repr(x), 'next': repr(xn)}
+    x = xn
+print(json.dumps(out))
+)";
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + fields +
+                 QStringList{QString::number(plate_by_plate::kMaxStages)});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0) {
+        qWarning() << py.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+// The text of the DOCX file's paragraphs, read by python-docx.
+QString docx_text(const QString& path) {
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import docx,sys\nd=docx.Document(sys.argv[1])\n"
+                             "sys.stdout.buffer.write('\\n'.join(p.text for p in "
+                             "d.paragraphs).encode('utf-8'))"),
+              path});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0) {
+        qWarning() << py.readAllStandardError();
+        return {};
+    }
+    return QString::fromUtf8(py.readAllStandardOutput());
+}
 
 // The board with every time-stamp line replaced by "<stamp>".
 QString masked(const caltnMainWindow& w) {
@@ -49,6 +108,9 @@ private slots:
     void lock_and_exit();
     void calculate_worked_example();
     void failed_check_keeps_previous_result();
+    void close_boiling_columns_data();
+    void close_boiling_columns();
+    void stopped_stepping_is_no_result_data();
     void stopped_stepping_is_no_result();
     void save_without_result_data();
     void save_without_result();
@@ -228,21 +290,121 @@ void TestTab::failed_check_keeps_previous_result() {
     QVERIFY(masked(w).endsWith(QStringLiteral("......ℹ️计算过程成功保存......")));
 }
 
+void TestTab::close_boiling_columns_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("plates"); // as the column's design gives it
+    QTest::newRow("alpha 1.15") << kAlpha115 << 78;
+    QTest::newRow("alpha 1.1") << kAlpha11 << 120;
+}
+
+void TestTab::close_boiling_columns() {
+    QFETCH(QStringList, fields);
+    QFETCH(int, plates);
+    const QJsonObject ref = reference_stepping(fields);
+    QCOMPARE(ref.value("kind").toString(), QStringLiteral("done"));
+    const int total = ref.value("total").toInt();
+    QCOMPARE(total, plates);
+    const int distill = ref.value("distill").toInt();
+    const int strip = ref.value("strip").toInt();
+
+    caltnMainWindow w;
+    fill(w, fields);
+    click(w.ui->pushButton_cal);
+    QVERIFY(buttons_enabled(w));
+    const QString board = masked(w);
+    QVERIFY2(board.startsWith(
+                 QStringLiteral("<stamp>\n......✅计算完成！......\n理论板数(不包括再沸器)：%1块,"
+                                "其中精馏段：%2块,提馏段(包括进料板、不包括再沸器)：%3块;进料板在第"
+                                "%4块\n\n计算过程如下：\n")
+                     .arg(total)
+                     .arg(distill)
+                     .arg(strip)
+                     .arg(distill + 1)),
+             qPrintable(board.left(300)));
+    // Stage numbers run on past 61 in the same subscript digits, down to the reboiler.
+    QVERIFY(board.contains(QStringLiteral("\n\n第61块板，带入提馏线，y₆₁=")));
+    QVERIFY(board.contains(QStringLiteral("\n\n第62块板，带入提馏线，y₆₂=")));
+    const QString tail =
+        ref.value("last").toString() +
+        QStringLiteral("<=0.05。\n\n故理论板数为%1块（不包括再沸器）。\n").arg(total);
+    QVERIFY2(board.endsWith(tail), qPrintable(board.right(300)));
+
+    // The report holds every stage, down to the reboiler's.
+    const QString report = dir_.filePath(QStringLiteral("逐板计算过程.docx"));
+    answers_ << report;
+    click(w.ui->pushButton_savedocx);
+    QVERIFY(masked(w).endsWith(QStringLiteral("......ℹ️计算过程成功保存......")));
+    const QString text = docx_text(report);
+    QCOMPARE(text.count(QStringLiteral("块板，")), total + 1);
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 2, qPrintable(text.right(300)));
+    QVERIFY2(
+        lines[lines.size() - 2].startsWith(QStringLiteral("第%1块板，带入提馏线，y%2=")
+                                               .arg(total + 1)
+                                               .arg(plate_by_plate::stage_subscript(total + 1))),
+        qPrintable(lines[lines.size() - 2]));
+    QVERIFY2(
+        lines[lines.size() - 2].endsWith(ref.value("last").toString() + QStringLiteral("<=0.05。")),
+        qPrintable(lines[lines.size() - 2]));
+    QCOMPARE(lines.last(), QStringLiteral("故理论板数为%1块（不包括再沸器）。").arg(total));
+
+    // The chart of every step.
+    const QString chart = dir_.filePath(QStringLiteral("阶梯图.png"));
+    answers_ << chart;
+    click(w.ui->pushButton_savecurve);
+    wait_for_chart(w);
+    QVERIFY2(masked(w).endsWith(QStringLiteral(
+                 "<stamp>\n......✅绘制完成......\n\n......ℹ️打开成功......")),
+             qPrintable(masked(w).right(200)));
+    const QImage image(chart);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 2900 && image.width() <= 3000);
+    QCOMPARE(image.format(), QImage::Format_Grayscale8);
+    if (qEnvironmentVariableIsSet("QV_KEEP_CHART_DIR")) {
+        QFile::copy(chart, qEnvironmentVariable("QV_KEEP_CHART_DIR") +
+                               QStringLiteral("/stairs_%1.png").arg(total));
+    }
+}
+
+void TestTab::stopped_stepping_is_no_result_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // {n}, {x}, {next}: where the reference stopped
+    // α = 1.02 close to the least reflux: x still falls, but does not reach xw within the
+    // stages the tab steps.
+    QTest::newRow("bound reached")
+        << QStringList{"0.5", "0.95", "0.05", "1.02", "0.9911", "0.0085", "1.0089", "-0.0004"}
+        << "limit"
+        << "计算中止：已算到第{n}块板，液相组成x={x}仍高于塔底组成xw=0.05，板数超过可计的{n}块，"
+           "未得出理论板数";
+    // α = 1.1 pinched at the operating lines' intersection: x stops falling.
+    QTest::newRow("pinched") << QStringList{"0.5",    "0.95",   "0.05",   "1.1",
+                                            "0.9473", "0.0501", "1.0527", "-0.0026"}
+                             << "stall"
+                             << "计算中止：第{n}块板的液相组成x={next}不低于上一块板的x={x}"
+                                "，逐板计算没有进展（操作线在此处"
+                                "与相平衡线相交或位于其上方），未得出理论板数";
+}
+
 void TestTab::stopped_stepping_is_no_result() {
+    QFETCH(QStringList, fields);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QJsonObject ref = reference_stepping(fields);
+    QCOMPARE(ref.value("kind").toString(), kind);
+    message.replace(QStringLiteral("{n}"), QString::number(ref.value("n").toInt()))
+        .replace(QStringLiteral("{x}"), ref.value("x").toString())
+        .replace(QStringLiteral("{next}"), ref.value("next").toString());
+
     caltnMainWindow w;
     fill(w, kWorked);
     click(w.ui->pushButton_cal);
     QVERIFY(w.calsloution);
-    fill(w, kTooMany);
+    fill(w, fields);
     click(w.ui->pushButton_cal);
     QVERIFY(buttons_enabled(w));
     QVERIFY(!w.calsloution);
-    const QString board = masked(w);
-    QVERIFY2(board.startsWith(QStringLiteral("<stamp>\n......❌计算中止：已算到第61块板")),
-             qPrintable(board));
-    QVERIFY(board.endsWith(QStringLiteral("未得出理论板数......")));
-    QVERIFY(!board.contains(QStringLiteral("计算完成")));
-    QVERIFY(!board.contains(QStringLiteral("理论板数(不包括再沸器)")));
+    QCOMPARE(masked(w), QStringLiteral("<stamp>\n......❌") + message + QStringLiteral("......"));
     answers_ << dir_.filePath(QStringLiteral("c.png"));
     click(w.ui->pushButton_savecurve);
     QVERIFY(masked(w).endsWith(

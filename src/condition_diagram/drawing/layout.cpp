@@ -132,11 +132,10 @@ Box outline_extent(const cad::Sketch& column) {
 // The scale chosen by the column's height is kept when the drawn column fits the frame: the
 // davit above the top head, the nozzles and the dimension chain beside the shell can make it
 // too tall or too wide for the sheet. At each scale the frame may move off its own insertion
-// point to clear the tables. Otherwise search_scale tries the smaller standard scales, then
-// the larger ones (a short skirt's text beside the chain can widen the column at the small
-// scales), and when none fits the smallest is taken. Each scale tried costs a drawing of the
-// whole column with its texts kept apart; the column's outlines, drawn once without texts,
-// rule out beforehand the scales at which they alone overrun the border.
+// point to clear the tables. Otherwise search_scale takes the largest standard scale at which
+// the column fits, and when none fits the smallest is taken. Each scale tried costs a drawing of
+// the whole column with its texts kept apart; the column's outlines, drawn once without texts, rule
+// out beforehand the scales at which they alone overrun the border.
 void settle_scale(const ConditionDiagramInput& in, RunQuantities& q, cad::Sketch* column) {
     const auto frame = frame_layout(in.sheet_size);
     if (!frame)
@@ -182,12 +181,8 @@ std::optional<int> search_scale(int chosen, const std::function<bool(int)>& fits
     if (fits(chosen))
         return chosen;
     for (int sc : kScales) {
-        if (sc > chosen && fits(sc))
+        if (sc != chosen && fits(sc))
             return sc;
-    }
-    for (auto it = std::rbegin(kScales); it != std::rend(kScales); ++it) {
-        if (*it < chosen && fits(*it))
-            return *it;
     }
     return std::nullopt;
 }

@@ -35,11 +35,10 @@ double shell_height(const ConditionDiagramInput& in);
 // for a sheet size without a scale and for anything that makes drawing the column fail.
 RunQuantities run_quantities(const ConditionDiagramInput& in, cad::Sketch* column = nullptr);
 
-// The order in which the standard scales (kScales) are tried: `chosen` first, then the
-// smaller scales (larger denominators) nearest first, so that the first of them that fits is
-// the largest smaller scale that fits, then the larger scales nearest first. Returns the
-// first scale at which `fits` gives true, nothing where none does; `fits` is asked at most
-// once per scale, in that order, and not after the first true.
+// The scale a column is drawn at: `chosen` where it fits there, else the largest standard
+// scale (kScales, the smallest denominator first) at which it fits. Returns the first scale
+// at which `fits` gives true, nothing where none does; `fits` is asked at most once per
+// scale, `chosen` first and then in the order of kScales, and not after the first true.
 std::optional<int> search_scale(int chosen, const std::function<bool(int)>& fits);
 
 // The whole number a manhole-list entry names: blanks around it, an optional sign and

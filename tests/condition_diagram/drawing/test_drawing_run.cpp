@@ -880,7 +880,7 @@ void TestDrawingRun::scale_by_height_kept() {
 
 // Columns too tall for the band's scales whose drawing does not fit at 1:50, one on each
 // sheet: each drawn at the largest scale at which it fits (the scale the title block reads),
-// no larger scale beyond 1:50 fitting. The fill of four fifths of the sheet would have taken
+// no larger scale fitting. The fill of four fifths of the sheet would have taken
 // 1:150, 1:100 and 1:80.
 void TestDrawingRun::tall_columns_at_the_largest_scale_that_fits_data() {
     QTest::addColumn<QVariantList>("column"); // D HT HD HB H2 NP NF HF HR DR
@@ -907,7 +907,7 @@ void TestDrawingRun::tall_columns_at_the_largest_scale_that_fits() {
     QVERIFY(q.fits_sheet);
     QCOMPARE(q.SCfactor, SCfactor);
     for (int sc : kScales) {
-        if (sc >= 50 && sc < SCfactor)
+        if (sc < SCfactor)
             QVERIFY2(!fits_at(in, q, sc), qPrintable(QStringLiteral("fits at 1:%1").arg(sc)));
     }
     QVERIFY(fits_at(in, q, SCfactor));

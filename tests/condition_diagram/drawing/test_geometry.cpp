@@ -195,14 +195,15 @@ void TestGeometry::scale_search_data() {
     QTest::newRow("the band's scale kept, a larger one fits too")
         << 30 << L{20, 30, 40} << 30 << L{30};
     QTest::newRow("1:50 kept, larger ones fit too") << 50 << L{20, 30, 40, 50, 60} << 50 << L{50};
-    QTest::newRow("beyond 1:50: the largest smaller scale that fits")
-        << 50 << L{20, 100, 150, 200} << 100 << L{50, 60, 70, 80, 100};
-    QTest::newRow("beyond a band scale: the largest smaller one that fits")
-        << 30 << L{20, 60, 70} << 60 << L{30, 40, 50, 60};
-    QTest::newRow("no smaller scale fits: the larger ones nearest first")
-        << 50 << L{20, 40} << 40 << L{50, 60, 70, 80, 100, 150, 200, 40};
-    QTest::newRow("none fits") << 40 << L{} << 0 << L{40, 50, 60, 70, 80, 100, 150, 200, 30, 20};
-    QTest::newRow("from 1:200, none smaller") << 200 << L{20, 150} << 150 << L{200, 150};
+    QTest::newRow("beyond 1:50: the largest that fits")
+        << 50 << L{100, 150, 200} << 100 << L{50, 20, 30, 40, 60, 70, 80, 100};
+    QTest::newRow("beyond a band scale: the largest that fits")
+        << 30 << L{60, 70} << 60 << L{30, 20, 40, 50, 60};
+    QTest::newRow("a larger scale than the chosen one fits")
+        << 50 << L{40, 200} << 40 << L{50, 20, 30, 40};
+    QTest::newRow("none fits") << 40 << L{} << 0 << L{40, 20, 30, 50, 60, 70, 80, 100, 150, 200};
+    QTest::newRow("from 1:200") << 200 << L{150} << 150
+                                << L{200, 20, 30, 40, 50, 60, 70, 80, 100, 150};
 }
 
 void TestGeometry::scale_search() {

@@ -92,10 +92,12 @@ void start_cad_thread(Ui_MainWindow* ui, const ConditionDiagramForm& form) {
     auto* worker = new CADThread(drawing_input_of(form),
                                  QFileInfo(state.conditiondiagram_path).absoluteFilePath());
     state.cad_thread = worker;
-    // Decided from the input before the start, so the worker keeps no result of its run.
-    const QString too_large = sheet_overrun_text(worker->input());
+    const QPointer<CADThread> held(worker);
     QObject::connect(worker, &CADThread::start_signal, &state, [ui]() { on_cad_thread_start(ui); });
-    QObject::connect(worker, &CADThread::draw_successed_signal, &state, [ui, too_large]() {
+    QObject::connect(worker, &CADThread::draw_successed_signal, &state, [ui, held]() {
+        // Queued before the thread's finished signal, so the worker is still there; it
+        // settled the scale and says whether the drawing overruns its sheet.
+        const QString too_large = held ? held->sheet_overrun() : QString();
         if (too_large.isEmpty()) {
             on_cad_thread_draw_successed_signal(ui);
             return;
@@ -103,7 +105,6 @@ void start_cad_thread(Ui_MainWindow* ui, const ConditionDiagramForm& form) {
         append(ui, qv::framed(qv::kNotice, too_large), true);
         set_control_ifdisabled(ui, 0);
     });
-    const QPointer<CADThread> held(worker);
     QObject::connect(worker, &CADThread::draw_failed_signal, &state, [ui, held]() {
         // Queued before the thread's finished signal, so the worker is still there.
         on_cad_thread_draw_failed_signal(ui, held ? held->failure_cause() : QString());

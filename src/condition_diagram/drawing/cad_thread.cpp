@@ -53,15 +53,16 @@ void log_failure(const QString& cause, QString* out) {
 } // namespace
 
 bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& output_path,
-                           QString* cause) {
+                           QString* cause, QString* overrun) {
     cad::CadSession session;
     try {
         // The column is computed whole before the engine is touched: a bad input (a value
         // that is not finite, a manhole entry that is no whole number, a DN without a flange,
         // a nozzle wider than its head, an unknown sheet) ends the run here.
         cad::refuse_template_folder(output_path);
-        const RunQuantities q = run_quantities(input);
-        const cad::Sketch column = draw_column(input, q);
+        // The scale is settled once, with the column drawn at it.
+        cad::Sketch column;
+        const RunQuantities q = run_quantities(input, &column);
         const cad::Point frame_at = q.frame_at;
         if (!std::isfinite(frame_at.x) || !std::isfinite(frame_at.y))
             throw cad::DrawingError(QStringLiteral("图框的插入点超出数值范围，不是有限数"));
@@ -76,6 +77,8 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
         cad::cad_scaling(*session.model_space, q.SCfactor, cad::point_variant(0, 0, 0));
         set_tukuang_rep(session, input, q, frame_at);
         cad::finish_cad_drawing(session, output_path);
+        if (overrun)
+            *overrun = sheet_overrun_text(input, q);
         return true;
     } catch (...) {
         log_failure(cad::failure_text(std::current_exception()), cause);
@@ -84,20 +87,15 @@ bool draw_conditiondiagram(const ConditionDiagramInput& input, const QString& ou
     return false;
 }
 
-QString sheet_overrun_text(const ConditionDiagramInput& input) {
-    try {
-        const RunQuantities q = run_quantities(input);
-        if (q.fits_sheet)
-            return {};
-        QString text = QStringLiteral("图形已保存，但按最小比例1:%1绘制仍超出%2图幅的图框")
-                           .arg(q.SCfactor)
-                           .arg(input.sheet_size);
-        if (input.sheet_size != QLatin1String("A1"))
-            text += QStringLiteral("，请选用更大的图幅");
-        return text;
-    } catch (const std::exception&) {
+QString sheet_overrun_text(const ConditionDiagramInput& input, const RunQuantities& q) {
+    if (q.fits_sheet)
         return {};
-    }
+    QString text = QStringLiteral("图形已保存，但按最小比例1:%1绘制仍超出%2图幅的图框")
+                       .arg(q.SCfactor)
+                       .arg(input.sheet_size);
+    if (input.sheet_size != QLatin1String("A1"))
+        text += QStringLiteral("，请选用更大的图幅");
+    return text;
 }
 
 CADThread::CADThread(ConditionDiagramInput input, QString output_path)
@@ -106,7 +104,9 @@ CADThread::CADThread(ConditionDiagramInput input, QString output_path)
 void CADThread::run() {
     emit start_signal();
     QString cause;
-    if (draw_conditiondiagram(input_, output_path_, &cause)) {
+    QString overrun;
+    if (draw_conditiondiagram(input_, output_path_, &cause, &overrun)) {
+        sheet_overrun_ = overrun;
         emit draw_successed_signal();
     } else {
         failure_cause_ = cause;

@@ -101,45 +101,93 @@ void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed
     ms.mtext({50, y, 0}, QStringLiteral("M%1").arg(k), kTextHeight, kLayerText);
 }
 
+// Paper extent that the column's outlines, centre lines and circles take at 1:1: the
+// drawing's lines do not move with the scale (only its texts and the dimensions' places do),
+// so at 1:n they take this extent divided by n, wherever the frame stands.
+Box outline_extent(const cad::Sketch& column) {
+    Box extent{0, 0, 0, 0};
+    bool first = true;
+    for (const cad::SketchEntity& e : column.entities()) {
+        switch (e.kind) {
+        case cad::SketchKind::Line:
+        case cad::SketchKind::Polyline:
+        case cad::SketchKind::Circle:
+        case cad::SketchKind::Arc:
+        case cad::SketchKind::Ellipse: {
+            const Box b = paper_box(e, 1);
+            if (first)
+                extent = b;
+            else
+                extent.add(b);
+            first = false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return extent;
+}
+
 // The scale chosen by the column's height is kept when the drawn column fits the frame: the
 // davit above the top head, the nozzles and the dimension chain beside the shell can make it
 // too tall or too wide for the sheet. At each scale the frame may move off its own insertion
-// point to clear the tables. Otherwise the next smaller standard scales are tried, then the
-// larger ones, nearest first (a short skirt's text beside the chain can widen the column at
-// the small scales), and when none fits the smallest is taken.
-void settle_scale(const ConditionDiagramInput& in, RunQuantities& q) {
+// point to clear the tables. Otherwise search_scale takes the largest standard scale at which
+// the column fits, and when none fits the smallest is taken. Each scale tried costs a drawing of
+// the whole column with its texts kept apart; the column's outlines, drawn once without texts, rule
+// out beforehand the scales at which they alone overrun the border.
+void settle_scale(const ConditionDiagramInput& in, RunQuantities& q, cad::Sketch* column) {
     const auto frame = frame_layout(in.sheet_size);
     if (!frame)
         throw cad::DrawingError(QStringLiteral("图幅“%1”没有图框").arg(in.sheet_size));
-    const int chosen = q.SCfactor;
-    std::vector<int> order;
-    for (int sc : kScales) {
-        if (sc >= chosen)
-            order.push_back(sc);
-    }
-    for (auto it = std::rbegin(kScales); it != std::rend(kScales); ++it) {
-        if (*it < chosen)
-            order.push_back(*it);
-    }
-    for (int sc : order) {
+    RunQuantities full_size = q;
+    full_size.SCfactor = 0;
+    const Box outlines = outline_extent(draw_column(in, full_size));
+    const double room_x = frame->border.x2 - frame->border.x1;
+    const double room_y = frame->border.y2 - frame->border.y1;
+    constexpr double slack = 1e-9;
+    const auto own_place = [&](int sc) {
+        return frame_insertion_point(in.sheet_size, sc, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+    };
+    const auto fits = [&](int sc) {
+        if ((outlines.x2 - outlines.x1) / sc > room_x * (1 + slack) ||
+            (outlines.y2 - outlines.y1) / sc > room_y * (1 + slack))
+            return false;
         q.SCfactor = sc;
-        const cad::Point own =
-            frame_insertion_point(in.sheet_size, sc, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
-        if (const auto at = frame_place(draw_column(in, q), sc, *frame, own)) {
-            q.frame_at = *at;
-            q.fits_sheet = true;
-            return;
-        }
+        cad::Sketch drawn = draw_column(in, q);
+        const auto at = frame_place(drawn, sc, *frame, own_place(sc));
+        if (!at)
+            return false;
+        q.frame_at = *at;
+        if (column)
+            *column = std::move(drawn);
+        return true;
+    };
+    if (const auto sc = search_scale(choose_scfactor(in.sheet_size, q.H_TOTAL), fits)) {
+        q.SCfactor = *sc;
+        q.fits_sheet = true;
+        return;
     }
     q.SCfactor = kScales[std::size(kScales) - 1];
-    q.frame_at =
-        frame_insertion_point(in.sheet_size, q.SCfactor, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+    q.frame_at = own_place(q.SCfactor);
     q.fits_sheet = false;
+    if (column)
+        *column = draw_column(in, q);
 }
 
 } // namespace
 
-RunQuantities run_quantities(const ConditionDiagramInput& in) {
+std::optional<int> search_scale(int chosen, const std::function<bool(int)>& fits) {
+    if (fits(chosen))
+        return chosen;
+    for (int sc : kScales) {
+        if (sc != chosen && fits(sc))
+            return sc;
+    }
+    return std::nullopt;
+}
+
+RunQuantities run_quantities(const ConditionDiagramInput& in, cad::Sketch* column) {
     check_finite(in);
     RunQuantities q;
     q.R = in.D / 2;
@@ -147,8 +195,9 @@ RunQuantities run_quantities(const ConditionDiagramInput& in) {
     q.H_TOTAL = q.H_Cylinder + in.H1 + in.Ha;
     require_finite(q.H_Cylinder, QStringLiteral("筒体高度 H_Cylinder"));
     require_finite(q.H_TOTAL, QStringLiteral("总高 H_TOTAL"));
-    q.SCfactor = choose_scfactor(in.sheet_size, q.H_TOTAL);
-    settle_scale(in, q);
+    // An unknown sheet fails here, before anything is drawn.
+    choose_scfactor(in.sheet_size, q.H_TOTAL);
+    settle_scale(in, q, column);
     return q;
 }
 

@@ -3,6 +3,7 @@
 #include "cad/sketch.h"
 #include "condition_diagram/drawing/condition_diagram_input.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,14 +22,24 @@ struct RunQuantities {
 // Shell height: (NP − 1 − SR)·HT + HF + HR·(SR − 1) + HD + HW, summed left to right.
 double shell_height(const ConditionDiagramInput& in);
 
-// R, H_Cylinder, H_TOTAL, the scale and the frame's place: the scale choose_scfactor gives
-// when the drawn column fits its sheet's frame at it, else the first smaller standard scale
-// at which it fits, else the nearest larger one at which it fits, else 1:200 with fits_sheet
-// false. At each scale the frame stands at the sheet's own insertion point
-// (frame_insertion_point) where the column fits there, else where frame_place moves it to.
+// R, H_Cylinder, H_TOTAL, the scale and the frame's place. The scale is the one
+// choose_scfactor gives where the drawn column fits its sheet's frame at it; else the
+// scale search_scale finds, asking at each standard scale whether the drawn column fits;
+// else 1:200 with fits_sheet false. At each scale the frame stands at the sheet's own
+// insertion point (frame_insertion_point) where the column fits there, else where
+// frame_place moves it to. A scale at which the column's outlines alone stand taller or
+// wider than the frame's border is passed over without drawing the column at it.
+// When `column` is given it receives the column drawn at the scale settled on, as
+// draw_column draws it.
 // Throws cad::DrawingError for a value that is not finite (in the input or derived from it),
 // for a sheet size without a scale and for anything that makes drawing the column fail.
-RunQuantities run_quantities(const ConditionDiagramInput& in);
+RunQuantities run_quantities(const ConditionDiagramInput& in, cad::Sketch* column = nullptr);
+
+// The scale a column is drawn at: `chosen` where it fits there, else the largest standard
+// scale (kScales, the smallest denominator first) at which it fits. Returns the first scale
+// at which `fits` gives true, nothing where none does; `fits` is asked at most once per
+// scale, `chosen` first and then in the order of kScales, and not after the first true.
+std::optional<int> search_scale(int chosen, const std::function<bool(int)>& fits);
 
 // The whole number a manhole-list entry names: blanks around it, an optional sign and
 // decimal digits (any script's), single underscores between digits; nullopt otherwise.

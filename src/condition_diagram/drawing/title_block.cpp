@@ -28,20 +28,9 @@ int choose_scfactor(const QString& sheet_size, double H_TOTAL) {
         if (fill >= 0.5 && fill <= 0.8)
             return i;
     }
-    // No scale fills the band. A low column keeps 1:50; a column too tall for 1:70 would run
-    // off the sheet at 1:50, so it takes the first smaller standard scale it fits at, and
-    // the smallest when none is small enough.
-    if (scale_fits(sheet_size, H_TOTAL, 50))
-        return 50;
-    for (int i : {80, 100, 150}) {
-        if (scale_fits(sheet_size, H_TOTAL, i))
-            return i;
-    }
-    return 200;
-}
-
-bool scale_fits(const QString& sheet_size, double H_TOTAL, int SCfactor) {
-    return H_TOTAL / SCfactor / sheet_length(sheet_size) <= 0.8;
+    // No scale fills the band: 1:50. Whether the column drawn at it fits the sheet, and
+    // which scale it takes where it does not, the drawing run settles (run_quantities).
+    return 50;
 }
 
 QString frame_block_name(const QString& sheet_size) {

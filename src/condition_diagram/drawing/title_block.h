@@ -12,15 +12,10 @@ namespace condition_diagram {
 // style "qv1-<n>" for each.
 inline constexpr int kScales[] = {20, 30, 40, 50, 60, 70, 80, 100, 150, 200};
 
-// The drawing scale 1:n for the sheet: the first of 20, 30, … 70 at which the overall
-// height fills 50 % to 80 % of the sheet length; else 50 when the column fits the sheet at
-// 1:50, else the first of 80, 100, 150 at which it fills at most 80 %, else 200. Throws
+// The drawing scale 1:n for the sheet by the column's overall height: the first of 20, 30,
+// … 70 at which it fills 50 % to 80 % of the sheet length, else 50. Throws
 // cad::DrawingError for a sheet other than "A1", "A2" and "A3".
 int choose_scfactor(const QString& sheet_size, double H_TOTAL);
-
-// Whether the overall height fills at most 80 % of the sheet length at 1:SCfactor. Throws
-// cad::DrawingError for an unknown sheet.
-bool scale_fits(const QString& sheet_size, double H_TOTAL, int SCfactor);
 
 // The frame block of the sheet: "c" followed by the sheet's last character.
 QString frame_block_name(const QString& sheet_size);

@@ -7,6 +7,7 @@
 #include "condition_diagram/drawing/cad_thread.h"
 #include "condition_diagram/drawing/dimension_text_places.h"
 #include "condition_diagram/drawing/layout.h"
+#include "condition_diagram/drawing/sheet_fit.h"
 #include "condition_diagram/drawing/title_block.h"
 #include "condition_diagram/input_check.h"
 #include "condition_diagram/rules.h"
@@ -46,6 +47,7 @@ QJsonObject summarize(const QString& dxf, const QString& frame = {}) {
 struct RunResult {
     QStringList signal_order;
     bool on_ui_thread = true;
+    QString sheet_overrun; // the worker's warning of a drawing that overruns its frame
 };
 
 // Runs a worker as the tab does and collects its signals on this (the UI) thread.
@@ -69,6 +71,7 @@ RunResult run_worker(const ConditionDiagramInput& in, const QString& out) {
     for (int i = 0; i < 100 && r.signal_order.size() < 2; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
+    r.sheet_overrun = worker.sheet_overrun();
     return r;
 }
 
@@ -254,6 +257,11 @@ private slots:
     void legible_columns();
     void no_warning_below_a_fitting_skirt_data();
     void no_warning_below_a_fitting_skirt();
+    void scale_by_height_kept_data();
+    void scale_by_height_kept();
+    void tall_columns_at_the_largest_scale_that_fits_data();
+    void tall_columns_at_the_largest_scale_that_fits();
+    void too_tall_for_every_scale();
 
 private:
     std::unique_ptr<qv_test::WorkingFolder> dir_;
@@ -579,10 +587,11 @@ void TestDrawingRun::sheet_layout_data() {
     QTest::addColumn<QStringList>("manhole_row");
     QTest::addColumn<int>("SCfactor");
     // The scales by the column's height: 5 trays (7925 mm) 1:50, 1:20, 1:30 on A1, A2, A3;
-    // 20 trays (15075 mm) 1:30, 1:40, 1:50; 60 trays (33475 mm) 1:60, 1:80, 1:150.
+    // 20 trays (15075 mm) 1:30, 1:40, 1:50; 60 trays (33475 mm) 1:60 on A1, and on A2 and A3,
+    // too tall for every band and for 1:50, the largest scale at which they fit: 1:70, 1:100.
     const QMap<QString, int> scales{
         {"5 A1", 50},  {"5 A2", 20},  {"5 A3", 30},  {"20 A1", 30},  {"20 A2", 40},
-        {"20 A3", 50}, {"60 A1", 60}, {"60 A2", 80}, {"60 A3", 150},
+        {"20 A3", 50}, {"60 A1", 60}, {"60 A2", 70}, {"60 A3", 100},
     };
     // The widest column of 5 trays does not fit its sheet at 1:20 on A2, nor at 1:30 on A3,
     // wherever the frame stands: it is drawn at the first smaller scale that fits.
@@ -739,8 +748,8 @@ void TestDrawingRun::legible_columns_data() {
         "3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,39,41,43,45,47,49", "A2");
     // At 1:100 the last tray spacing's text takes a lane beside the chain level with its own
     // span, where the manhole spacing's above and the grouped run's above that stand too.
-    row("100 trays, HT 500, HR 700, HF 900, A1",
-        L{1000, 500, 1000, 1500, 3000, 100, 50, 900, 700, 450}, "auto", "A1");
+    row("110 trays, HT 500, HR 700, HF 900, A1",
+        L{1000, 500, 1000, 1500, 3000, 110, 55, 900, 700, 450}, "auto", "A1");
     row("100 trays, HT 600, A2", L{1000, 600, 1000, 1500, 3000, 100, 50, 800, 650, 450}, "auto",
         "A2");
     // At 1:200 the bottom manhole's label took the place beside N5's flange, N5's tag beyond it.
@@ -760,10 +769,10 @@ void TestDrawingRun::legible_columns_data() {
     row("75 trays, HT 130, skirt 1240, A3", L{1500, 130, 520, 520, 1240, 75, 37, 450, 300, 200},
         "auto", "A3");
     // The davit's texts at each scale from 1:20 to 1:200: the form's defaults with as many
-    // trays as take them there (1:150 and 1:200 with 60 and 120 trays on A3 above), the
+    // trays as take them there (1:100 and 1:200 with 60 and 120 trays on A3 above), the
     // height text beside its own line, clear of the reach's run-on line above it.
     const std::pair<int, const char*> defaults[] = {{5, "A2"},  {6, "A3"},  {12, "A3"}, {20, "A3"},
-                                                    {26, "A3"}, {33, "A3"}, {40, "A3"}, {50, "A3"}};
+                                                    {26, "A3"}, {33, "A3"}, {50, "A3"}, {70, "A3"}};
     for (const auto& [np, sheet] : defaults) {
         QTest::addRow("the form's defaults, %d trays, %s", np, sheet)
             << L{1000, 450, 1000, 1500, 3000, np, np / 2, 800, 650, 450} << QStringLiteral("auto")
@@ -774,8 +783,8 @@ void TestDrawingRun::legible_columns_data() {
     // N2's flange than N2's tag.
     row("D 400, handholes on every tray, 1:50 on A3",
         L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 150}, "every", "A3");
-    row("D 600, 60 trays, feed manhole level with N2, A2",
-        L{600, 450, 1000, 1500, 3000, 60, 30, 800, 650, 250}, "10,20,30,40,50", "A2");
+    row("D 600, 75 trays, feed manhole level with N2, A2",
+        L{600, 450, 1000, 1500, 3000, 75, 30, 800, 650, 250}, "10,20,30,40,50,60,70", "A2");
 }
 
 // The same columns at growing skirt heights, as the board reports them: once a skirt height
@@ -802,7 +811,7 @@ void TestDrawingRun::no_warning_below_a_fitting_skirt() {
     for (double H2 = 150; H2 < 21000; H2 *= 1.25) {
         column[4] = std::round(H2);
         const ConditionDiagramInput in = column_input(column, "auto", sheet);
-        (sheet_overrun_text(in).isEmpty() ? fitted : warned) << in.Ha;
+        (run_quantities(in).fits_sheet ? fitted : warned) << in.Ha;
     }
     QVERIFY(!fitted.isEmpty());
     QTEST(!warned.isEmpty(), "tallest_warned");
@@ -828,6 +837,120 @@ void TestDrawingRun::legible_columns() {
     const QStringList row{QStringLiteral("DN%1").arg(DR),
                           DR < 400 ? QStringLiteral("手孔") : QStringLiteral("人孔")};
     check_saved_layout(*checker_, in, q, row);
+}
+
+// Whether the column drawn whole at 1:sc fits its sheet's frame, at the frame's own place or
+// moved.
+bool fits_at(const ConditionDiagramInput& in, const RunQuantities& q, int sc) {
+    RunQuantities at = q;
+    at.SCfactor = sc;
+    const cad::Point own =
+        frame_insertion_point(in.sheet_size, sc, q.H_Cylinder, in.Ha, in.H1, q.H_TOTAL);
+    return frame_place(draw_column(in, at), sc, *frame_layout(in.sheet_size), own).has_value();
+}
+
+// The scale the column's height gives, its band's or the fallback 1:50, stays where the
+// column fits at it, though a larger scale would fit too.
+void TestDrawingRun::scale_by_height_kept_data() {
+    QTest::addColumn<QVariantList>("column"); // D HT HD HB H2 NP NF HF HR DR
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("SCfactor");
+    QTest::addColumn<int>("larger_fitting");
+    using L = QVariantList;
+    QTest::newRow("the band's 1:40, A1")
+        << L{1000, 450, 1000, 1500, 3000, 30, 15, 800, 650, 450} << "A1" << 40 << 30;
+    QTest::newRow("below every band: 1:50, A1")
+        << L{1000, 450, 1000, 1500, 3000, 5, 2, 800, 650, 450} << "A1" << 50 << 20;
+    QTest::newRow("the band's 1:70, A3")
+        << L{1000, 450, 1000, 1500, 3000, 30, 15, 800, 650, 450} << "A3" << 70 << 60;
+}
+
+void TestDrawingRun::scale_by_height_kept() {
+    QFETCH(QVariantList, column);
+    QFETCH(QString, sheet);
+    QFETCH(int, SCfactor);
+    QFETCH(int, larger_fitting);
+    const ConditionDiagramInput in = column_input(column, "auto", sheet);
+    const RunQuantities q = run_quantities(in);
+    QCOMPARE(choose_scfactor(sheet, q.H_TOTAL), SCfactor);
+    QVERIFY(q.fits_sheet);
+    QCOMPARE(q.SCfactor, SCfactor);
+    QVERIFY(fits_at(in, q, larger_fitting));
+}
+
+// Columns too tall for the band's scales whose drawing does not fit at 1:50, one on each
+// sheet: each drawn at the largest scale at which it fits (the scale the title block reads),
+// no larger scale fitting. The fill of four fifths of the sheet would have taken
+// 1:150, 1:100 and 1:80.
+void TestDrawingRun::tall_columns_at_the_largest_scale_that_fits_data() {
+    QTest::addColumn<QVariantList>("column"); // D HT HD HB H2 NP NF HF HR DR
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("SCfactor");
+    using L = QVariantList;
+    QTest::newRow("D 2400, 150 trays, A1")
+        << L{2400, 450, 1000, 1500, 3000, 150, 75, 800, 650, 450} << "A1" << 100;
+    QTest::newRow("D 1000, 70 trays, A2")
+        << L{1000, 450, 1000, 1500, 3000, 70, 35, 800, 650, 450} << "A2" << 80;
+    QTest::newRow("D 1000, 40 trays, A3")
+        << L{1000, 450, 1000, 1500, 3000, 40, 20, 800, 650, 450} << "A3" << 70;
+}
+
+void TestDrawingRun::tall_columns_at_the_largest_scale_that_fits() {
+    QFETCH(QVariantList, column);
+    QFETCH(QString, sheet);
+    QFETCH(int, SCfactor);
+    const ConditionDiagramInput in = column_input(column, "auto", sheet);
+    const CheckResult verdict = check_column(in);
+    QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
+    const RunQuantities q = run_quantities(in);
+    QCOMPARE(choose_scfactor(sheet, q.H_TOTAL), 50);
+    QVERIFY(q.fits_sheet);
+    QCOMPARE(q.SCfactor, SCfactor);
+    for (int sc : kScales) {
+        if (sc < SCfactor)
+            QVERIFY2(!fits_at(in, q, sc), qPrintable(QStringLiteral("fits at 1:%1").arg(sc)));
+    }
+    QVERIFY(fits_at(in, q, SCfactor));
+
+    const QStringList row{QStringLiteral("DN%1").arg(column[9].toDouble()), QStringLiteral("人孔")};
+    check_saved_layout(*checker_, in, q, row);
+    const QJsonObject s = summarize("layout.dxf");
+    QStringList scales;
+    for (const QJsonValue& v : s["texts"].toArray()) {
+        if (v.toString().startsWith(QStringLiteral("1:")))
+            scales << v.toString();
+    }
+    QCOMPARE(scales, QStringList{QStringLiteral("1:%1").arg(SCfactor)});
+}
+
+// A column too tall for A3 at every scale: drawn at 1:200 and saved, the worker's outcome
+// carrying the board's warning; no scale fits, however the frame stands.
+void TestDrawingRun::too_tall_for_every_scale() {
+    const ConditionDiagramInput in =
+        column_input(QVariantList{2000, 450, 1000, 1500, 3000, 185, 92, 800, 650, 450}, "auto",
+                     QStringLiteral("A3"));
+    const RunQuantities q = run_quantities(in);
+    QVERIFY(!q.fits_sheet);
+    QCOMPARE(q.SCfactor, 200);
+    for (int sc : kScales)
+        QVERIFY2(!fits_at(in, q, sc), qPrintable(QStringLiteral("fits at 1:%1").arg(sc)));
+    const QString warning =
+        QStringLiteral("图形已保存，但按最小比例1:200绘制仍超出A3图幅的图框，请选用更大的图幅");
+    QCOMPARE(sheet_overrun_text(in, q), warning);
+
+    const RunResult r = run_worker(in, "tall.dxf");
+    QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    QCOMPARE(r.sheet_overrun, warning);
+    QVERIFY(summarize("tall.dxf")["texts"].toArray().contains(QStringLiteral("1:200")));
+
+    // On A1 the same words without the advice of a larger sheet; none where the column fits.
+    RunQuantities a1 = q;
+    ConditionDiagramInput on_a1 = in;
+    on_a1.sheet_size = QStringLiteral("A1");
+    QCOMPARE(sheet_overrun_text(on_a1, a1),
+             QStringLiteral("图形已保存，但按最小比例1:200绘制仍超出A1图幅的图框"));
+    a1.fits_sheet = true;
+    QVERIFY(sheet_overrun_text(on_a1, a1).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDrawingRun)

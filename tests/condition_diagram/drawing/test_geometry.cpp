@@ -92,6 +92,8 @@ private slots:
     void quantities();
     void scale_choice_data();
     void scale_choice();
+    void scale_search_data();
+    void scale_search();
     void scale_choice_refuses_unknown_sheet();
     void refuses_values_that_are_not_finite();
 
@@ -159,32 +161,61 @@ void TestGeometry::scale_choice_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<double>("H_TOTAL");
     QTest::addColumn<int>("SCfactor");
-    QTest::addColumn<bool>("fits");
-    QTest::newRow("A1 20000: 1:30 overfills") << "A1" << 20000.0 << 40 << true;
-    QTest::newRow("A1 5000: too low, fallback") << "A1" << 5000.0 << 50 << true;
-    QTest::newRow("A3 5000") << "A3" << 5000.0 << 20 << true;
-    QTest::newRow("A1 12500: 20 tried first") << "A1" << 12500.0 << 20 << true;
-    QTest::newRow("A1 8210: lower bound included") << "A1" << 8210.0 << 20 << true;
-    QTest::newRow("A1 8209: below every band") << "A1" << 8209.0 << 50 << true;
-    QTest::newRow("A2 5800: lower bound included") << "A2" << 5800.0 << 20 << true;
-    QTest::newRow("A2 9280: 1:20 at 0.8") << "A2" << 9280.0 << 20 << true;
-    QTest::newRow("A2 9300: next scale") << "A2" << 9300.0 << 30 << true;
-    QTest::newRow("A3 22950: the largest scale") << "A3" << 22950.0 << 70 << true;
-    // Too tall for 1:70: 1:50 would overrun the sheet, the smaller standard scales follow.
-    QTest::newRow("A3 23000: above every band") << "A3" << 23000.0 << 80 << true;
-    QTest::newRow("A1 60000: too high for 1:80") << "A1" << 60000.0 << 100 << true;
-    QTest::newRow("A2 37120: 1:80 at 0.8") << "A2" << 37120.0 << 80 << true;
-    QTest::newRow("A2 37121: next scale") << "A2" << 37121.0 << 100 << true;
-    QTest::newRow("A3 60 trays") << "A3" << 33475.0 << 150 << true;
-    QTest::newRow("A3 65600: 1:200 at 0.8") << "A3" << 65600.0 << 200 << true;
-    QTest::newRow("A3 65700: not even 1:200") << "A3" << 65700.0 << 200 << false;
+    QTest::newRow("A1 20000: 1:30 overfills") << "A1" << 20000.0 << 40;
+    QTest::newRow("A1 5000: too low, fallback") << "A1" << 5000.0 << 50;
+    QTest::newRow("A3 5000") << "A3" << 5000.0 << 20;
+    QTest::newRow("A1 12500: 20 tried first") << "A1" << 12500.0 << 20;
+    QTest::newRow("A1 8210: lower bound included") << "A1" << 8210.0 << 20;
+    QTest::newRow("A1 8209: below every band") << "A1" << 8209.0 << 50;
+    QTest::newRow("A2 5800: lower bound included") << "A2" << 5800.0 << 20;
+    QTest::newRow("A2 9280: 1:20 at 0.8") << "A2" << 9280.0 << 20;
+    QTest::newRow("A2 9300: next scale") << "A2" << 9300.0 << 30;
+    QTest::newRow("A3 22950: the largest scale") << "A3" << 22950.0 << 70;
+    // Too tall for 1:70: the fallback; the drawing run settles the scale it is drawn at.
+    QTest::newRow("A3 23000: above every band") << "A3" << 23000.0 << 50;
+    QTest::newRow("A1 60000: above every band") << "A1" << 60000.0 << 50;
+    QTest::newRow("A3 65700") << "A3" << 65700.0 << 50;
 }
 
 void TestGeometry::scale_choice() {
     QFETCH(QString, sheet);
     QFETCH(double, H_TOTAL);
     QTEST(choose_scfactor(sheet, H_TOTAL), "SCfactor");
-    QTEST(scale_fits(sheet, H_TOTAL, choose_scfactor(sheet, H_TOTAL)), "fits");
+}
+
+// The search beyond the scale chosen by height, over which scales fit: the chosen one kept
+// where it fits (even where a larger one would fit too), else the smaller scales nearest
+// first, so the largest smaller one that fits, else the larger ones nearest first.
+void TestGeometry::scale_search_data() {
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QList<int>>("fitting");
+    QTest::addColumn<int>("SCfactor"); // 0: none fits
+    QTest::addColumn<QList<int>>("asked");
+    using L = QList<int>;
+    QTest::newRow("the band's scale kept, a larger one fits too")
+        << 30 << L{20, 30, 40} << 30 << L{30};
+    QTest::newRow("1:50 kept, larger ones fit too") << 50 << L{20, 30, 40, 50, 60} << 50 << L{50};
+    QTest::newRow("beyond 1:50: the largest that fits")
+        << 50 << L{100, 150, 200} << 100 << L{50, 20, 30, 40, 60, 70, 80, 100};
+    QTest::newRow("beyond a band scale: the largest that fits")
+        << 30 << L{60, 70} << 60 << L{30, 20, 40, 50, 60};
+    QTest::newRow("a larger scale than the chosen one fits")
+        << 50 << L{40, 200} << 40 << L{50, 20, 30, 40};
+    QTest::newRow("none fits") << 40 << L{} << 0 << L{40, 20, 30, 50, 60, 70, 80, 100, 150, 200};
+    QTest::newRow("from 1:200") << 200 << L{150} << 150
+                                << L{200, 20, 30, 40, 50, 60, 70, 80, 100, 150};
+}
+
+void TestGeometry::scale_search() {
+    QFETCH(int, chosen);
+    QFETCH(QList<int>, fitting);
+    QList<int> asked;
+    const std::optional<int> sc = search_scale(chosen, [&](int n) {
+        asked << n;
+        return fitting.contains(n);
+    });
+    QTEST(sc.value_or(0), "SCfactor");
+    QTEST(asked, "asked");
 }
 
 void TestGeometry::scale_choice_refuses_unknown_sheet() {

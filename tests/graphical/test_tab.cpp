@@ -517,9 +517,9 @@ void TestGraphicalTab::report_outcome_before_the_next_run() {
     QTRY_VERIFY_WITH_TIMEOUT(board_lines().last() ==
                                  QStringLiteral("......ℹ️塔板分布成功保存......"),
                              30000);
-    QCOMPARE(win_->ui->fig_plainTextEdit_display->toPlainText(),
-             before + QStringLiteral("\n\n......ℹ️选择完成......\n\n......ℹ️塔板分布成功保存..."
-                                     "..."));
+    const QString told = QStringLiteral("\n\n......ℹ️选择完成......") +
+                         QStringLiteral("\n\n......ℹ️塔板分布成功保存......");
+    QCOMPARE(win_->ui->fig_plainTextEdit_display->toPlainText(), before + told);
     QCOMPARE(int(asked_.size()), asked);
     QCOMPARE(win_->calsloution->distribution, list);
     QVERIFY(win_->ui->fig_pushButton_fig_solve->isEnabled());

@@ -17,6 +17,8 @@ public:
     // No script at all: the PATH then holds only an empty folder, as on a machine without
     // xdg-open.
     struct Missing {};
+    // A script that is found but cannot be run: its interpreter is not there.
+    struct Unrunnable {};
 
     FakeOpener(int exit_code, int seconds = 0) : old_path_(qgetenv("PATH")) {
         const QString script = dir_.filePath(QStringLiteral("xdg-open"));
@@ -38,6 +40,15 @@ public:
     }
     explicit FakeOpener(Missing) : old_path_(qgetenv("PATH")) {
         qputenv("PATH", QFile::encodeName(dir_.path()));
+    }
+    explicit FakeOpener(Unrunnable) : old_path_(qgetenv("PATH")) {
+        QFile f(dir_.filePath(QStringLiteral("xdg-open")));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write("#!/nonexistent/interpreter\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + old_path_);
     }
     ~FakeOpener() { qputenv("PATH", old_path_); }
     FakeOpener(const FakeOpener&) = delete;

@@ -47,12 +47,17 @@ inline constexpr int kOpenerMomentMs = 2000;
 
 // Hands a local file to the program the desktop associates with its kind and waits until it is
 // known whether it opened: the opener's end, or kOpenerMomentMs. Blocks; for worker threads.
+// The wait is bounded: a hand-over whose thread cannot start, or whose answer does not come
+// within a few times kOpenerMomentMs, ends as not opened with its cause.
 OpenOutcome open_file_and_wait(const QString& path);
 // The same for a local file and for an address (in the default browser), without waiting: done
-// runs on context's thread once the outcome is known, and never once context is gone. A
-// replacement opener answers before these return.
+// runs once on context's thread once the outcome is known (bounded as above), and never once
+// context is gone. A replacement opener answers before these return. An address that QUrl
+// cannot read is refused before any opener runs, naming the address as written: given as text,
+// that text; given as a QUrl, the text QUrl kept of it.
 void open_file(const QString& path, QObject* context, OpenDone done);
 void open_url(const QUrl& url, QObject* context, OpenDone done);
+void open_url(const QString& address, QObject* context, OpenDone done);
 // A modal message box.
 void show_message(QWidget* parent, MessageKind kind, const QString& title, const QString& text);
 
@@ -63,5 +68,7 @@ void set_open_path_asker(OpenPathAsker f);
 void set_file_opener(FileOpener f);
 void set_url_opener(UrlOpener f);
 void set_message_shower(MessageShower f);
+// For tests: while set, the thread that waits for the desktop's opener cannot start.
+void set_opener_thread_fails(bool fails);
 
 } // namespace qv::desktop

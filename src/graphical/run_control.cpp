@@ -196,9 +196,15 @@ void FigMainWindow::on_savedocx() {
         }
         const QString path = *docx_path;
         docx_path = QString();
+        // The buttons stay locked until the report's outcome is on the board, so that no other
+        // run comes between that line and the result the report holds.
+        set_btn_is_disable(2);
+        auto unlock = qv::on_scope_exit([this]() { set_btn_is_disable(0); });
         calsloution->fig_write_to_docx(path, this, [this](const QString& result) {
             append(QLatin1Char('\n') + qv::framed(qv::kInfo, result));
+            set_btn_is_disable(0);
         });
+        unlock.dismiss();
     } catch (const std::exception& e) {
         docx_path = QString();
         logger().error(QStringLiteral("保存docx文件时出错: ") + error_text(e));

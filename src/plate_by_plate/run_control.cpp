@@ -106,10 +106,16 @@ void caltnMainWindow::on_savedocx() {
         }
         const QString path = *docx_path;
         docx_path.reset();
-        // The board gets the result once the desktop's program has the report, or has not.
+        // The board gets the result once the desktop's program has the report, or has not; until
+        // then the buttons stay locked, so that no other calculation comes between the report's
+        // result and the calculation it holds.
+        set_btn_is_disable(2);
+        auto unlock = qv::on_scope_exit([this]() { set_btn_is_disable(0); });
         calsloution->write_to_docx(path, this, [this](const QString& result) {
             append(qv::time_stamp() + QLatin1Char('\n') + qv::framed(qv::kInfo, result));
+            set_btn_is_disable(0);
         });
+        unlock.dismiss();
     } catch (const std::exception& e) {
         docx_path.reset();
         append(qv::time_stamp() + QLatin1Char('\n') +
@@ -131,7 +137,11 @@ void caltnMainWindow::on_plot() {
         const QString path = *jieti_path;
         jieti_path.reset();
         // The chart is drawn here; encoding and writing the picture run on a worker, so the
-        // window answers at once and the board reports when the picture is saved.
+        // window answers at once and the board reports when the picture is saved. The buttons
+        // stay locked until the image viewer's outcome is on the board, which then stands under
+        // the calculation the chart shows.
+        set_btn_is_disable(2);
+        auto unlock = qv::on_scope_exit([this]() { set_btn_is_disable(0); });
         StairChartWriter* writer = nullptr;
         try {
             writer = calsloution->plot_curve(path, this);
@@ -144,6 +154,8 @@ void caltnMainWindow::on_plot() {
         connect(writer, &QThread::finished, this,
                 [this, writer, path]() { on_chart_written(writer, path); });
         writer->start();
+        // The writer's end handler unlocks.
+        unlock.dismiss();
     } catch (const std::exception& e) {
         jieti_path.reset();
         append(qv::time_stamp() + QLatin1Char('\n') +
@@ -154,6 +166,7 @@ void caltnMainWindow::on_plot() {
 void caltnMainWindow::on_chart_written(StairChartWriter* writer, const QString& path) {
     writer->wait();
     const auto release = qv::on_scope_exit([writer]() { writer->deleteLater(); });
+    auto unlock = qv::on_scope_exit([this]() { set_btn_is_disable(0); });
     try {
         if (!writer->error().isEmpty()) {
             append(qv::time_stamp() + QLatin1Char('\n') +
@@ -166,7 +179,9 @@ void caltnMainWindow::on_chart_written(StairChartWriter* writer, const QString& 
             append(qv::time_stamp() + QLatin1Char('\n') +
                    qv::framed(qv::kDone, QStringLiteral("绘制完成")));
             append(QLatin1Char('\n') + qv::framed(qv::kInfo, result));
+            set_btn_is_disable(0);
         });
+        unlock.dismiss();
     } catch (const std::exception& e) {
         append(qv::time_stamp() + QLatin1Char('\n') +
                qv::framed(qv::kFailed, QStringLiteral("绘制阶梯图时出错: ") + error_text(e)));

@@ -86,10 +86,16 @@ void IntegratedMainWindow::on_savedocx() {
     if (!jllsol.cal_text.isEmpty()) {
         const QString path = docx_path;
         docx_path.clear();
-        jllsol.write_to_docx(path, this, [board](const QString& mes) {
+        // The buttons stay locked until the report's outcome is on the board, so that no other
+        // calculation comes between that line and the result the report holds.
+        set_btn_is_disable(2);
+        auto unlock = qv::on_scope_exit([this] { set_btn_is_disable(0); });
+        jllsol.write_to_docx(path, this, [this, board](const QString& mes) {
             board->appendPlainText(qv::time_stamp() + QLatin1Char('\n') +
                                    qv::framed(qv::kInfo, mes));
+            set_btn_is_disable(0);
         });
+        unlock.dismiss();
     } else {
         board->appendPlainText(qv::time_stamp() + QLatin1Char('\n') +
                                qv::framed(qv::kInfo, QStringLiteral("无计算结果可以保存")));

@@ -179,7 +179,7 @@ void UpdateDialog::on_website() {
     try {
         // The browser's answer comes later; until then the button waits for it.
         website_btn->setEnabled(false);
-        qv::desktop::open_url(QUrl(settings().website_url), this,
+        qv::desktop::open_url(settings().website_url, this,
                               [this, failed](const qv::desktop::OpenOutcome& outcome) {
                                   website_btn->setEnabled(true);
                                   // A notice left meanwhile keeps the way it was left by.

@@ -6,6 +6,7 @@
 #include "graphical/fig_main_window.h"
 #include "graphical/vle_windows.h"
 
+#include "../fake_opener.h"
 #include "common/desktop.h"
 #include "common/logging.h"
 
@@ -74,6 +75,7 @@ private slots:
     void cancelled_dialog();
     void whole_run_with_pdf();
     void run_that_stops_early();
+    void report_outcome_before_the_next_run();
     void drawing_failure();
     void template_folder_refused_data();
     void template_folder_refused();
@@ -491,6 +493,37 @@ void TestGraphicalTab::whole_run_with_pdf() {
     QVERIFY(after.size() > before && after.startsWith(board.left(30)));
     QVERIFY(!after.mid(before).contains("PDF"));
     QVERIFY(QFile::exists(save_answer_) && !QFile::exists(dir_.filePath("second.pdf")));
+}
+
+// While the desktop's program is taking the report, a new run waits: the outcome line stands
+// under the stage list the report holds.
+void TestGraphicalTab::report_outcome_before_the_next_run() {
+    fill_worked_example();
+    save_answer_ = dir_.filePath("报告前.dxf");
+    win_->ui->fig_pushButton_fig_solve->click();
+    wait_for_idle();
+    const QString before = win_->ui->fig_plainTextEdit_display->toPlainText();
+    const QString list = win_->calsloution->distribution;
+
+    FakeOpener opener(0, 1);
+    qv::desktop::set_file_opener({});
+    auto restore =
+        qScopeGuard([] { qv::desktop::set_file_opener([](const QString&) { return true; }); });
+    save_answer_ = dir_.filePath("塔板分布.docx");
+    win_->ui->fig_pushButton_savefig_data->click();
+    const int asked = int(asked_.size());
+    win_->ui->fig_lineEdit_stripping_k->setText("1.4");
+    win_->ui->fig_pushButton_fig_solve->click();
+    QTRY_VERIFY_WITH_TIMEOUT(board_lines().last() ==
+                                 QStringLiteral("......ℹ️塔板分布成功保存......"),
+                             30000);
+    const QString told = QStringLiteral("\n\n......ℹ️选择完成......") +
+                         QStringLiteral("\n\n......ℹ️塔板分布成功保存......");
+    QCOMPARE(win_->ui->fig_plainTextEdit_display->toPlainText(), before + told);
+    QCOMPARE(int(asked_.size()), asked);
+    QCOMPARE(win_->calsloution->distribution, list);
+    QVERIFY(win_->ui->fig_pushButton_fig_solve->isEnabled());
+    QCOMPARE(opener.handed(), QStringList{save_answer_});
 }
 
 void TestGraphicalTab::run_that_stops_early() {

@@ -90,6 +90,7 @@ private slots:
     void link_in_page_opens_help_page();
     void link_within_page_scrolls_there();
     void web_link_goes_to_browser_only_when_clicked();
+    void web_link_the_desktop_cannot_open_data();
     void web_link_the_desktop_cannot_open();
     void search_shows_escaped_results_that_open_pages();
     void unknown_result_number_goes_nowhere();
@@ -117,6 +118,7 @@ void TestHelpWindow::initTestCase() {
                "<html><body data-page=\"welcome\"><p id=\"m\">PAGE_WELCOME 塔板 tray</p>"
                "<a id=\"l2\" href=\"1.2链接.html\">next</a> "
                "<a id=\"ext\" href=\"https://example.com/x\">web</a> "
+               "<a id=\"bad\" href=\"https://-h/\">bad</a> "
                "<a id=\"jump\" href=\"#deep\">jump</a>"
                "<div style=\"height:3000px\"></div><h2 id=\"deep\">deep</h2>"
                "<div style=\"height:3000px\"></div><p>END</p></body></html>");
@@ -241,8 +243,29 @@ void TestHelpWindow::web_link_goes_to_browser_only_when_clicked() {
     QCOMPARE(opened_, QList<QUrl>{QUrl("https://example.com/x")});
 }
 
+void TestHelpWindow::web_link_the_desktop_cannot_open_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("handed");
+    QTest::newRow("no program for the address")
+        << "ext" << 3
+        << QStringLiteral("错误|无法打开 https://example.com/x：没有为这类地址设置打开程序"
+                          "（xdg-open退出码3）")
+        << QStringList{QStringLiteral("https://example.com/x")};
+    // An address that cannot be read whole reaches no opener, and the message names it.
+    QTest::newRow("address that cannot be held")
+        << "bad" << 0
+        << QStringLiteral("错误|无法打开 https://-h/：这个地址无效，无法完整交给浏览器")
+        << QStringList();
+}
+
 void TestHelpWindow::web_link_the_desktop_cannot_open() {
-    FakeOpener opener(3);
+    QFETCH(QString, link);
+    QFETCH(int, exit_code);
+    QFETCH(QString, message);
+    QFETCH(QStringList, handed);
+    FakeOpener opener(exit_code);
     QStringList messages;
     qv::desktop::set_url_opener({});
     qv::desktop::set_message_shower([this, &messages](QWidget* parent,
@@ -260,13 +283,9 @@ void TestHelpWindow::web_link_the_desktop_cannot_open() {
         });
     });
     QTRY_COMPARE_WITH_TIMEOUT(page_shown(*w_), QStringLiteral("welcome"), 10000);
-    js(*w_, "document.getElementById('ext').click()");
-    QTRY_COMPARE_WITH_TIMEOUT(
-        messages,
-        QStringList{QStringLiteral("错误|无法打开 https://example.com/x：没有为这类地址设置打开程序"
-                                   "（xdg-open退出码3）")},
-        20000);
-    QCOMPARE(opener.handed(), QStringList{QStringLiteral("https://example.com/x")});
+    js(*w_, QStringLiteral("document.getElementById('%1').click()").arg(link));
+    QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{message}, 20000);
+    QCOMPARE(opener.handed(), handed);
     QCOMPARE(page_shown(*w_), QStringLiteral("welcome"));
 }
 

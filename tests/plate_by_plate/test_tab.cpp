@@ -121,6 +121,8 @@ private slots:
     void report_written();
     void opened_by_the_desktop_data();
     void opened_by_the_desktop();
+    void outcome_stands_under_its_calculation_data();
+    void outcome_stands_under_its_calculation();
 
 private:
     void replace_opener();
@@ -650,6 +652,57 @@ void TestTab::opened_by_the_desktop() {
     QCOMPARE(opener.handed(), QStringList{QDir::toNativeSeparators(path)});
     QVERIFY(QFile::exists(path));
     QVERIFY(buttons_enabled(w));
+}
+
+void TestTab::outcome_stands_under_its_calculation_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("report") << "pushButton_savedocx"
+                            << "逐板计算过程.docx"
+                            << "\n<stamp>\n......ℹ️计算过程成功保存......";
+    QTest::newRow("chart")
+        << "pushButton_savecurve"
+        << "阶梯图.png"
+        << "\n<stamp>\n......✅绘制完成......\n\n......ℹ️打开成功......";
+}
+
+// A report or chart saved, and another calculation asked for while the desktop's program is
+// still taking the file: the outcome line stands under the calculation the file holds, never
+// under a newer one.
+void TestTab::outcome_stands_under_its_calculation() {
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(QString, outcome);
+    FakeOpener opener(0, 1);
+    qv::desktop::set_file_opener({});
+    auto restore = qScopeGuard([this] { replace_opener(); });
+    caltnMainWindow w;
+    fill(w, {"0.1", "0.9", "0.05", "2", "0.6", "0.36", "1.4", "-0.04"});
+    click(w.ui->pushButton_cal);
+    QVERIFY(w.calsloution);
+    const QString steps = w.calsloution->cal_text;
+    const QString before = masked(w);
+    const QString path = dir_.filePath(name);
+    answers_ << path;
+    click(w.ui->centralwidget->findChild<QPushButton*>(button));
+
+    // The opener takes a second: meanwhile the other inputs are typed and 计算 clicked.
+    fill(w, kWorked);
+    click(w.ui->pushButton_cal);
+    QTRY_VERIFY_WITH_TIMEOUT(masked(w).endsWith(outcome), 30000);
+    QCOMPARE(masked(w), before + QStringLiteral("\n\n......ℹ️选择完成......") + outcome);
+    QCOMPARE(w.calsloution->cal_text, steps);
+    QVERIFY(buttons_enabled(w));
+    QCOMPARE(opener.handed(), QStringList{QDir::toNativeSeparators(path)});
+
+    // Once the outcome is told, the new calculation runs, and no outcome line stands under it.
+    click(w.ui->pushButton_cal);
+    QVERIFY(w.calsloution->cal_text != steps);
+    const QString board = masked(w);
+    QVERIFY(board.contains(w.calsloution->cal_text));
+    QVERIFY(!board.contains(QStringLiteral("成功")));
+    QVERIFY(!board.contains(QStringLiteral("选择完成")));
 }
 
 QTEST_MAIN(TestTab)

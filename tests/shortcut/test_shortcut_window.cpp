@@ -1,3 +1,4 @@
+#include "../fake_opener.h"
 #include "common/desktop.h"
 #include "shortcut/integrated_main_window.h"
 #include "shortcut/jililan_plot_widget.h"
@@ -104,6 +105,7 @@ private slots:
     void report_cancelled();
     void report_reads_back();
     void report_write_failure();
+    void report_outcome_before_the_next_calculation();
 
     void chart_mark_data();
     void chart_mark();
@@ -526,6 +528,41 @@ void ShortcutWindowTest::report_write_failure() {
              qPrintable(last));
     QCOMPARE(w.jllsol.cal_text, text);
     QVERIFY(opened_.isEmpty());
+}
+
+// While the desktop's program is taking the report, 计算 waits: the outcome line stands under
+// the calculation the report holds, and the next calculation comes after it.
+void ShortcutWindowTest::report_outcome_before_the_next_calculation() {
+    IntegratedMainWindow& w = *w_;
+    QTemporaryDir dir;
+    save_answer_ = dir.filePath("简洁法计算过程.docx");
+    FakeOpener opener(0, 1);
+    qv::desktop::set_file_opener({});
+    auto restore = qScopeGuard([this] {
+        qv::desktop::set_file_opener([this](const QString& path) {
+            opened_ << path;
+            return true;
+        });
+    });
+    fill(w, kValid);
+    w.ui->idc_pushButton_cal->click();
+    const QString text = w.jllsol.cal_text;
+    const QStringList before = board(w);
+    w.ui->idc_pushButton_savedocx->click();
+    w.ui->idc_lineEdit_alpha->setText("3");
+    w.ui->idc_pushButton_cal->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        board(w).last() == QStringLiteral("......ℹ️计算过程成功保存......"), 30000);
+    const QStringList told{"", "......ℹ️选择完成......", "<ts>",
+                           "......ℹ️计算过程成功保存......"};
+    QCOMPARE(board(w), before + told);
+    QCOMPARE(w.jllsol.cal_text, text);
+    QVERIFY(buttons_enabled(w));
+    QCOMPARE(opener.handed(), QStringList{save_answer_});
+
+    w.ui->idc_pushButton_cal->click();
+    QVERIFY(w.jllsol.cal_text != text);
+    QVERIFY(!board(w).contains(QStringLiteral("......ℹ️计算过程成功保存......")));
 }
 
 void ShortcutWindowTest::chart_mark_data() {

@@ -256,7 +256,9 @@ CheckResult check_inputs(const CheckInput& in) {
     // the opening with its label, each kSkirtClearance clear of the others.
     const auto n1_dn = qv::to_finite(in.DN[0]);
     const auto n1_flange = flange_width(n1_dn);
-    if (H2 && DO[0] && Th[0] && n1_flange && *DO[0] > 0 && *DO[0] < in.D / 2 && in.D > 0) {
+    // (A manhole too wide for the column has a rule of its own.)
+    if (H2 && DO[0] && Th[0] && n1_flange && *DO[0] > 0 && *DO[0] < in.D / 2 && in.D > 0 &&
+        in.DR > 0 && in.DR <= largest_hole(in.D)) {
         const double least = least_skirt_height(
             in.D, standard_head(static_cast<int>(in.D)).first, *DO[0], *Th[0], *n1_dn, in.DR,
             QStringLiteral("M%1").arg(in.NR + 3));

@@ -517,8 +517,15 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
             places = chain_text_places(e, own, lines, SCfactor, beyond_lines(line));
         else if (circle)
             places = nearest_own_places(diameter_text_places(e, *circle, SCfactor), own, lines);
-        // The skirt opening's text inside the skirt's walls, clear of its features.
-        if (circle && skirt.in_skirt(circle->c.y * SCfactor)) {
+        else if (e.kind == cad::SketchKind::DimRotated)
+            places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
+        else
+            places = nearest_own_places(dim_text_places(e, SCfactor), own, lines, true);
+        // The skirt opening's text, where the opening stands clear: inside the skirt's walls,
+        // clear of its features.
+        if (circle && skirt.in_skirt(circle->c.y * SCfactor) &&
+            skirt.holds_circle(circle->c.x * SCfactor, circle->c.y * SCfactor,
+                               circle->r * SCfactor)) {
             const auto off = [&](const DimText& t) {
                 const Box b = text_box(t);
                 return !skirt.holds(
@@ -526,10 +533,6 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
             };
             places.erase(std::remove_if(places.begin(), places.end(), off), places.end());
         }
-        else if (e.kind == cad::SketchKind::DimRotated)
-            places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
-        else
-            places = nearest_own_places(dim_text_places(e, SCfactor), own, lines, true);
         const std::size_t i = first_clear(own, places, 0, places.size());
         // A manhole with no room for its diameter text beside its circle, in its own space,
         // goes without: another one of its size shows it, or the nozzle table's manhole row

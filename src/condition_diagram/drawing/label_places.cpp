@@ -665,9 +665,11 @@ private:
         }
         s.bands.push_back(band);
         s.candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
-        // The skirt's opening: its label inside the skirt's walls, clear of the head, N1's
-        // outlet, the anchor bolts and the base.
-        if (dim && skirt_.in_skirt(before->a.y)) {
+        // The skirt's opening, where it stands clear: its label inside the skirt's walls, clear
+        // of the head, N1's outlet, the anchor bolts and the base.
+        if (dim && skirt_.in_skirt(before->a.y) &&
+            skirt_.holds_circle((before->a.x + before->b.x) / 2, before->a.y,
+                                std::fabs(before->b.x - before->a.x) / 2)) {
             const auto off = [&](const V& c) {
                 return !skirt_.holds({c.x, c.y - room.h, c.x + room.w, c.y});
             };

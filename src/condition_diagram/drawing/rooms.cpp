@@ -137,9 +137,12 @@ SkirtKeepOut::SkirtKeepOut(const cad::Sketch& ms, double R, double tangent_y)
             continue;
         for (std::size_t i = 1; i < pts.size(); ++i) {
             const V a = pts[i - 1], b = pts[i];
-            segments_.push_back({a.x, a.y, b.x, b.y,
-                                 {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                  std::max(a.y, b.y)}});
+            const Segment seg{a.x, a.y, b.x, b.y,
+                              {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                               std::max(a.y, b.y)}};
+            segments_.push_back(seg);
+            if (e.kind == cad::SketchKind::Ellipse)
+                head_.push_back(seg);
             // The base: the lowest level line across the skirt.
             if (a.y == b.y && std::min(a.x, b.x) <= -R + eps && std::max(a.x, b.x) >= R - eps)
                 base_y_ = std::min(base_y_, a.y);
@@ -152,7 +155,15 @@ bool SkirtKeepOut::holds(const Box& b) const {
     if (!active_)
         return true;
     const double c = kSkirtClearance;
-    if (b.x1 < -R_ + c || b.x2 > R_ - c || b.y2 > tangent_y_ - c || b.y1 < base_y_ + c)
+    // Inside the walls, or left of the skirt (the side away from the dimension chain) where a
+    // text has no room inside; level with the skirt either way.
+    const bool inside = b.x1 >= -R_ + c && b.x2 <= R_ - c;
+    const bool left = b.x2 <= -R_ - c;
+    if (!(inside || left) || b.y2 > tangent_y_ - c || b.y1 < base_y_ + c)
+        return false;
+    // Under the head, not inside it: its middle under the head's outline (the clearance below
+    // keeps the rest from crossing it).
+    if (inside && !below_head((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2))
         return false;
     for (const Segment& s : segments_) {
         if (!s.box.overlaps(b, c))
@@ -168,13 +179,24 @@ bool SkirtKeepOut::holds_circle(double x, double y, double r) const {
         return true;
     const double c = kSkirtClearance;
     const Box b{x - r, y - r, x + r, y + r};
-    if (b.x1 < -R_ + c || b.x2 > R_ - c || b.y2 > tangent_y_ - c || b.y1 < base_y_ + c)
+    if (b.x1 < -R_ + c || b.x2 > R_ - c || b.y2 > tangent_y_ - c || b.y1 < base_y_ + c ||
+        !below_head(x, y))
         return false;
     for (const Segment& s : segments_) {
         if (!s.box.overlaps(b, c))
             continue;
         const double d = point_segment(x, y, s.ax, s.ay, s.bx, s.by);
         if (d < r + c - 1e-9)
+            return false;
+    }
+    return true;
+}
+
+bool SkirtKeepOut::below_head(double x, double y) const {
+    for (const Segment& s : head_) {
+        if (x < s.box.x1 || x > s.box.x2 || s.bx == s.ax)
+            continue;
+        if (y >= s.ay + (s.by - s.ay) * (x - s.ax) / (s.bx - s.ax))
             return false;
     }
     return true;
@@ -201,11 +223,13 @@ SkirtKeepOut skirt_features(const SkirtInput& in, double drop) {
     return SkirtKeepOut::of_column(f);
 }
 
-// The label's height and its gap to its circle as the label placement takes them.
-void label_size(const SkirtInput& in, double& w, double& h, double& gap) {
+// The label's height, its gap to its circle and the word's gap to the skirt's wall as the
+// label placement takes them.
+void label_size(const SkirtInput& in, double& w, double& h, double& gap, double& word) {
     h = in.SCfactor > 0 ? std::max(kTextHeight, kLabelMinPaperHeight * in.SCfactor) : kTextHeight;
     w = text_boxes::label_units(in.label) * h;
     gap = in.SCfactor > 0 ? std::min(text_boxes::kTextGap * in.SCfactor, h / 3) : h / 3;
+    word = std::max(gap, text_boxes::kWordGap * h);
 }
 
 // The opening's place with N1's outlet down `drop`: its circle's centre and its label's top
@@ -213,8 +237,10 @@ void label_size(const SkirtInput& in, double& w, double& h, double& gap) {
 std::optional<std::pair<cad::Point, cad::Point>> opening_place(const SkirtInput& in, double drop) {
     const SkirtKeepOut keep = skirt_features(in, drop);
     const double r = in.R_RENKONG;
-    double w = 0, h = 0, gap = 0;
-    label_size(in, w, h, gap);
+    double w = 0, h = 0, gap = 0, word = 0;
+    label_size(in, w, h, gap, word);
+    // The label under the circle, over it, or, where the skirt is too narrow for it, left of
+    // the skirt level with the circle.
     const auto fits = [&](double x, double y) -> std::optional<cad::Point> {
         if (!keep.holds_circle(x, y, r))
             return std::nullopt;
@@ -223,6 +249,9 @@ std::optional<std::pair<cad::Point, cad::Point>> opening_place(const SkirtInput&
             if (keep.holds(b))
                 return cad::Point{x - w / 2, top, 0};
         }
+        const Box b{-in.R - word - w, y - h / 2, -in.R - word, y + h / 2};
+        if (keep.holds(b))
+            return cad::Point{b.x1, b.y2, 0};
         return std::nullopt;
     };
     const double top = -in.H_Cylinder, base = -in.H_Cylinder - in.Ha;
@@ -277,7 +306,8 @@ SkirtLayout skirt_layout(const SkirtInput& in) {
     out.opening = {0, half, 0};
     const double lo = shortest_drop(in);
     const double hi = longest_drop(in);
-    out.drop = std::max(lo, hi);
+    // A skirt too short for the shortest outlet (one the check refuses) keeps the usual route.
+    out.drop = in.R / 2;
     if (hi < lo)
         return out;
     const auto as_usual = [&](const std::pair<cad::Point, cad::Point>& p) {

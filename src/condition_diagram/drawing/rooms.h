@@ -91,7 +91,9 @@ struct SkirtLayout {
 // times N1's outside diameter, that leaves both. The opening halfway down the skirt on the axis
 // where it is clear; else, nearest that height, on the side away from N1's bend (between the
 // left wall and the pipe); else on the axis below the head and the pipe, nearest halfway down.
-// Where nothing fits (a skirt the check refuses), the shortest outlet and the usual place.
+// Where the shortest outlet does not fit (a skirt the check refuses), the usual route and the
+// usual place; where it fits but leaves the opening no place, the longest drop that fits and
+// the usual place.
 SkirtLayout skirt_layout(const SkirtInput& in);
 
 // N1's nozzle point on the shell's line for the drop: the head at the pipe's wall, then the
@@ -115,8 +117,9 @@ public:
 
     // Whether the point lies below the bottom tangent line: a circle there is the opening.
     bool in_skirt(double y) const { return active_ && y < tangent_y_ - 1e-9; }
-    // Whether the full-size box lies inside the skirt's walls, under the tangent line and over
-    // the base, kSkirtClearance clear of every feature. True where there is no skirt.
+    // Whether the full-size box lies inside the skirt's walls, or left of the skirt, under the
+    // tangent line and over the base, kSkirtClearance clear of every feature. True where there
+    // is no skirt.
     bool holds(const Box& b) const;
     // The same for a circle.
     bool holds_circle(double x, double y, double r) const;
@@ -127,7 +130,10 @@ private:
         double ax, ay, bx, by;
         Box box;
     };
+    // Whether the point stands under the bottom head's outline, not inside the head.
+    bool below_head(double x, double y) const;
     std::vector<Segment> segments_;
+    std::vector<Segment> head_;
     double R_ = 0, tangent_y_ = 0, base_y_ = 0;
     bool active_ = false;
 };

@@ -259,9 +259,9 @@ CheckResult check_inputs(const CheckInput& in) {
     // (A manhole too wide for the column has a rule of its own.)
     if (H2 && DO[0] && Th[0] && n1_flange && *DO[0] > 0 && *DO[0] < in.D / 2 && in.D > 0 &&
         in.DR > 0 && in.DR <= largest_hole(in.D)) {
-        const double least = least_skirt_height(
-            in.D, standard_head(static_cast<int>(in.D)).first, *DO[0], *Th[0], *n1_dn, in.DR,
-            QStringLiteral("M%1").arg(in.NR + 3));
+        const double least =
+            least_skirt_height(in.D, standard_head(static_cast<int>(in.D)).first, *DO[0], *Th[0],
+                               *n1_dn, in.DR, QStringLiteral("M%1").arg(in.NR + 3));
         if (*H2 < least) {
             fail(QStringLiteral(
                      "裙座高度H2过小，容不下下封头、塔釜出料接管N1及其法兰和裙座开孔，须不小于%1mm")

@@ -472,8 +472,7 @@ public:
         : SCfactor_(SCfactor), k_(1.0 / SCfactor), outlines_(ms, SCfactor, Geometry::Outlines),
           trays_(ms, SCfactor, Geometry::Trays), dimensions_(ms, SCfactor, Geometry::Dimensions),
           reach_(ms, SCfactor), skirt_(SkirtKeepOut::of_column(ms)), entities_(ms.entities()),
-          R_(shell_radius(entities_)),
-          dropped_(entities_.size(), false) {
+          R_(shell_radius(entities_)), dropped_(entities_.size(), false) {
         collect_levels();
     }
 

@@ -137,9 +137,12 @@ SkirtKeepOut::SkirtKeepOut(const cad::Sketch& ms, double R, double tangent_y)
             continue;
         for (std::size_t i = 1; i < pts.size(); ++i) {
             const V a = pts[i - 1], b = pts[i];
-            const Segment seg{a.x, a.y, b.x, b.y,
-                              {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                               std::max(a.y, b.y)}};
+            const Segment seg{
+                a.x,
+                a.y,
+                b.x,
+                b.y,
+                {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
             segments_.push_back(seg);
             if (e.kind == cad::SketchKind::Ellipse)
                 head_.push_back(seg);
@@ -289,8 +292,8 @@ std::optional<std::pair<cad::Point, cad::Point>> opening_place(const SkirtInput&
 double longest_drop(const SkirtInput& in) {
     const double y0 = outlet_y(in.R, in.H_Cylinder, in.h1, in.N1_DO, 0);
     const double base = -in.H_Cylinder - in.Ha;
-    const double foot = std::max(kSkirtClearance + flange_od(in.N1_DN) / 2,
-                                 300 + kSkirtClearance + in.N1_DO / 2);
+    const double foot =
+        std::max(kSkirtClearance + flange_od(in.N1_DN) / 2, 300 + kSkirtClearance + in.N1_DO / 2);
     return std::min(in.R / 2, (y0 - base - foot) / 2);
 }
 

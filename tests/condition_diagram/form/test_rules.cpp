@@ -241,7 +241,8 @@ private slots:
             << QVariantMap{{"H2", "491"}} << QStringList{"skirtN1=880"};
         QTest::newRow("H2 a millimetre short of the skirt's room")
             << QVariantMap{{"H2", "879"}} << QStringList{"skirtN1=880"};
-        QTest::newRow("H2 at the skirt's room passes") << QVariantMap{{"H2", "880"}} << QStringList{};
+        QTest::newRow("H2 at the skirt's room passes")
+            << QVariantMap{{"H2", "880"}} << QStringList{};
         QTest::newRow("H2 250 under D 1500's head")
             << QVariantMap{{"D", 1500}, {"DR", 200}, {"H2", "250"}, {"DO1", "57"}, {"DN1", "50"}}
             << QStringList{"skirtN1=920"};
@@ -256,8 +257,10 @@ private slots:
         QTest::newRow("D 4000 on a 3 m skirt, N1 DN150")
             << with({{"D", 4000}, {"H2", "3000"}}, dn150) << QStringList{};
         QTest::newRow("D 3000 on 2 m") << QVariantMap{{"D", 3000}, {"H2", "2000"}} << QStringList{};
-        QTest::newRow("D 2000 on 1.5 m") << QVariantMap{{"D", 2000}, {"H2", "1500"}} << QStringList{};
-        QTest::newRow("D 1500 on 1.2 m") << QVariantMap{{"D", 1500}, {"H2", "1200"}} << QStringList{};
+        QTest::newRow("D 2000 on 1.5 m")
+            << QVariantMap{{"D", 2000}, {"H2", "1500"}} << QStringList{};
+        QTest::newRow("D 1500 on 1.2 m")
+            << QVariantMap{{"D", 1500}, {"H2", "1200"}} << QStringList{};
         QTest::newRow("D 1000 on 1 m") << QVariantMap{{"D", 1000}, {"H2", "1000"}} << QStringList{};
         QTest::newRow("D 4200 on 2.5 m, N1 DN200")
             << with({{"D", 4200}, {"DR", 600}, {"H2", "2500"}}, dn200) << QStringList{};

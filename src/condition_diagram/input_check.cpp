@@ -191,7 +191,7 @@ CheckResult check_inputs(const CheckInput& in) {
                      .arg(k + 1));
         }
     }
-    // N1 leaves the bottom head through a bend of radius D/4; N4 stands on the top head;
+    // N1 leaves the bottom head through a bend of radius D/4 at most; N4 stands on the top head;
     // N2, N3 and N5 sit on the shell.
     if (DO[0] && *DO[0] >= in.D / 2) {
         fail(QStringLiteral("接管N1的外径必须小于塔直径的一半"));

@@ -88,9 +88,10 @@ void require_finite(const cad::Sketch& ms) {
     }
 }
 
-// The manhole mark: circle, centre line, diameter dimension and label "M<k>"; centred at x
-// (the axis but for a skirt's opening moved aside), its label's top left corner at label or
-// 50 right of the centre on its centre line.
+// The manhole mark: circle, centre line 300 either side of its centre, diameter dimension and
+// label "M<k>". A skirt's opening moved off its usual place stands at x with its label's top
+// left corner at label; every other mark on the axis, its label 50 right of the centre on its
+// centre line.
 void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed_centre_line,
                        double x = 0, std::optional<cad::Point> label = std::nullopt) {
     ms.circle({x, y, 0}, r, kLayerOutline);

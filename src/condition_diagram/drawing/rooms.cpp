@@ -226,6 +226,9 @@ SkirtKeepOut skirt_features(const SkirtInput& in, double drop) {
     return SkirtKeepOut::of_column(f);
 }
 
+// How far a label may stand from its mark on paper, mm, as the label placement takes it.
+constexpr double kLabelReach = 15.0;
+
 // The label's height, its gap to its circle and the word's gap to the skirt's wall as the
 // label placement takes them.
 void label_size(const SkirtInput& in, double& w, double& h, double& gap, double& word) {
@@ -252,8 +255,11 @@ std::optional<std::pair<cad::Point, cad::Point>> opening_place(const SkirtInput&
             if (keep.holds(b))
                 return cad::Point{x - w / 2, top, 0};
         }
+        // Out there within reach of its mark, the centre line 300 either side of the circle's
+        // centre: 15 mm on paper, at 1:20 where the scale is not known yet.
         const Box b{-in.R - word - w, y - h / 2, -in.R - word, y + h / 2};
-        if (keep.holds(b))
+        const double reach = (kLabelReach - 0.1) * (in.SCfactor > 0 ? in.SCfactor : 20);
+        if (keep.holds(b) && (x - 300) - b.x2 <= reach)
             return cad::Point{b.x1, b.y2, 0};
         return std::nullopt;
     };

@@ -270,6 +270,11 @@ private slots:
             << QVariantMap{{"D", 2000}, {"H2", "800"}} << QStringList{"skirtN1=1100"};
         QTest::newRow("D 4000 on 1.3 m, N1 DN150")
             << with({{"D", 4000}, {"H2", "1300"}}, dn150) << QStringList{"skirtN1=1948"};
+        QTest::newRow("D 1500 with N1 DN50 needs 989")
+            << QVariantMap{{"D", 1500}, {"H2", "988"}, {"DO1", "60"}, {"Th1", "4"}, {"DN1", "50"}}
+            << QStringList{"skirtN1=989"};
+        QTest::newRow("D 4200 with N1 DN200 needs 2176")
+            << with({{"D", 4200}, {"H2", "2175"}}, dn200) << QStringList{"skirtN1=2176"};
         QTest::newRow("D 4000 a millimetre short, N1 DN150")
             << with({{"D", 4000}, {"H2", "1947"}}, dn150) << QStringList{"skirtN1=1948"};
         QTest::newRow("D 4000 at the skirt's room, N1 DN150")

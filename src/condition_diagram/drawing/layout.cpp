@@ -238,9 +238,9 @@ int skirt_opening_number(const ConditionDiagramInput& in) {
     return marks + 3;
 }
 
-// The skirt as the tray stack and the elevation both lay it out.
-SkirtLayout layout_skirt(const ConditionDiagramInput& in, double R, double H_Cylinder,
-                         int SCfactor) {
+} // namespace
+
+SkirtInput skirt_input(const ConditionDiagramInput& in, double R, double H_Cylinder, int SCfactor) {
     SkirtInput s;
     s.R = R;
     s.H_Cylinder = H_Cylinder;
@@ -252,7 +252,15 @@ SkirtLayout layout_skirt(const ConditionDiagramInput& in, double R, double H_Cyl
     s.R_RENKONG = in.R_RENKONG;
     s.label = QStringLiteral("M%1").arg(skirt_opening_number(in));
     s.SCfactor = SCfactor;
-    return skirt_layout(s);
+    return s;
+}
+
+namespace {
+
+// The skirt as the tray stack and the elevation both lay it out.
+SkirtLayout layout_skirt(const ConditionDiagramInput& in, double R, double H_Cylinder,
+                         int SCfactor) {
+    return skirt_layout(skirt_input(in, R, H_Cylinder, SCfactor));
 }
 
 // Whether every spacing of the chain, and the top and bottom spaces, holds its text over it

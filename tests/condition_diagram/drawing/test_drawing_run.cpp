@@ -2,6 +2,7 @@
 // failure paths, and the worker's signals.
 #include "../../drawing_run_harness.h"
 #include "../../working_folder.h"
+#include "check_column.h"
 #include "fixtures.h"
 
 #include "condition_diagram/drawing/cad_thread.h"
@@ -159,34 +160,6 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     // Every tray keeps its number, wherever it had to move.
     for (int n = 1; n <= in.NP; ++n)
         QVERIFY2(texts.contains(QString::number(n)), qPrintable(scale + QString::number(n)));
-}
-
-// The form's own check of the column the drawing input holds.
-CheckResult check_column(const ConditionDiagramInput& in) {
-    CheckInput check;
-    check.HT = QString::number(in.HT);
-    check.HD = QString::number(in.HD);
-    check.HB = QString::number(in.HW);
-    check.H2 = QString::number(in.Ha);
-    check.RK_FBU = in.N_RENKONG.join(',');
-    const double nozzles[5][3] = {{in.N1_DO, in.N1_Th, in.N1_DN},
-                                  {in.N2_DO, in.N2_Th, in.N2_DN},
-                                  {in.N3_DO, in.N3_Th, in.N3_DN},
-                                  {in.N4_DO, in.N4_Th, in.N4_DN},
-                                  {in.N5_DO, in.N5_Th, in.N5_DN}};
-    for (int k = 0; k < 5; ++k) {
-        check.DO[k] = QString::number(nozzles[k][0]);
-        check.Th[k] = QString::number(nozzles[k][1]);
-        check.DN[k] = QString::number(nozzles[k][2]);
-    }
-    check.D = in.D;
-    check.HF = in.HF;
-    check.HR = in.HR;
-    check.DR = 2 * in.R_RENKONG;
-    check.NP = in.NP;
-    check.NF = in.N_FEED;
-    check.NR = static_cast<int>(in.N_RENKONG.size());
-    return check_inputs(check);
 }
 
 // The column of the form's values D HT HD HB H2 NP NF HF HR DR, with its man- and handholes
@@ -634,7 +607,7 @@ void TestDrawingRun::sheet_layout() {
         in.SR = 5;
         in.N_RENKONG = {"10", "20", "30", "40", "50"};
     }
-    const CheckResult verdict = check_column(in);
+    const CheckResult verdict = fixtures::check_column(in);
     QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     const RunQuantities q = run_quantities(in);
     QVERIFY(q.fits_sheet);
@@ -819,7 +792,7 @@ void TestDrawingRun::legible_columns() {
     QFETCH(QString, holes);
     QFETCH(QString, sheet);
     const ConditionDiagramInput in = column_input(column, holes, sheet);
-    const CheckResult verdict = check_column(in);
+    const CheckResult verdict = fixtures::check_column(in);
     QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
 
     const RunQuantities q = run_quantities(in);

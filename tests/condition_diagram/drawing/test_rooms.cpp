@@ -3,6 +3,7 @@
 // room, and every circle, flange and text keeps the clearance the check stands for.
 #include "../../drawing_run_harness.h"
 #include "../../working_folder.h"
+#include "check_column.h"
 #include "fixtures.h"
 
 #include "condition_diagram/drawing/cad_thread.h"
@@ -24,34 +25,6 @@ using namespace condition_diagram;
 using namespace drawing_run_harness;
 
 namespace {
-
-// The form's check of the column the drawing input holds.
-CheckResult check_column(const ConditionDiagramInput& in) {
-    CheckInput check;
-    check.HT = QString::number(in.HT);
-    check.HD = QString::number(in.HD);
-    check.HB = QString::number(in.HW);
-    check.H2 = QString::number(in.Ha);
-    check.RK_FBU = in.N_RENKONG.join(',');
-    const double nozzles[5][3] = {{in.N1_DO, in.N1_Th, in.N1_DN},
-                                  {in.N2_DO, in.N2_Th, in.N2_DN},
-                                  {in.N3_DO, in.N3_Th, in.N3_DN},
-                                  {in.N4_DO, in.N4_Th, in.N4_DN},
-                                  {in.N5_DO, in.N5_Th, in.N5_DN}};
-    for (int k = 0; k < 5; ++k) {
-        check.DO[k] = QString::number(nozzles[k][0]);
-        check.Th[k] = QString::number(nozzles[k][1]);
-        check.DN[k] = QString::number(nozzles[k][2]);
-    }
-    check.D = in.D;
-    check.HF = in.HF;
-    check.HR = in.HR;
-    check.DR = 2 * in.R_RENKONG;
-    check.NP = in.NP;
-    check.NF = in.N_FEED;
-    check.NR = static_cast<int>(in.N_RENKONG.size());
-    return check_inputs(check);
-}
 
 // The form's column of diameter D with its standard head, the davit the form picks and N1 of
 // the nominal diameter with its standard pipe.
@@ -147,6 +120,9 @@ void TestRooms::skirt_at_its_bound_data() {
         << 1000.0 << 50.0 << 450.0 << 0.0 << "A3" << false << 0;
     QTest::newRow("D 600 at its least, DN150 handholes")
         << 600.0 << 50.0 << 150.0 << 0.0 << "A2" << false << -1;
+    // The usual route through the middle of the skirt: the opening beside the pipe.
+    QTest::newRow("D 2800 on the form's 3 m skirt")
+        << 2800.0 << 50.0 << 450.0 << 3000.0 << "A1" << true << -1;
     // The form's own skirt: the usual route and the opening halfway down, as ever.
     QTest::newRow("the form's defaults") << 1000.0 << 50.0 << 450.0 << 3000.0 << "A1" << true << 0;
 }
@@ -169,13 +145,13 @@ void TestRooms::skirt_at_its_bound() {
     const double least = least_skirt_height(D, in.h1, in.N1_DO, in.N1_Th, in.N1_DN, DR,
                                             QStringLiteral("M%1").arg(in.N_RENKONG.size() + 3));
     in.Ha = H2 > 0 ? H2 : least;
-    const CheckResult verdict = check_column(in);
+    const CheckResult verdict = fixtures::check_column(in);
     QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     if (H2 == 0) {
         // A millimetre less is refused.
         auto shorter = in;
         shorter.Ha = least - 1;
-        QVERIFY(!check_column(shorter).passed());
+        QVERIFY(!fixtures::check_column(shorter).passed());
     }
 
     int count = 0, scale = 0;
@@ -195,17 +171,7 @@ void TestRooms::skirt_at_its_bound() {
 
     // The usual route's pipe exactly as the primitive draws it, else a shorter drop and bend
     // down to no less than a standard elbow.
-    SkirtInput si;
-    si.R = q.R;
-    si.H_Cylinder = q.H_Cylinder;
-    si.h1 = in.h1;
-    si.Ha = in.Ha;
-    si.N1_DO = in.N1_DO;
-    si.N1_Th = in.N1_Th;
-    si.N1_DN = in.N1_DN;
-    si.R_RENKONG = in.R_RENKONG;
-    si.label = QStringLiteral("M%1").arg(in.N_RENKONG.size() + 3);
-    si.SCfactor = q.SCfactor;
+    const SkirtInput si = skirt_input(in, q.R, q.H_Cylinder, q.SCfactor);
     const SkirtLayout layout = skirt_layout(si);
     QVERIFY(layout.clear);
     QCOMPARE(layout.drop == q.R / 2, usual_route);
@@ -272,7 +238,7 @@ void TestRooms::spaces_at_their_bounds() {
         in.N5_DN = DN;
         in.HW = least_bottom_space(flange);
     }
-    const CheckResult verdict = check_column(in);
+    const CheckResult verdict = fixtures::check_column(in);
     QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     const RunQuantities q = run_quantities(in);
     if (room == "feed" || room == "hole") {

@@ -361,6 +361,20 @@ SkirtLayout lay_out_skirt(const SkirtInput& in) {
     }
     const auto shortest = opening_place(in, lo);
     if (!shortest) {
+        // At a small scale the label, drawn taller, may find no place the check's full-size
+        // label has: the opening then takes the full-size label's place, its label placed
+        // where the label placement finds room.
+        if (in.SCfactor > 0) {
+            SkirtInput full_size = in;
+            full_size.SCfactor = 0;
+            SkirtLayout fallback = lay_out_skirt(full_size);
+            if (fallback.clear && fallback.label) {
+                fallback.label = cad::Point{fallback.opening.x + 50, fallback.opening.y, 0};
+                return fallback;
+            }
+            if (fallback.clear)
+                return fallback;
+        }
         out.drop = hi;
         return out;
     }

@@ -118,6 +118,9 @@ void TestRooms::skirt_at_its_bound_data() {
         << 4000.0 << 150.0 << 450.0 << 0.0 << "A1" << false << -1;
     QTest::newRow("D 1000 at its least, N1 DN50")
         << 1000.0 << 50.0 << 450.0 << 0.0 << "A3" << false << 0;
+    // At 1:150 the label is drawn 1.8 mm high on paper, taller than the check's 130 mm.
+    QTest::newRow("D 1000 at its least, 100 trays on A3")
+        << 1000.0 << 50.0 << 450.0 << 0.0 << "A3" << false << 0;
     QTest::newRow("D 600 at its least, DN150 handholes")
         << 600.0 << 50.0 << 150.0 << 0.0 << "A2" << false << -1;
     // The usual route through the middle of the skirt: the opening beside the pipe.
@@ -142,6 +145,12 @@ void TestRooms::skirt_at_its_bound() {
     auto in = column(D, N1_DN);
     in.R_RENKONG = DR / 2;
     in.sheet_size = sheet;
+    if (QByteArray(QTest::currentDataTag()).contains("100 trays")) {
+        in.NP = 100;
+        in.N_FEED = 50;
+        in.N_RENKONG = {"10", "30", "50", "70", "90"};
+        in.SR = 5;
+    }
     const double least = least_skirt_height(D, in.h1, in.N1_DO, in.N1_Th, in.N1_DN, DR,
                                             QStringLiteral("M%1").arg(in.N_RENKONG.size() + 3));
     in.Ha = H2 > 0 ? H2 : least;

@@ -2,7 +2,7 @@
 
 #include "common/numbers.h"
 #include "condition_diagram/drawing/primitives.h"
-#include "condition_diagram/drawing/sheet_frames.h"
+#include "condition_diagram/drawing/rooms.h"
 #include "condition_diagram/rules.h"
 #include "condition_diagram/tables.h"
 
@@ -58,11 +58,6 @@ bool has_duplicates(const QStringList& lst) {
     return QSet<QString>(lst.begin(), lst.end()).size() < lst.size();
 }
 
-// The space a flange keeps to another flange on its wall and to the ends of its space (the
-// tangent line and the tray line, whose dimensions' extension lines run out past the
-// flanges), as a manhole circle keeps to the lines around it.
-constexpr double kFlangeClearance = kManholeClearance / 2;
-
 // The flange's outside diameter of a nominal diameter; nullopt where the flange table has no
 // row (a rule of its own reports that).
 std::optional<double> flange_width(const std::optional<double>& dn) {
@@ -74,60 +69,6 @@ std::optional<double> flange_width(const std::optional<double>& dn) {
         return std::nullopt;
     }
     return flange->first;
-}
-
-// The drawing's fixed small nozzles: T1 and T2 with DN10 flanges, L1 with a DN25 one.
-double small_flange(double dn) {
-    return flange_width(dn).value_or(0);
-}
-
-// The least top space for N3's flange: T2 stands a quarter of the space below the tangent
-// line and N3 half of it, both on the right wall. Between the two axes, HD / 4, go half of
-// each flange and the clearance between them (which also keeps T2's flange off the tangent
-// line and N3's off tray 1), and the tags, kTextHeight high and hung under their axes, one
-// over the other.
-double least_top_space(double n3_flange) {
-    const double pitch =
-        std::max(kTextHeight, small_flange(10) / 2 + n3_flange / 2 + kFlangeClearance);
-    return 4 * pitch;
-}
-
-// The least bottom space for N5's flange: T1 stands a quarter of the space above the
-// tangent line and L1 half of it on the right wall, N5 half of it on the left. T1's and L1's
-// flanges and tags need the room of the top space's pair; N5's flange needs the clearance
-// to both ends of the space.
-double least_bottom_space(double n5_flange) {
-    const double pitch =
-        std::max(kTextHeight, small_flange(10) / 2 + small_flange(25) / 2 + kFlangeClearance);
-    return std::max(4 * pitch, n5_flange + 2 * kFlangeClearance);
-}
-
-// The least feed spacing for N2's flange, which stands halfway down the spacing on the right
-// wall: the flange and the clearance to the tray lines above and below, as N5's flange keeps
-// to the ends of the bottom space.
-double least_feed_spacing(double n2_flange) {
-    return n2_flange + 2 * kFlangeClearance;
-}
-
-// The least skirt height for N1's outlet: the drawing runs the pipe from the bottom head on the
-// axis down a quarter of the diameter and through a bend of that radius out to the shell's
-// line, half the diameter lower, where N1's flange stands; the skirt holds the head, the pipe
-// and the flange, the flange kFlangeClearance clear of the skirt's base. Whole millimetres.
-double least_skirt_height(double D, double n1_do, double n1_flange) {
-    const double R = D / 2;
-    const double h1 = standard_head(static_cast<int>(D)).first;
-    const double head_at_pipe = h1 + 0.5 * std::sqrt(R * R - n1_do * n1_do / 4);
-    return std::ceil(head_at_pipe + R + n1_flange / 2 + kFlangeClearance);
-}
-
-// The widest manhole or handhole a column of diameter D takes: the tray symbols put the
-// outlet weirs, and the downcomers below them, 0.3·D either side of the axis, and the circle
-// drawn on the axis keeps kDowncomerClearance to each of them.
-double largest_hole(double D) {
-    const double weir_from_wall = tray_symbol_lines(1.0)[1][0] / 10; // in diameters
-    // Rounded to 0.1 mm, so that the binary fractions never put D 800's 480 a hair off.
-    const double between_downcomers = std::round((2 * weir_from_wall - 1) * D * 10) / 10;
-    return between_downcomers - 2 * kDowncomerClearance;
 }
 
 // Whether the hole list puts a manhole into a manhole spacing: a tray other than the feed
@@ -250,7 +191,7 @@ CheckResult check_inputs(const CheckInput& in) {
                      .arg(k + 1));
         }
     }
-    // N1 leaves the bottom head through a bend of radius D/4; N4 stands on the top head;
+    // N1 leaves the bottom head through a bend of radius D/4 at most; N4 stands on the top head;
     // N2, N3 and N5 sit on the shell.
     if (DO[0] && *DO[0] >= in.D / 2) {
         fail(QStringLiteral("接管N1的外径必须小于塔直径的一半"));
@@ -284,7 +225,7 @@ CheckResult check_inputs(const CheckInput& in) {
     if (HB && *HB <= hole_room) {
         fail(QStringLiteral("塔底空间HB过小，") + wider);
     }
-    // The skirt's opening, a circle of the same diameter halfway down the skirt.
+    // The skirt's opening, a circle of the same diameter in the skirt.
     if (H2 && *H2 <= hole_room) {
         fail(QStringLiteral("裙座高度H2过小，") + wider);
     }
@@ -310,11 +251,22 @@ CheckResult check_inputs(const CheckInput& in) {
         fail(QStringLiteral("进料口板间距HF过小，容不下接管N2的法兰，须不小于%1mm")
                  .arg(least_feed_spacing(*n2_flange)));
     }
-    const auto n1_flange = flange_width(qv::to_finite(in.DN[0]));
-    if (H2 && DO[0] && n1_flange && *DO[0] > 0 && *DO[0] < in.D / 2 &&
-        *H2 < least_skirt_height(in.D, *DO[0], *n1_flange)) {
-        fail(QStringLiteral("裙座高度H2过小，容不下塔釜出料接管N1及其法兰，须不小于%1mm")
-                 .arg(least_skirt_height(in.D, *DO[0], *n1_flange)));
+    // The skirt holds the bottom head, N1's outlet (the drawing's usual route, else a shorter
+    // drop down to a standard elbow), N1's flange clear of the base and the anchor bolts, and
+    // the opening with its label, each kSkirtClearance clear of the others.
+    const auto n1_dn = qv::to_finite(in.DN[0]);
+    const auto n1_flange = flange_width(n1_dn);
+    // (A manhole too wide for the column has a rule of its own.)
+    if (H2 && DO[0] && Th[0] && n1_flange && *DO[0] > 0 && *DO[0] < in.D / 2 && in.D > 0 &&
+        in.DR > 0 && in.DR <= largest_hole(in.D)) {
+        const double least =
+            least_skirt_height(in.D, standard_head(static_cast<int>(in.D)).first, *DO[0], *Th[0],
+                               *n1_dn, in.DR, QStringLiteral("M%1").arg(in.NR + 3));
+        if (*H2 < least) {
+            fail(QStringLiteral(
+                     "裙座高度H2过小，容不下下封头、塔釜出料接管N1及其法兰和裙座开孔，须不小于%1mm")
+                     .arg(least));
+        }
     }
 
     bool all_default = true;

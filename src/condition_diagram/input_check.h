@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/board.h"
+#include "condition_diagram/drawing/rooms.h"
 
 #include <QString>
 #include <array>
@@ -11,19 +12,9 @@
 // space that holds a manhole or handhole wider than its diameter by kManholeClearance, a column
 // wide enough for the circle between its downcomers, top and bottom spaces that hold their
 // nozzles' flanges and tags, a feed spacing that holds N2's flange, and a skirt that holds the
-// bottom head with N1's outlet pipe and flange.
+// bottom head, N1's shortest outlet and the skirt's opening. Each room is the drawing's own
+// (condition_diagram/drawing/rooms.h).
 namespace condition_diagram {
-
-// What a space holding a manhole or handhole (the top and bottom spaces, the feed spacing, the
-// spacing of every listed tray, and the skirt with its opening of the same diameter) must
-// exceed its diameter by, mm: the circle, drawn halfway down the space, then stands more than
-// half of it clear of the lines above and below (tray lines, tangent lines, the skirt's base).
-// A handhole of up to 250 fits the smallest manhole spacing on the form's list, 300.
-inline constexpr double kManholeClearance = 40;
-
-// What a manhole or handhole keeps, mm, to each of the downcomers either side of it: a DN450
-// manhole in a column of D 800, whose downcomers stand 480 apart, leaves 15 either side.
-inline constexpr double kDowncomerClearance = 10;
 
 // What the input check reads of the form, as the fields hold it.
 struct CheckInput {

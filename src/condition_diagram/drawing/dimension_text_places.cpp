@@ -4,6 +4,7 @@
 // labels and texts placed before it and of every drawn line and dimension.
 
 #include "condition_diagram/drawing/dimension_text_places.h"
+#include "condition_diagram/drawing/rooms.h"
 
 #include "condition_diagram/drawing/text_boxes.h"
 
@@ -400,6 +401,7 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
     const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
     const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
     const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
+    const SkirtKeepOut skirt = SkirtKeepOut::of_column(ms);
     // The manholes' diameter dimensions, and their texts placed, which every other text keeps
     // kDiameterTextGap from.
     std::set<const cad::SketchEntity*> diameter_dimensions;
@@ -519,6 +521,18 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
             places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
         else
             places = nearest_own_places(dim_text_places(e, SCfactor), own, lines, true);
+        // The skirt opening's text, where the opening stands clear: inside the skirt's walls,
+        // clear of its features.
+        if (circle && skirt.in_skirt(circle->c.y * SCfactor) &&
+            skirt.holds_circle(circle->c.x * SCfactor, circle->c.y * SCfactor,
+                               circle->r * SCfactor)) {
+            const auto off = [&](const DimText& t) {
+                const Box b = text_box(t);
+                return !skirt.holds(
+                    {b.x1 * SCfactor, b.y1 * SCfactor, b.x2 * SCfactor, b.y2 * SCfactor});
+            };
+            places.erase(std::remove_if(places.begin(), places.end(), off), places.end());
+        }
         const std::size_t i = first_clear(own, places, 0, places.size());
         // A manhole with no room for its diameter text beside its circle, in its own space,
         // goes without: another one of its size shows it, or the nozzle table's manhole row

@@ -7,6 +7,7 @@
 #include "condition_diagram/drawing/label_places.h"
 
 #include "condition_diagram/drawing/primitives.h"
+#include "condition_diagram/drawing/rooms.h"
 #include "condition_diagram/drawing/text_boxes.h"
 
 #include <algorithm>
@@ -470,8 +471,8 @@ public:
     LabelPlacer(cad::Sketch& ms, int SCfactor)
         : SCfactor_(SCfactor), k_(1.0 / SCfactor), outlines_(ms, SCfactor, Geometry::Outlines),
           trays_(ms, SCfactor, Geometry::Trays), dimensions_(ms, SCfactor, Geometry::Dimensions),
-          reach_(ms, SCfactor), entities_(ms.entities()), R_(shell_radius(entities_)),
-          dropped_(entities_.size(), false) {
+          reach_(ms, SCfactor), skirt_(SkirtKeepOut::of_column(ms)), entities_(ms.entities()),
+          R_(shell_radius(entities_)), dropped_(entities_.size(), false) {
         collect_levels();
     }
 
@@ -663,6 +664,17 @@ private:
         }
         s.bands.push_back(band);
         s.candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
+        // The skirt's opening, where it stands clear: its label inside the skirt's walls, clear
+        // of the head, N1's outlet, the anchor bolts and the base.
+        if (dim && skirt_.in_skirt(before->a.y) &&
+            skirt_.holds_circle((before->a.x + before->b.x) / 2, before->a.y,
+                                std::fabs(before->b.x - before->a.x) / 2)) {
+            const auto off = [&](const V& c) {
+                return !skirt_.holds({c.x, c.y - room.h, c.x + room.w, c.y});
+            };
+            s.candidates.erase(std::remove_if(s.candidates.begin(), s.candidates.end(), off),
+                               s.candidates.end());
+        }
         s.leaves_tags_nearer = true;
         // The number of the tray under the manhole's spacing comes next.
         for (std::size_t j = i + 1; j + 1 < entities_.size(); ++j) {
@@ -911,6 +923,7 @@ private:
     const double k_;
     const Geometry outlines_, trays_, dimensions_;
     const Reach reach_;
+    const SkirtKeepOut skirt_;
     std::vector<cad::SketchEntity>& entities_;
     const double R_;
     std::vector<double> levels_, manholes_;

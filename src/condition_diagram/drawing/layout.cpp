@@ -3,6 +3,7 @@
 #include "condition_diagram/drawing/davit.h"
 #include "condition_diagram/drawing/dimension_text_places.h"
 #include "condition_diagram/drawing/primitives.h"
+#include "condition_diagram/drawing/rooms.h"
 #include "condition_diagram/drawing/sheet_fit.h"
 #include "condition_diagram/drawing/text_boxes.h"
 #include "condition_diagram/drawing/title_block.h"
@@ -87,18 +88,23 @@ void require_finite(const cad::Sketch& ms) {
     }
 }
 
-// The manhole mark: circle, centre line, diameter dimension and label "M<k>".
-void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed_centre_line) {
-    ms.circle({0, y, 0}, r, kLayerOutline);
+// The manhole mark: circle, centre line 300 either side of its centre, diameter dimension and
+// label "M<k>". A skirt's opening moved off its usual place stands at x with its label's top
+// left corner at label; every other mark on the axis, its label 50 right of the centre on its
+// centre line.
+void draw_manhole_mark(cad::Sketch& ms, double y, int k, double r, bool reversed_centre_line,
+                       double x = 0, std::optional<cad::Point> label = std::nullopt) {
+    ms.circle({x, y, 0}, r, kLayerOutline);
     if (reversed_centre_line)
-        draw_centerline(ms, {300, y, 0}, {-300, y, 0});
+        draw_centerline(ms, {x + 300, y, 0}, {x - 300, y, 0});
     else
-        draw_centerline(ms, {-300, y, 0}, {300, y, 0});
-    draw_annotation(ms, {-r, y, 0}, {r, y, 0}, {0, y, 0});
+        draw_centerline(ms, {x - 300, y, 0}, {x + 300, y, 0});
+    draw_annotation(ms, {x - r, y, 0}, {x + r, y, 0}, {x, y, 0});
     // The diameter sign before the value, as a diameter is dimensioned (written %%c in the
     // DXF).
     ms.entities().back().text = QStringLiteral("∅<>");
-    ms.mtext({50, y, 0}, QStringLiteral("M%1").arg(k), kTextHeight, kLayerText);
+    ms.mtext(label.value_or(cad::Point{x + 50, y, 0}), QStringLiteral("M%1").arg(k), kTextHeight,
+             kLayerText);
 }
 
 // Paper extent that the column's outlines, centre lines and circles take at 1:1: the
@@ -267,6 +273,43 @@ std::set<long long> manhole_trays(const ConditionDiagramInput& in) {
             above.insert(*n - 1);
     }
     return above;
+}
+
+// The skirt opening's number: after M1, the marks of the manhole and feed spacings and the
+// bottom space's.
+int skirt_opening_number(const ConditionDiagramInput& in) {
+    const std::set<long long> above = manhole_trays(in);
+    int marks = 0;
+    for (int n = 1; n <= in.NP; ++n) {
+        if (n == in.N_FEED - 1 || above.count(n) > 0)
+            ++marks;
+    }
+    return marks + 3;
+}
+
+} // namespace
+
+SkirtInput skirt_input(const ConditionDiagramInput& in, double R, double H_Cylinder, int SCfactor) {
+    SkirtInput s;
+    s.R = R;
+    s.H_Cylinder = H_Cylinder;
+    s.h1 = in.h1;
+    s.Ha = in.Ha;
+    s.N1_DO = in.N1_DO;
+    s.N1_Th = in.N1_Th;
+    s.N1_DN = in.N1_DN;
+    s.R_RENKONG = in.R_RENKONG;
+    s.label = QStringLiteral("M%1").arg(skirt_opening_number(in));
+    s.SCfactor = SCfactor;
+    return s;
+}
+
+namespace {
+
+// The skirt as the tray stack and the elevation both lay it out.
+SkirtLayout layout_skirt(const ConditionDiagramInput& in, double R, double H_Cylinder,
+                         int SCfactor) {
+    return skirt_layout(skirt_input(in, R, H_Cylinder, SCfactor));
 }
 
 // Whether every spacing of the chain, and the top and bottom spaces, holds its text over it
@@ -444,7 +487,16 @@ void draw_tray_stack(cad::Sketch& ms, const ConditionDiagramInput& in, double R,
 
     draw_manhole_mark(ms, -H_Cylinder + in.HW / 2, rk_bianhao, in.R_RENKONG, false);
     ++rk_bianhao;
-    draw_manhole_mark(ms, -H_Cylinder - in.Ha / 2, rk_bianhao, in.R_RENKONG, false);
+    // The skirt's opening where it keeps clear of the head, N1's outlet, the anchor bolts and
+    // the base; a pipe wider than the head leaves it halfway down (the elevation then fails).
+    SkirtLayout skirt;
+    skirt.opening = {0, -H_Cylinder - in.Ha / 2, 0};
+    try {
+        skirt = layout_skirt(in, R, H_Cylinder, SCfactor);
+    } catch (const cad::DrawingError&) {
+    }
+    draw_manhole_mark(ms, skirt.opening.y, rk_bianhao, in.R_RENKONG, false, skirt.opening.x,
+                      skirt.label);
 }
 
 void draw_elevation(cad::Sketch& ms, const ConditionDiagramInput& in, const RunQuantities& q) {
@@ -465,16 +517,17 @@ void draw_elevation(cad::Sketch& ms, const ConditionDiagramInput& in, const RunQ
                 draw_centerline(ms, {-R + 150, p.y, 0}, {-R - 300, p.y, 0});
         }
     };
-    nozzle(in.N3_DO, in.N3_Th, in.N3_DN, {R, -in.HD / 2, 0}, "right", "N3", true);
-    nozzle(in.N5_DO, in.N5_Th, in.N5_DN, {-R, -Hc + in.HW / 2, 0}, "left", "N5", true);
+    nozzle(in.N3_DO, in.N3_Th, in.N3_DN, {R, -in.HD * kN3Depth, 0}, "right", "N3", true);
+    nozzle(in.N5_DO, in.N5_Th, in.N5_DN, {-R, -Hc + in.HW * kN5Height, 0}, "left", "N5", true);
     const double yN4 = in.h1 + head_rise(R, in.N4_DO / 2, QStringLiteral("接管 N4 "));
     nozzle(in.N4_DO, in.N4_Th, in.N4_DN, {0, yN4, 0}, "up", "N4", false);
-    nozzle(18, 2, 10, {R, -in.HD / 4, 0}, "right", "T2", true);
-    nozzle(18, 2, 10, {R, -Hc + 0.25 * in.HW, 0}, "right", "T1", true);
-    nozzle(34, 4, 25, {R, -Hc + 0.5 * in.HW, 0}, "right", "L1", true);
+    nozzle(18, 2, kT1T2Dn, {R, -in.HD * kT2Depth, 0}, "right", "T2", true);
+    nozzle(18, 2, kT1T2Dn, {R, -Hc + kT1Height * in.HW, 0}, "right", "T1", true);
+    nozzle(34, 4, kL1Dn, {R, -Hc + kL1Height * in.HW, 0}, "right", "L1", true);
 
-    draw_bottom_circ_pipe(in.N1_DO, ms, R, Hc, in.h1);
-    const double yN1 = -Hc - in.h1 - head_rise(R, in.N1_DO / 2, QStringLiteral("接管 N1 ")) - R;
+    const double drop = layout_skirt(in, R, Hc, q.SCfactor).drop;
+    draw_bottom_circ_pipe(in.N1_DO, ms, R, Hc, in.h1, drop);
+    const double yN1 = outlet_y(R, Hc, in.h1, in.N1_DO, drop);
     nozzle(in.N1_DO, in.N1_Th, in.N1_DN, {R, yN1, 0}, "right", "N1", true);
 
     draw_centerline(ms, {0, 1.4 * (in.H1 + 150), 0}, {0, -q.H_TOTAL, 0});

@@ -2,6 +2,7 @@
 
 #include "cad/sketch.h"
 #include "condition_diagram/drawing/condition_diagram_input.h"
+#include "condition_diagram/drawing/rooms.h"
 
 #include <functional>
 #include <optional>
@@ -75,6 +76,10 @@ struct SpacingRun {
 // paper keeps a dimension of its own; consecutive equal spacings whose texts do not fit are
 // grouped into one. SCfactor 0 or less: one dimension per spacing.
 std::vector<SpacingRun> spacing_runs(const std::vector<double>& spacings, int SCfactor);
+
+// What the skirt's layout (skirt_layout) is worked out from for this column at 1:SCfactor: its
+// opening labelled as the tray stack numbers it.
+SkirtInput skirt_input(const ConditionDiagramInput& in, double R, double H_Cylinder, int SCfactor);
 
 // The tray stack: top manhole, trays with numbers and spacing dimensions, the manholes,
 // the feed nozzle N2, the bottom manhole and the skirt opening. At 1:SCfactor equal

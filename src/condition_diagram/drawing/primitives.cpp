@@ -119,16 +119,22 @@ double head_rise(double R, double x, const QString& what) {
 }
 
 void draw_bottom_circ_pipe(double N1_DO, cad::Sketch& ms, double R, double H_Cylinder, double h1) {
-    const double down_len = R / 2;
+    draw_bottom_circ_pipe(N1_DO, ms, R, H_Cylinder, h1, R / 2);
+}
+
+void draw_bottom_circ_pipe(double N1_DO, cad::Sketch& ms, double R, double H_Cylinder, double h1,
+                           double drop) {
+    const double down_len = drop;
     const double y0 = -H_Cylinder - h1 - head_rise(R, N1_DO / 2, QStringLiteral("接管 N1 "));
-    const cad::Point cc{R / 2, y0 - R / 2, 0};
+    const cad::Point cc{drop, y0 - drop, 0};
     ms.line({-N1_DO / 2, y0, 0}, {-N1_DO / 2, y0 - down_len, 0}, kLayerOutline);
     ms.line({N1_DO / 2, y0, 0}, {N1_DO / 2, y0 - down_len, 0}, kLayerOutline);
-    ms.arc(cc, R / 2 - N1_DO / 2, M_PI, M_PI * 6 / 4, kLayerOutline);
-    ms.arc(cc, R / 2 + N1_DO / 2, M_PI, M_PI * 6 / 4, kLayerOutline);
-    ms.line({R / 2, y0 - (R - N1_DO / 2), 0}, {R, y0 - (R - N1_DO / 2), 0}, kLayerOutline);
-    ms.line({R / 2, y0 - (R - N1_DO / 2) - N1_DO, 0}, {R, y0 - (R - N1_DO / 2) - N1_DO, 0},
-            kLayerOutline);
+    ms.arc(cc, drop - N1_DO / 2, M_PI, M_PI * 6 / 4, kLayerOutline);
+    ms.arc(cc, drop + N1_DO / 2, M_PI, M_PI * 6 / 4, kLayerOutline);
+    // The horizontal run's walls, from the bend's end out to the shell's line.
+    const double upper = y0 - (2 * drop - N1_DO / 2);
+    ms.line({drop, upper, 0}, {R, upper, 0}, kLayerOutline);
+    ms.line({drop, upper - N1_DO, 0}, {R, upper - N1_DO, 0}, kLayerOutline);
 }
 
 void draw_anchor_bolt(cad::Sketch& ms, double R, double H_Cylinder, double Ha) {

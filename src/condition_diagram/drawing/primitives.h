@@ -48,9 +48,13 @@ void draw_cylinder(cad::Sketch& ms, double R, double H_Cylinder);
 void draw_head(cad::Sketch& ms, double R, double h1, double H_Cylinder);
 // The skirt's two walls and its base line.
 void draw_skirt(cad::Sketch& ms, double R, double H_Cylinder, double Ha);
-// The outlet pipe of N1 under the bottom head, bent out to the shell wall line.
-// Throws cad::DrawingError when the pipe is wider than the head.
+// The outlet pipe of N1 under the bottom head, bent out to the shell wall line: from the head
+// on the axis down R/2 and round a bend of centre-line radius R/2, or, given a drop, down that
+// and round a bend of that radius. Throws cad::DrawingError when the pipe is wider than the
+// head.
 void draw_bottom_circ_pipe(double N1_DO, cad::Sketch& ms, double R, double H_Cylinder, double h1);
+void draw_bottom_circ_pipe(double N1_DO, cad::Sketch& ms, double R, double H_Cylinder, double h1,
+                           double drop);
 // The anchor-bolt figure at the skirt's foot on both sides.
 void draw_anchor_bolt(cad::Sketch& ms, double R, double H_Cylinder, double Ha);
 

@@ -2,6 +2,7 @@
 // failure paths, and the worker's signals.
 #include "../../drawing_run_harness.h"
 #include "../../working_folder.h"
+#include "check_column.h"
 #include "fixtures.h"
 
 #include "condition_diagram/drawing/cad_thread.h"
@@ -162,34 +163,6 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     // Every tray keeps its number, wherever it had to move.
     for (int n = 1; n <= in.NP; ++n)
         QVERIFY2(texts.contains(QString::number(n)), qPrintable(scale + QString::number(n)));
-}
-
-// The form's own check of the column the drawing input holds.
-CheckResult check_column(const ConditionDiagramInput& in) {
-    CheckInput check;
-    check.HT = QString::number(in.HT);
-    check.HD = QString::number(in.HD);
-    check.HB = QString::number(in.HW);
-    check.H2 = QString::number(in.Ha);
-    check.RK_FBU = in.N_RENKONG.join(',');
-    const double nozzles[5][3] = {{in.N1_DO, in.N1_Th, in.N1_DN},
-                                  {in.N2_DO, in.N2_Th, in.N2_DN},
-                                  {in.N3_DO, in.N3_Th, in.N3_DN},
-                                  {in.N4_DO, in.N4_Th, in.N4_DN},
-                                  {in.N5_DO, in.N5_Th, in.N5_DN}};
-    for (int k = 0; k < 5; ++k) {
-        check.DO[k] = QString::number(nozzles[k][0]);
-        check.Th[k] = QString::number(nozzles[k][1]);
-        check.DN[k] = QString::number(nozzles[k][2]);
-    }
-    check.D = in.D;
-    check.HF = in.HF;
-    check.HR = in.HR;
-    check.DR = 2 * in.R_RENKONG;
-    check.NP = in.NP;
-    check.NF = in.N_FEED;
-    check.NR = static_cast<int>(in.N_RENKONG.size());
-    return check_inputs(check);
 }
 
 // The column of the form's values D HT HD HB H2 NP NF HF HR DR, with its man- and handholes
@@ -643,7 +616,7 @@ void TestDrawingRun::sheet_layout() {
         in.SR = 5;
         in.N_RENKONG = {"10", "20", "30", "40", "50"};
     }
-    const CheckResult verdict = check_column(in);
+    const CheckResult verdict = fixtures::check_column(in);
     QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     const RunQuantities q = run_quantities(in);
     QVERIFY(q.fits_sheet);
@@ -675,14 +648,14 @@ void TestDrawingRun::legible_columns_data() {
         "A3");
     row("manholes on every tray, HR 491", L{1200, 400, 1000, 1200, 2500, 12, 6, 491, 491, 450},
         "every", "A2");
-    row("smallest spaces, 450 manhole, A1", L{1000, 450, 520, 520, 865, 20, 10, 800, 650, 450},
+    row("smallest spaces, 450 manhole, A1", L{1000, 450, 520, 520, 1098, 20, 10, 800, 650, 450},
         "3,10,17", "A1");
-    row("smallest spaces, 450 manhole, A3", L{800, 300, 520, 520, 715, 12, 6, 491, 300, 450},
+    row("smallest spaces, 450 manhole, A3", L{800, 300, 520, 520, 1048, 12, 6, 491, 300, 450},
         "auto", "A3");
     row("smallest spaces, 600 manhole, wide", L{3000, 600, 641, 641, 2380, 25, 12, 641, 641, 600},
         "auto", "A2");
     row("HT 91 on A3", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A3");
-    row("HT 91, handholes on every tray", L{500, 91, 520, 520, 500, 40, 20, 400, 300, 100}, "every",
+    row("HT 91, handholes on every tray", L{500, 91, 520, 520, 669, 40, 20, 400, 300, 100}, "every",
         "A1");
     row("90 trays, HT 200, A3", L{1600, 200, 1200, 1500, 3000, 90, 45, 541, 541, 500}, "auto",
         "A3");
@@ -713,14 +686,14 @@ void TestDrawingRun::legible_columns_data() {
         L{1200, 500, 520, 520, 1015, 100, 50, 500, 500, 250}, "every", "A3");
     row("80 trays, HT 150, handholes on every tray, A2",
         L{1000, 150, 520, 520, 865, 80, 40, 291, 291, 250}, "every", "A2");
-    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 520, 414, 200, 100, 300, 300, 100}, "auto",
+    row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 520, 644, 200, 100, 300, 300, 100}, "auto",
         "A3");
     row("200 trays, HT 300, D 4200, A3", L{4200, 300, 520, 520, 3280, 200, 100, 300, 300, 250},
         "auto", "A3");
     row("120 trays, HT 300, HR 491, A2", L{1600, 300, 520, 520, 1315, 120, 60, 491, 491, 450},
         "auto", "A2");
     row("100 trays, HT 91, handholes on every tray, A1",
-        L{600, 91, 520, 520, 565, 100, 50, 230, 191, 150}, "every", "A1");
+        L{600, 91, 520, 520, 694, 100, 50, 230, 191, 150}, "every", "A1");
     row("60 trays, the form's defaults, A3", L{1000, 450, 1000, 1500, 3000, 60, 30, 800, 650, 450},
         "auto", "A3");
     row("36 trays, HT 450, A3", L{1400, 450, 1000, 1500, 2000, 36, 18, 800, 600, 500}, "auto",
@@ -738,7 +711,7 @@ void TestDrawingRun::legible_columns_data() {
         "auto", "A3");
     row("D 4200, 80 trays, A2", L{4200, 600, 1200, 1500, 3280, 80, 40, 800, 700, 600}, "auto",
         "A2");
-    row("D 400, 100 trays, HT 150, A2", L{400, 150, 520, 520, 500, 100, 50, 400, 300, 150}, "every",
+    row("D 400, 100 trays, HT 150, A2", L{400, 150, 520, 520, 790, 100, 50, 400, 300, 150}, "every",
         "A2");
     row("10 trays, A1", L{1000, 450, 1000, 1500, 3000, 10, 5, 800, 650, 450}, "auto", "A1");
     // A shell too narrow on paper for a handhole's diameter text beside any of its circles: the
@@ -765,7 +738,7 @@ void TestDrawingRun::legible_columns_data() {
     row("HT 100, 150 handholes, A3", L{1000, 100, 1000, 1500, 3000, 40, 20, 400, 300, 150}, "auto",
         "A3");
     // A column whose own place for the frame puts its overall height on the notes: the frame
-    // moves; its skirt the shortest that holds N1's outlet.
+    // moves; its skirt a short one.
     row("75 trays, HT 130, skirt 1240, A3", L{1500, 130, 520, 520, 1240, 75, 37, 450, 300, 200},
         "auto", "A3");
     // The davit's texts at each scale from 1:20 to 1:200: the form's defaults with as many
@@ -828,7 +801,7 @@ void TestDrawingRun::legible_columns() {
     QFETCH(QString, holes);
     QFETCH(QString, sheet);
     const ConditionDiagramInput in = column_input(column, holes, sheet);
-    const CheckResult verdict = check_column(in);
+    const CheckResult verdict = fixtures::check_column(in);
     QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
 
     const RunQuantities q = run_quantities(in);

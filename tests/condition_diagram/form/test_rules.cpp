@@ -58,7 +58,7 @@ QString msg(const QString& rule) {
         {"nozzlesHB", "塔底空间HB过小，容不下接管T1、L1、N5的法兰及管口号，须不小于%1mm"},
         {"nozzleHF", "进料口板间距HF过小，容不下接管N2的法兰，须不小于%1mm"},
         {"wideDR", "人孔/手孔直径DR过大，降液管之间容不下，塔直径D为%1mm时DR须不大于%2mm"},
-        {"skirtN1", "裙座高度H2过小，容不下塔釜出料接管N1及其法兰，须不小于%1mm"},
+        {"skirtN1", "裙座高度H2过小，容不下下封头、塔釜出料接管N1及其法兰和裙座开孔，须不小于%1mm"},
     };
     // "nozzlesHD=520", "wideDR=400/220": the message with the numbers it names, in turn.
     const QStringList parts = rule.split('=');
@@ -164,7 +164,7 @@ private slots:
                                                         "holeH2=490",
                                                         "nozzlesHD=520",
                                                         "nozzlesHB=520",
-                                                        "skirtN1=833"};
+                                                        "skirtN1=880"};
         QTest::newRow("HF and HR equal to HT pass")
             << QVariantMap{{"HT", "800"}, {"HR", "800"}} << QStringList{};
         QTest::newRow("HF and HR below HT")
@@ -227,26 +227,58 @@ private slots:
             << QVariantMap{{"HB", "150"}} << QStringList{"holeHB=490", "nozzlesHB=520"};
         QTest::newRow("HD at DR plus the clearance")
             << QVariantMap{{"HD", "490"}} << QStringList{"holeHD=490", "nozzlesHD=520"};
-        // The skirt holds the opening and, lower, N1's outlet: the head, a pipe down a quarter of
-        // D and a bend of that radius out to the shell's line, its flange 20 mm over the base.
+        // The skirt holds the bottom head, N1's outlet (down half the radius and round a bend of
+        // that radius where that leaves the nozzle 20 mm over the base and the anchor bolts, else
+        // shorter, down to a standard elbow of 1.5 times its outside diameter) and the opening
+        // with its label, 20 mm clear of each other: halfway down on the axis, else between the
+        // left wall and the pipe, else below the head and the pipe. The form's column (N1 DN10,
+        // a DN450 manhole) needs 880.
         QTest::newRow("H2 101 with DN450")
-            << QVariantMap{{"H2", "101"}} << QStringList{"holeH2=490", "skirtN1=833"};
+            << QVariantMap{{"H2", "101"}} << QStringList{"holeH2=490", "skirtN1=880"};
         QTest::newRow("H2 at DR plus the clearance")
-            << QVariantMap{{"H2", "490"}} << QStringList{"holeH2=490", "skirtN1=833"};
+            << QVariantMap{{"H2", "490"}} << QStringList{"holeH2=490", "skirtN1=880"};
         QTest::newRow("H2 over DR plus the clearance, short of N1's outlet")
-            << QVariantMap{{"H2", "491"}} << QStringList{"skirtN1=833"};
-        QTest::newRow("H2 a millimetre short of N1's outlet")
-            << QVariantMap{{"H2", "832"}} << QStringList{"skirtN1=833"};
-        QTest::newRow("H2 at N1's outlet passes") << QVariantMap{{"H2", "833"}} << QStringList{};
+            << QVariantMap{{"H2", "491"}} << QStringList{"skirtN1=880"};
+        QTest::newRow("H2 a millimetre short of the skirt's room")
+            << QVariantMap{{"H2", "879"}} << QStringList{"skirtN1=880"};
+        QTest::newRow("H2 at the skirt's room passes")
+            << QVariantMap{{"H2", "880"}} << QStringList{};
         QTest::newRow("H2 250 under D 1500's head")
             << QVariantMap{{"D", 1500}, {"DR", 200}, {"H2", "250"}, {"DO1", "57"}, {"DN1", "50"}}
-            << QStringList{"skirtN1=1240"};
-        QTest::newRow("H2 3000 in D 4200")
-            << QVariantMap{{"D", 4200}, {"DR", 600}, {"DO1", "57"}, {"DN1", "50"}}
-            << QStringList{"skirtN1=3280"};
-        QTest::newRow("H2 3280 in D 4200 passes")
-            << QVariantMap{{"D", 4200}, {"DR", 600}, {"H2", "3280"}, {"DO1", "57"}, {"DN1", "50"}}
-            << QStringList{};
+            << QStringList{"skirtN1=920"};
+        // Skirts engineers build: the height set by the process, not by the diameter.
+        const QVariantMap dn150{{"DO1", "168"}, {"Th1", "6"}, {"DN1", "150"}};
+        const QVariantMap dn200{{"DO1", "219"}, {"Th1", "8"}, {"DN1", "200"}};
+        const auto with = [](QVariantMap m, const QVariantMap& more) {
+            for (auto it = more.begin(); it != more.end(); ++it)
+                m[it.key()] = it.value();
+            return m;
+        };
+        QTest::newRow("D 4000 on a 3 m skirt, N1 DN150")
+            << with({{"D", 4000}, {"H2", "3000"}}, dn150) << QStringList{};
+        QTest::newRow("D 3000 on 2 m") << QVariantMap{{"D", 3000}, {"H2", "2000"}} << QStringList{};
+        QTest::newRow("D 2000 on 1.5 m")
+            << QVariantMap{{"D", 2000}, {"H2", "1500"}} << QStringList{};
+        QTest::newRow("D 1500 on 1.2 m")
+            << QVariantMap{{"D", 1500}, {"H2", "1200"}} << QStringList{};
+        QTest::newRow("D 1000 on 1 m") << QVariantMap{{"D", 1000}, {"H2", "1000"}} << QStringList{};
+        QTest::newRow("D 4200 on 2.5 m, N1 DN200")
+            << with({{"D", 4200}, {"DR", 600}, {"H2", "2500"}}, dn200) << QStringList{};
+        QTest::newRow("D 1000 on 500 mm")
+            << QVariantMap{{"D", 1000}, {"H2", "500"}} << QStringList{"skirtN1=880"};
+        QTest::newRow("D 2000 on 800 mm")
+            << QVariantMap{{"D", 2000}, {"H2", "800"}} << QStringList{"skirtN1=1100"};
+        QTest::newRow("D 4000 on 1.3 m, N1 DN150")
+            << with({{"D", 4000}, {"H2", "1300"}}, dn150) << QStringList{"skirtN1=1948"};
+        QTest::newRow("D 1500 with N1 DN50 needs 989")
+            << QVariantMap{{"D", 1500}, {"H2", "988"}, {"DO1", "60"}, {"Th1", "4"}, {"DN1", "50"}}
+            << QStringList{"skirtN1=989"};
+        QTest::newRow("D 4200 with N1 DN200 needs 2176")
+            << with({{"D", 4200}, {"H2", "2175"}}, dn200) << QStringList{"skirtN1=2176"};
+        QTest::newRow("D 4000 a millimetre short, N1 DN150")
+            << with({{"D", 4000}, {"H2", "1947"}}, dn150) << QStringList{"skirtN1=1948"};
+        QTest::newRow("D 4000 at the skirt's room, N1 DN150")
+            << with({{"D", 4000}, {"H2", "1948"}}, dn150) << QStringList{};
         QTest::newRow("HD and HB short of the tags' room")
             << QVariantMap{{"HD", "519"}, {"HB", "519.5"}}
             << QStringList{"nozzlesHD=520", "nozzlesHB=520"};

@@ -309,36 +309,7 @@ double shortest_drop(const SkirtInput& in) {
 
 } // namespace
 
-namespace {
-
-SkirtLayout lay_out_skirt(const SkirtInput& in);
-
-bool same_input(const SkirtInput& a, const SkirtInput& b) {
-    return a.R == b.R && a.H_Cylinder == b.H_Cylinder && a.h1 == b.h1 && a.Ha == b.Ha &&
-           a.N1_DO == b.N1_DO && a.N1_Th == b.N1_Th && a.N1_DN == b.N1_DN &&
-           a.R_RENKONG == b.R_RENKONG && a.label == b.label && a.SCfactor == b.SCfactor;
-}
-
-} // namespace
-
-// The tray stack and the elevation of one drawing, and the drawings of one scale search, lay
-// out the same skirt: the last few layouts of this thread are kept.
 SkirtLayout skirt_layout(const SkirtInput& in) {
-    thread_local std::vector<std::pair<SkirtInput, SkirtLayout>> kept;
-    for (const auto& [input, layout] : kept) {
-        if (same_input(input, in))
-            return layout;
-    }
-    const SkirtLayout out = lay_out_skirt(in);
-    if (kept.size() >= 16)
-        kept.erase(kept.begin());
-    kept.emplace_back(in, out);
-    return out;
-}
-
-namespace {
-
-SkirtLayout lay_out_skirt(const SkirtInput& in) {
     SkirtLayout out;
     const double half = -in.H_Cylinder - in.Ha / 2;
     out.opening = {0, half, 0};
@@ -367,7 +338,7 @@ SkirtLayout lay_out_skirt(const SkirtInput& in) {
         if (in.SCfactor > 0) {
             SkirtInput full_size = in;
             full_size.SCfactor = 0;
-            SkirtLayout fallback = lay_out_skirt(full_size);
+            SkirtLayout fallback = skirt_layout(full_size);
             if (fallback.clear && fallback.label) {
                 fallback.label = cad::Point{fallback.opening.x + 50, fallback.opening.y, 0};
                 return fallback;
@@ -395,8 +366,6 @@ SkirtLayout lay_out_skirt(const SkirtInput& in) {
     out.drop = a;
     return as_usual(best);
 }
-
-} // namespace
 
 double least_skirt_height(double D, double h1, double N1_DO, double N1_Th, double N1_DN, double DR,
                           const QString& label) {

@@ -23,7 +23,6 @@ space:
               from the space's ends or from each other
 """
 import json
-import math
 import os
 import sys
 
@@ -96,15 +95,14 @@ def skirt(msp, count, k, Hc, R, Ha):
             if d < CLEAR - TOL:
                 out[key].append("%s %s %.1f from %s" % (what, box_text(box), d, describe(p)))
 
-    # The opening's label: the manhole label nearest the circle.
+    # The opening's label: the skirt's opening is the column's last manhole mark, so its label
+    # carries the highest number (the nearest label may be the bottom space's, just above the
+    # tangent line).
     labels = [e for i, e in enumerate(msp) if i < count and e.dxftype() == "MTEXT" and
               e.dxf.layer == LABEL and e.plain_text().startswith("M") and
               e.plain_text()[1:].isdigit()]
     if labels:
-        def off(e):
-            b = label_box(e, k)
-            return math.hypot((b[0] + b[2]) / 2 - cx, (b[1] + b[3]) / 2 - cy)
-        label = min(labels, key=off)
+        label = max(labels, key=lambda e: int(e.plain_text()[1:]))
         keeps_clear(label_box(label, k), "label", label.plain_text())
     else:
         out["label"].append("no label")

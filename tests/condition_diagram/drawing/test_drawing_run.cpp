@@ -873,7 +873,7 @@ void TestDrawingRun::tall_columns_at_the_largest_scale_that_fits() {
     QFETCH(QString, sheet);
     QFETCH(int, SCfactor);
     const ConditionDiagramInput in = column_input(column, "auto", sheet);
-    const CheckResult verdict = check_column(in);
+    const CheckResult verdict = fixtures::check_column(in);
     QVERIFY2(verdict.passed(), qPrintable(verdict.failures().join('\n')));
     const RunQuantities q = run_quantities(in);
     QCOMPARE(choose_scfactor(sheet, q.H_TOTAL), 50);

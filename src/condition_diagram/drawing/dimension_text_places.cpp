@@ -334,6 +334,37 @@ std::vector<ManholeCircle> manhole_circles(const cad::Sketch& ms, int SCfactor) 
     return out;
 }
 
+// A nozzle on paper: its flange (the last four of the eight lines drawn right before its tag)
+// and its tag's box.
+struct Nozzle {
+    Box flange, tag;
+};
+
+std::vector<Nozzle> nozzles(const cad::Sketch& ms, int SCfactor) {
+    const auto& entities = ms.entities();
+    std::vector<Nozzle> out;
+    for (std::size_t i = 8; i < entities.size(); ++i) {
+        if (entities[i].kind != cad::SketchKind::MText)
+            continue;
+        bool lines = true;
+        for (std::size_t j = i - 8; j < i; ++j)
+            lines = lines && entities[j].kind == cad::SketchKind::Line;
+        if (!lines)
+            continue;
+        Box flange = paper_box(entities[i - 4], SCfactor);
+        for (std::size_t j = i - 3; j < i; ++j)
+            flange.add(paper_box(entities[j], SCfactor));
+        out.push_back({flange, paper_box(entities[i], SCfactor)});
+    }
+    return out;
+}
+
+double box_gap(const Box& a, const Box& b) {
+    const double dx = std::max({a.x1 - b.x2, 0.0, b.x1 - a.x2});
+    const double dy = std::max({a.y1 - b.y2, 0.0, b.y1 - a.y2});
+    return std::hypot(dx, dy);
+}
+
 // The circle whose diameter the dimension line measures, if any.
 const ManholeCircle* circle_of(const DimLine& l, const std::vector<ManholeCircle>& circles) {
     const V mid = (l.a + l.b) * 0.5;
@@ -346,11 +377,11 @@ const ManholeCircle* circle_of(const DimLine& l, const std::vector<ManholeCircle
 }
 
 // The places of a diameter text within kDiameterReach of its circle with its middle in the
-// circle's own space: the style's, then the nearest to the circle first, the side away from
-// the dimension chain before the chain's, level with its centre line before above or below
-// it.
+// circle's own space, nearer its circle than any nozzle's flange: the style's, then the
+// nearest to the circle first, the side away from the dimension chain before the chain's,
+// level with its centre line before above or below it.
 std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const ManholeCircle& c,
-                                          int SCfactor) {
+                                          const std::vector<Nozzle>& nozzles, int SCfactor) {
     const DimText given = dim_text_at(e, SCfactor, 0);
     const V r = given.along;
     const V up{-r.y, r.x};
@@ -380,9 +411,19 @@ std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const Manh
     std::sort(near.begin(), near.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     // Only with its middle in the circle's own space does the text read as that circle's,
-    // not as a neighbouring space's or a head's nozzle's.
+    // not as a neighbouring space's or a head's nozzle's; only nearer its circle than every
+    // flange, not as the size of a nozzle at the manhole's height (N3 by the top manhole, N5
+    // and L1 by the bottom one).
     const auto in_space = [&](const DimText& t) {
-        return t.middle.y > c.below && t.middle.y < c.above;
+        if (t.middle.y <= c.below || t.middle.y >= c.above)
+            return false;
+        const Box b = text_box(t);
+        const double own = gap(t);
+        for (const Nozzle& n : nozzles) {
+            if (box_gap(b, n.flange) <= own)
+                return false;
+        }
+        return true;
     };
     std::vector<DimText> out;
     if (in_space(given))
@@ -400,6 +441,7 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
     const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
     const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
     const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
+    const std::vector<Nozzle> nozzle_list = nozzles(ms, SCfactor);
     // The manholes' diameter dimensions, and their texts placed, which every other text keeps
     // kDiameterTextGap from.
     std::set<const cad::SketchEntity*> diameter_dimensions;
@@ -420,6 +462,11 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         }
         for (const Box& p : diameters) {
             if (b.overlaps(p, kDiameterTextGap))
+                return false;
+        }
+        // Half a text height off a nozzle's tag: nearer, the size reads as the nozzle's.
+        for (const Nozzle& n : nozzle_list) {
+            if (diameter && b.overlaps(n.tag, kDimTextHeight / 2))
                 return false;
         }
         for (const DimLine& l : lines) {
@@ -514,7 +561,7 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         if (own.chain)
             places = chain_text_places(e, own, lines, SCfactor, beyond_lines(line));
         else if (circle)
-            places = nearest_own_places(diameter_text_places(e, *circle, SCfactor), own, lines);
+            places = nearest_own_places(diameter_text_places(e, *circle, nozzle_list, SCfactor), own, lines);
         else if (e.kind == cad::SketchKind::DimRotated)
             places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
         else

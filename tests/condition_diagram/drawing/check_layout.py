@@ -59,9 +59,16 @@ outlines) and the notes block qvd. Prints JSON:
                  dimension), or
                  with another feature's dimension line (its line, run-on lines or arrowheads)
                  between them and what they name
-  manholes_by_flanges  manhole labels whose middle is as near a nozzle's flange as that
-                 nozzle's own tag's middle, or nearer, so that the line reads as the
-                 manhole's nozzle
+  manholes_by_flanges  manhole labels whose middle is not clearly further from a nozzle's
+                 flange than that nozzle's own tag's middle (FLANGE_MARGIN times as far at
+                 least), so that the line reads as the manhole's nozzle
+  diameters_by_flanges  manhole diameter texts whose box stands nearer a nozzle's flange
+                 than their own circle, or within half a text height of a nozzle's tag, where
+                 they read as the nozzle's size
+  labels_beyond_tags  tray numbers and manhole labels level with a nozzle's flange (their box
+                 across the flange's height) further out than that nozzle's tag, where they
+                 read as its tag (two nozzles at one height have their tags side by side,
+                 each nearer its own flange: tags_astray)
 
 The column's labels are measured as wide as the wider of LibreCAD and the drawing's CJK font,
 the Source Han Sans SC files in FONTS (the run folder's fonts/), draws each character: the
@@ -93,6 +100,9 @@ DIAMETER_REACH = 8.0
 ARROW_HALF_WIDTH = 0.5
 # How far a label may stand from what it names, paper mm.
 LABEL_REACH = 15.0
+# How much further from a nozzle's flange than the nozzle's own tag a manhole label stands at
+# least, so that the tag, not the label, reads as the nozzle's.
+FLANGE_MARGIN = 1.25
 # A grouped chain text: n equal spans and their total.
 GROUPED = re.compile(r"^(\d+)×([0-9.]+)=(\d+)$")
 
@@ -565,9 +575,88 @@ def manholes_by_flanges(msp, count, units):
         m = middle(box_of_text(e, units=units))
         for tag, t, flange in tags:
             own = box_distance(t, flange)
-            if box_distance(m, flange) <= own + TOL:
+            if box_distance(m, flange) < FLANGE_MARGIN * own - TOL:
                 out.append("%s at %.2f,%.2f: %.2f from %s's flange, its tag %.2f" % (
                     mtext_of(e), m[0], m[1], box_distance(m, flange), tag, own))
+    return out
+
+
+def box_gap(a, b):
+    """The distance between two boxes, 0 where they touch or overlap."""
+    dx = max(a[0] - b[2], 0.0, b[0] - a[2])
+    dy = max(a[1] - b[3], 0.0, b[1] - a[3])
+    return math.hypot(dx, dy)
+
+
+def diameter_dimensions(msp, count):
+    """The column's diameter dimensions with their circles."""
+    column = msp[:count]
+    circles = [e for e in column if e.dxftype() == "CIRCLE"]
+    out = []
+    for e in column:
+        if e.dxftype() != "DIMENSION":
+            continue
+        p, q = e.dxf.defpoint2, e.dxf.defpoint3
+        ends = sorted([(p.x, p.y), (q.x, q.y)])
+        for c in circles:
+            cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+            if (abs(ends[0][0] - (cx - r)) < 1e-6 and abs(ends[1][0] - (cx + r)) < 1e-6 and
+                    abs(ends[0][1] - cy) < 1e-6 and abs(ends[1][1] - cy) < 1e-6):
+                out.append((e, c))
+                break
+    return out
+
+
+def diameters_by_flanges(doc, msp, count, units):
+    """Diameter texts that read as a nozzle's size: their box nearer a nozzle's flange than
+    their own circle (box to disc), or within half their height of a nozzle's tag."""
+    labels, _ = column_labels(msp, count)
+    tags = [(mtext_of(e), box_of_text(e, units=units), what[2])
+            for e, what in labels if what[0] == "tag"]
+    out = []
+    for e, c in diameter_dimensions(msp, count):
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        for g in doc.blocks.get(e.dxf.geometry):
+            if g.dxftype() not in ("MTEXT", "TEXT"):
+                continue
+            s = mtext_of(g) if g.dxftype() == "MTEXT" else g.dxf.text
+            h = g.dxf.char_height if g.dxftype() == "MTEXT" else g.dxf.height
+            box = box_of_text(g)
+            q = clamp_to((cx, cy), box)
+            own = max(0.0, math.hypot(q[0] - cx, q[1] - cy) - r)
+            for tag, tbox, flange in tags:
+                if box_gap(box, flange) <= own + TOL:
+                    out.append("%s at %s: %.2f from %s's flange, %.2f from its circle" % (
+                        s, [round(v, 2) for v in box], box_gap(box, flange), tag, own))
+                elif overlap(box, tbox, h / 2):
+                    out.append("%s at %s within half its height of the tag %s" % (
+                        s, [round(v, 2) for v in box], tag))
+    return out
+
+
+def labels_beyond_tags(msp, count, units):
+    """Tray numbers and manhole labels level with a nozzle's flange, their box across the
+    flange's height, standing further out from the column than the nozzle's tag, where they
+    read as the tag."""
+    labels, _ = column_labels(msp, count)
+    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
+    # The nozzles on the shell's sides; a head's nozzle points up or down.
+    tags = [(e, box_of_text(e, units=units), what[2]) for e, what in labels
+            if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
+    out = []
+    for e, what in labels:
+        if what[0] == "tag":
+            continue
+        box = box_of_text(e, units=units)
+        m = middle(box)
+        for tag, tbox, flange in tags:
+            if not (box[1] < flange[3] - TOL and flange[1] < box[3] - TOL):
+                continue
+            t = middle(tbox)
+            right = flange[0] > 0
+            if (m[0] > t[0] + TOL) if right else (m[0] < t[0] - TOL):
+                out.append("%s %s level with %s's flange, beyond its tag" % (
+                    mtext_of(e), [round(v, 2) for v in box], mtext_of(tag)))
     return out
 
 
@@ -901,6 +990,8 @@ def check(args):
     }
     report.update(label_places(doc, msp, count, units))
     report["manholes_by_flanges"] = manholes_by_flanges(msp, count, units)
+    report["diameters_by_flanges"] = diameters_by_flanges(doc, msp, count, units)
+    report["labels_beyond_tags"] = labels_beyond_tags(msp, count, units)
     return report
 
 

@@ -127,6 +127,9 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    if (qEnvironmentVariableIsSet("QV_KEEP_DXF")) // TEMPDEBUG
+        QFile::copy("layout.dxf", qEnvironmentVariable("QV_KEEP_DXF") + "/" +
+                                      QString::fromLatin1(QTest::currentDataTag()) + ".dxf");
 
     const auto count = static_cast<qlonglong>(draw_column(in, q).size());
     const cad::Point at = q.frame_at;
@@ -144,14 +147,17 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
-    for (const char* key : {"outside", "too_close", "overlaps", "crossed", "labels_crossed",
-                            "small_labels", "trays_far", "dimension_texts", "chain_texts",
-                            "diameter_texts", "texts_off_line", "davit_texts", "tags_astray",
-                            "trays_between", "labels_far", "labels_past", "diameters_read"})
-        QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
-    // No manhole label as near a nozzle's flange as the nozzle's own tag.
-    QVERIFY2(listed("manholes_by_flanges").isEmpty(),
-             qPrintable(scale + listed("manholes_by_flanges").join('\n')));
+    // Every check's faults in one message, so that one fault does not hide another.
+    QStringList faults;
+    for (const char* key :
+         {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
+          "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "texts_off_line",
+          "davit_texts", "tags_astray", "trays_between", "labels_far", "labels_past",
+          "diameters_read", "manholes_by_flanges", "diameters_by_flanges", "labels_beyond_tags"}) {
+        if (!listed(key).isEmpty())
+            faults << QLatin1String(key) + QStringLiteral(": ") + listed(key).join('\n');
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(scale + faults.join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
     for (const QString& cell : manhole_row)

@@ -274,13 +274,21 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
         for (double y : {level, own + r.clearance + h, own - r.clearance})
             out.push_back({x, y});
     }
-    // Last, inside a wide shell further from the axis, just over or just under its line,
-    // where a nozzle's flange stands level with it outside.
+    // Last, where a nozzle's flange stands level with the places above: inside a wide shell
+    // further from the axis, just over or just under its line; then outside, right of the
+    // shell and left of it, nearer still to its line, clear of a flange just over or under it.
     for (double y : {own + r.clearance + h, own - r.clearance}) {
         for (int j = 3; j <= 12; ++j) {
             r.within(out, {given.x + j * (w + r.word), y});
             r.within(out, {-given.x - w - j * (w + r.word), y});
         }
+    }
+    const double close = r.clearance / 3;
+    for (double y : {own + close + h, own - close}) {
+        for (int s = 0; s <= 8; ++s)
+            out.push_back({r.R + r.word + s * (w / 2 + r.word), y});
+        for (int lane = 0; lane < kOutsideLanes; ++lane)
+            out.push_back({r.outside(lane), y});
     }
     return out;
 }
@@ -289,7 +297,8 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
 // circle level with its centre, past its diameter dimension's arrows; beside the circle just
 // over or just under the dimension line; above or below the circle where the spacing leaves
 // room; beside it further up or down; outside the shell at the circle's height, else just
-// over or under the dimension line's height, else a little further up or down.
+// over or under the dimension line's height, else a little further up or down; only then
+// inside the circle, on its dimension line; then right of the shell, past the tags.
 std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, const Band& band,
                                     const LabelRoom& r) {
     const double w = r.w, h = r.h;
@@ -316,9 +325,6 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
         r.within(out, {x, y + radius + r.gap + h});
         r.within(out, {x, y - radius - r.gap});
     }
-    // Inside a circle large enough, just over or just under its dimension line.
-    r.within(out, {cx - w / 2, y + off + h});
-    r.within(out, {cx - w / 2, y - off});
     for (int j = 1; j <= 3; ++j) {
         r.within(out, {cx + radius + r.word, y + off + h + j * (h + r.gap)});
         r.within(out, {cx + radius + r.word, y - off - j * (h + r.gap)});
@@ -345,6 +351,10 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
             }
         }
     }
+    // Only then inside a circle large enough, just over or just under its dimension line:
+    // there the label stands on the line and its arrows.
+    r.within(out, {cx - w / 2, y + off + h});
+    r.within(out, {cx - w / 2, y - off});
     // Last, right of the shell level with the circle: past where the tag of a nozzle at its
     // height stands (150 beyond the flange, or past the dimension's arrows; N3 stands level
     // with M1, N2 with the feed's manhole, L1 with the bottom one), stepped further out; else,

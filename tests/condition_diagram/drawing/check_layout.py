@@ -65,6 +65,10 @@ outlines) and the notes block qvd. Prints JSON:
   diameters_by_flanges  manhole diameter texts whose box stands nearer a nozzle's flange
                  than their own circle, or within half a text height of a nozzle's tag, where
                  they read as the nozzle's size
+  labels_on_circles  manhole labels between two trays over their own circle (their box into
+                 its disc), where they stand on its dimension line and arrows, though the
+                 lanes beside the shell have room (in the top, bottom and skirt spaces the
+                 nozzles, the davit and their tags may take it)
   labels_beyond_tags  tray numbers and manhole labels level with a nozzle's flange (their box
                  across the flange's height) further out than that nozzle's tag, where they
                  read as its tag (two nozzles at one height have their tags side by side,
@@ -634,6 +638,25 @@ def diameters_by_flanges(doc, msp, count, units):
     return out
 
 
+def labels_on_circles(msp, count, units):
+    """Manhole labels between two trays whose box reaches into their own circle's disc."""
+    labels, levels = column_labels(msp, count)
+    out = []
+    for e, what in labels:
+        if what[0] != "manhole":
+            continue
+        c = what[1]
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        if not (any(y > cy for y in levels) and any(y < cy for y in levels)):
+            continue
+        box = box_of_text(e, units=units)
+        q = clamp_to((cx, cy), box)
+        if math.hypot(q[0] - cx, q[1] - cy) < r - TOL:
+            out.append("%s %s over its circle at %.2f,%.2f" % (
+                mtext_of(e), [round(v, 2) for v in box], cx, cy))
+    return out
+
+
 def labels_beyond_tags(msp, count, units):
     """Tray numbers and manhole labels level with a nozzle's flange, their box across the
     flange's height, standing further out from the column than the nozzle's tag, where they
@@ -992,6 +1015,7 @@ def check(args):
     report["manholes_by_flanges"] = manholes_by_flanges(msp, count, units)
     report["diameters_by_flanges"] = diameters_by_flanges(doc, msp, count, units)
     report["labels_beyond_tags"] = labels_beyond_tags(msp, count, units)
+    report["labels_on_circles"] = labels_on_circles(msp, count, units)
     return report
 
 

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -147,13 +148,27 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
+    // At 1:200, where a label is 1.8 mm high and a tray spacing or half a head's space less,
+    // a tray number may have no place but level with a nozzle's flange past its tag (beside
+    // the davit on the left, the dimension chain on the right): reported, not a fault.
+    QStringList beyond = listed("labels_beyond_tags");
+    if (q.SCfactor >= 200) {
+        const QStringList numbers = beyond.filter(QRegularExpression(QStringLiteral("^\\d+ ")));
+        for (const QString& l : numbers)
+            qInfo().noquote() << scale + l;
+        for (const QString& l : numbers)
+            beyond.removeAll(l);
+    }
     // Every check's faults in one message, so that one fault does not hide another.
     QStringList faults;
+    if (!beyond.isEmpty())
+        faults << QStringLiteral("labels_beyond_tags: ") + beyond.join('\n');
     for (const char* key :
          {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
           "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "texts_off_line",
           "davit_texts", "tags_astray", "trays_between", "labels_far", "labels_past",
-          "diameters_read", "manholes_by_flanges", "diameters_by_flanges", "labels_beyond_tags"}) {
+          "diameters_read", "manholes_by_flanges", "diameters_by_flanges",
+          "labels_on_circles"}) {
         if (!listed(key).isEmpty())
             faults << QLatin1String(key) + QStringLiteral(": ") + listed(key).join('\n');
     }
@@ -782,6 +797,17 @@ void TestDrawingRun::legible_columns_data() {
         L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 150}, "every", "A3");
     row("D 600, 60 trays, feed manhole level with N2, A2",
         L{600, 450, 1000, 1500, 3000, 60, 30, 800, 650, 250}, "10,20,30,40,50", "A2");
+    // Labels at 1:20 in spacings of 91: beside their circle where there is room, clear of
+    // the circle, its arrows and the downcomers.
+    row("HT 91 at 1:20, A1", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17",
+        "A1");
+    // Handholes every 10th tray of 200: no tray number where another handhole's diameter
+    // text stands.
+    QString tenth;
+    for (int n = 10; n < 200; n += 10)
+        tenth += (tenth.isEmpty() ? "" : ",") + QString::number(n);
+    QTest::newRow("D 600, 200 trays, handholes every 10th tray, A2")
+        << L{600, 300, 1000, 1500, 3000, 200, 100, 400, 300, 250} << tenth << QStringLiteral("A2");
 }
 
 // The same columns at growing skirt heights, as the board reports them: once a skirt height

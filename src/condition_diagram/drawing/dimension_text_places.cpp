@@ -561,7 +561,8 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         if (own.chain)
             places = chain_text_places(e, own, lines, SCfactor, beyond_lines(line));
         else if (circle)
-            places = nearest_own_places(diameter_text_places(e, *circle, nozzle_list, SCfactor), own, lines);
+            places = nearest_own_places(diameter_text_places(e, *circle, nozzle_list, SCfactor),
+                                        own, lines);
         else if (e.kind == cad::SketchKind::DimRotated)
             places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
         else

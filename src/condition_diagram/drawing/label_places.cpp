@@ -308,9 +308,13 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
         radius = std::fabs(diameter->b.x - diameter->a.x) / 2;
     }
     // Where the dimension line is too short for its arrows they stand outside it on run-on
-    // lines twice their length.
+    // lines twice their length; LibreCAD turns them outside too wherever the line is shorter
+    // than its text, which it pushes across the circle, or than 2.5 arrows.
     const double arrows = 2 * kDimArrowSize * r.SCfactor;
-    const double reach = 2 * radius >= arrows ? radius : radius + arrows;
+    const bool arrows_inside =
+        diameter && 2 * radius >= 1.25 * arrows &&
+        2 * radius >= dim_text_at(*diameter, static_cast<int>(r.SCfactor), 0).width * r.SCfactor;
+    const double reach = arrows_inside ? radius : radius + arrows;
     // Off the dimension line by its arrowheads' half width and a line's gap.
     const double off = kDimArrowSize / 6 * r.SCfactor + r.clearance;
     const double y = given.y;

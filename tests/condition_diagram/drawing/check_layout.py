@@ -30,6 +30,10 @@ outlines) and the notes block qvd. Prints JSON:
                  own (the davit's and the diameters' too), each line as drawn, its run-on
                  lines past outside arrowheads too; a skirt line over the bottom head's counts
                  as the same line
+  texts_by_lines dimension texts whose box comes nearer another dimension's line than its
+                 own line (each line as drawn, as texts_off_line measures them): squeezed
+                 between two lines, the text's edge by the other line reads with it; the
+                 davit's marked "davit "
   davit_texts    the davit's height text not beside its own line (its middle past an end)
   diameter_texts manhole and handhole diameter texts more than DIAMETER_REACH from their
                  circle, and circle sizes of which no circle has its diameter dimensioned
@@ -69,6 +73,11 @@ outlines) and the notes block qvd. Prints JSON:
                  its disc), where they stand on its dimension line and arrows, though the
                  lanes beside the shell have room (in the top, bottom and skirt spaces the
                  nozzles, the davit and their tags may take it)
+  labels_on_outside_arrows  column labels on the arrowheads LibreCAD turns outside a
+                 diameter dimension whose text is wider than its line (the text it pushes
+                 across the circle) or whose line is shorter than 2.5 arrows: it draws them
+                 outside the circle, each an arrow's length beyond its end of the line,
+                 where it would land on a label beside the circle
   labels_beyond_tags  tray numbers and manhole labels level with a nozzle's flange (their box
                  across the flange's height) further out than that nozzle's tag, where they
                  read as its tag (two nozzles at one height have their tags side by side,
@@ -102,6 +111,8 @@ DIAMETER_REACH = 8.0
 # How far a dimension's arrowhead stands off its line either way, paper mm: a sixth of the
 # 3 mm arrow.
 ARROW_HALF_WIDTH = 0.5
+# A dimension's arrow length, paper mm.
+ARROW_SIZE = 3.0
 # How far a label may stand from what it names, paper mm.
 LABEL_REACH = 15.0
 # How much further from a nozzle's flange than the nozzle's own tag a manhole label stands at
@@ -657,6 +668,34 @@ def labels_on_circles(msp, count, units):
     return out
 
 
+def labels_on_outside_arrows(doc, msp, count, units):
+    """Column labels on the arrows LibreCAD draws outside a diameter dimension whose text is
+    wider than its line, or whose line is shorter than 2.5 arrows: beyond each end of the
+    line, out to the arrow's length, an arrowhead's half width either way of it."""
+    arrows = []
+    for e, c in diameter_dimensions(msp, count):
+        texts = dimension_parts(doc, e)[0]
+        width = max((b[2] - b[0] for _, b in texts), default=0.0)
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        if 2 * r >= width and 2 * r >= 2.5 * ARROW_SIZE:
+            continue
+        reach = ARROW_SIZE
+        for box in ([cx - r - reach, cy - ARROW_HALF_WIDTH, cx - r, cy + ARROW_HALF_WIDTH],
+                    [cx + r, cy - ARROW_HALF_WIDTH, cx + r + reach, cy + ARROW_HALF_WIDTH]):
+            arrows.append(box)
+    out = []
+    for e in msp[:count]:
+        if e.dxftype() != "MTEXT":
+            continue
+        box = box_of_text(e, units=units)
+        for a in arrows:
+            if overlap(box, a):
+                out.append("%s %s on the arrow %s" % (
+                    mtext_of(e), [round(v, 2) for v in box], [round(v, 2) for v in a]))
+                break
+    return out
+
+
 def labels_beyond_tags(msp, count, units):
     """Tray numbers and manhole labels level with a nozzle's flange, their box across the
     flange's height, standing further out from the column than the nozzle's tag, where they
@@ -816,6 +855,44 @@ def texts_off_line(doc, msp):
                     out.append("%s at %.2f,%.2f: %.2f from its line, %.2f from %.2f,%.2f-%.2f,%.2f"
                                % (s, m[0], m[1], own, other, ends[0][0], ends[0][1], ends[1][0],
                                   ends[1][1]))
+                    break
+    return out
+
+
+def segment_box_distance(a, b, box):
+    """The distance between the segment a-b and the box, 0 where it runs into it."""
+    if segment_crosses(box, a, b):
+        return 0.0
+    corners = [(box[0], box[1]), (box[2], box[1]), (box[2], box[3]), (box[0], box[3])]
+    d = min(box_distance(p, box) for p in (a, b))
+    return min([d] + [point_segment(c, a, b) for c in corners])
+
+
+def texts_by_lines(doc, msp):
+    """Dimension texts whose box stands nearer another dimension's line than its own, each
+    line as drawn; collinear lines over a common stretch (the chain's, the skirt's over the
+    bottom head's) read as one line, as in texts_off_line."""
+    dims = []
+    for e in msp:
+        if e.dxftype() == "DIMENSION":
+            a, b, u = dimension_line(e)
+            da, db, _ = drawn_line(doc, e)
+            dims.append((a, b, u, da, db, dimension_parts(doc, e)[0], e.dimtype == 0))
+    out = []
+    for i, (a, b, u, da, db, texts, davit) in enumerate(dims):
+        for s, box in texts:
+            own = segment_box_distance(da, db, box)
+            for j, (a2, b2, u2, da2, db2, _, _) in enumerate(dims):
+                if j == i:
+                    continue
+                if (abs(u[0] * u2[1] - u[1] * u2[0]) < 1e-9 and
+                        abs((a2[0] - a[0]) * u[1] - (a2[1] - a[1]) * u[0]) < 1e-6):
+                    continue
+                other = segment_box_distance(da2, db2, box)
+                if other < own - TOL:
+                    out.append("%s%s %s: %.2f from its line, %.2f from %.2f,%.2f-%.2f,%.2f" % (
+                        "davit " if davit else "", s, [round(v, 2) for v in box], own, other,
+                        da2[0], da2[1], db2[0], db2[1]))
                     break
     return out
 
@@ -1008,6 +1085,7 @@ def check(args):
         "chain_texts": chain_texts(doc, msp),
         "diameter_texts": diameter_texts(doc, msp, count, scale, texts),
         "texts_off_line": texts_off_line(doc, msp),
+        "texts_by_lines": texts_by_lines(doc, msp),
         "davit_texts": davit_texts(doc, msp),
         "diameters_read": diameters_read(doc, msp, count, units),
     }
@@ -1016,6 +1094,7 @@ def check(args):
     report["diameters_by_flanges"] = diameters_by_flanges(doc, msp, count, units)
     report["labels_beyond_tags"] = labels_beyond_tags(msp, count, units)
     report["labels_on_circles"] = labels_on_circles(msp, count, units)
+    report["labels_on_outside_arrows"] = labels_on_outside_arrows(doc, msp, count, units)
     return report
 
 

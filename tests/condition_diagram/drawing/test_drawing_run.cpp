@@ -128,9 +128,6 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
-    if (qEnvironmentVariableIsSet("QV_KEEP_DXF")) // TEMPDEBUG
-        QFile::copy("layout.dxf", qEnvironmentVariable("QV_KEEP_DXF") + "/" +
-                                      QString::fromLatin1(QTest::currentDataTag()) + ".dxf");
 
     const auto count = static_cast<qlonglong>(draw_column(in, q).size());
     const cad::Point at = q.frame_at;
@@ -154,23 +151,38 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     QStringList beyond = listed("labels_beyond_tags");
     if (q.SCfactor >= 200) {
         const QStringList numbers = beyond.filter(QRegularExpression(QStringLiteral("^\\d+ ")));
-        for (const QString& l : numbers)
+        for (const QString& l : numbers) {
             qInfo().noquote() << scale + l;
-        for (const QString& l : numbers)
             beyond.removeAll(l);
+        }
+    }
+    // At 1:200 the davit's height line is hardly longer than its text, which then stands a
+    // little nearer the reach's run-on line over it than its own: reported, not a fault.
+    QStringList by_lines = listed("texts_by_lines");
+    if (q.SCfactor >= 200) {
+        const QStringList davit = by_lines.filter(QRegularExpression(QStringLiteral("^davit ")));
+        for (const QString& l : davit) {
+            qInfo().noquote() << scale + l;
+            by_lines.removeAll(l);
+        }
     }
     // Every check's faults in one message, so that one fault does not hide another.
     QStringList faults;
     if (!beyond.isEmpty())
         faults << QStringLiteral("labels_beyond_tags: ") + beyond.join('\n');
-    for (const char* key :
-         {"outside", "too_close", "overlaps", "crossed", "labels_crossed", "small_labels",
-          "trays_far", "dimension_texts", "chain_texts", "diameter_texts", "texts_off_line",
-          "davit_texts", "tags_astray", "trays_between", "labels_far", "labels_past",
-          "diameters_read", "manholes_by_flanges", "diameters_by_flanges",
-          "labels_on_circles"}) {
-        if (!listed(key).isEmpty())
-            faults << QLatin1String(key) + QStringLiteral(": ") + listed(key).join('\n');
+    if (!by_lines.isEmpty())
+        faults << QStringLiteral("texts_by_lines: ") + by_lines.join('\n');
+    const QStringList keys =
+        QStringLiteral("outside too_close overlaps crossed labels_crossed small_labels "
+                       "trays_far dimension_texts chain_texts diameter_texts texts_off_line "
+                       "davit_texts tags_astray trays_between labels_far labels_past "
+                       "diameters_read manholes_by_flanges diameters_by_flanges "
+                       "labels_on_circles labels_on_outside_arrows")
+            .split(' ');
+    for (const QString& key : keys) {
+        const QStringList found = listed(key.toLatin1().constData());
+        if (!found.isEmpty())
+            faults << key + QStringLiteral(": ") + found.join('\n');
     }
     QVERIFY2(faults.isEmpty(), qPrintable(scale + faults.join('\n')));
     const QStringList texts = listed("texts");
@@ -313,11 +325,12 @@ void TestDrawingRun::full_run_data() {
     // A manhole's "∅450" stands in its own space by its circle: at 1:30 in the top, feed,
     // bottom and skirt spaces, not in the HR 650 ones, which leave no room over or under the
     // circle; at 1:40 left of the shell by every circle but the top one, where the davit
-    // stands (the shell on paper too narrow beside the axis and the circle); at 1:50 left of
-    // the shell by every circle.
+    // stands (the shell on paper too narrow beside the axis and the circle), and the bottom
+    // one, where N5 stands level with it and the text would read as N5's size; at 1:50 left
+    // of the shell by every circle but the top and bottom ones, level with N3 and N5.
     QTest::newRow("A1") << "A1" << 30 << 19 << 4;
-    QTest::newRow("A2") << "A2" << 40 << 19 << 5;
-    QTest::newRow("A3") << "A3" << 50 << 7 << 6;
+    QTest::newRow("A2") << "A2" << 40 << 19 << 4;
+    QTest::newRow("A3") << "A3" << 50 << 7 << 4;
 }
 
 void TestDrawingRun::full_run() {
@@ -799,8 +812,7 @@ void TestDrawingRun::legible_columns_data() {
         L{600, 450, 1000, 1500, 3000, 60, 30, 800, 650, 250}, "10,20,30,40,50", "A2");
     // Labels at 1:20 in spacings of 91: beside their circle where there is room, clear of
     // the circle, its arrows and the downcomers.
-    row("HT 91 at 1:20, A1", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17",
-        "A1");
+    row("HT 91 at 1:20, A1", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A1");
     // Handholes every 10th tray of 200: no tray number where another handhole's diameter
     // text stands.
     QString tenth;

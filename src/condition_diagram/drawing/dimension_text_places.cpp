@@ -63,6 +63,10 @@ std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
     for (int i = 0; i < 2; ++i)
         for (double d : over)
             add(across[static_cast<std::size_t>(i)], d);
+    // Beyond an end level with the line first, where it reads as the line's own; then on
+    // either side of it.
+    for (double d : beyond)
+        add(0, d);
     for (int i = 0; i < 2; ++i)
         for (double d : beyond)
             add(across[static_cast<std::size_t>(i)], d);
@@ -297,6 +301,26 @@ std::vector<DimText> davit_text_places(const cad::SketchEntity& e, const DimLine
     return out;
 }
 
+// The places of a level dimension's text whose middle stands nearer its own line than any
+// level outline over or under the text (the skirt's base over the base width's line), so
+// that it reads with its line, not squeezed against the outline; all of them where none does.
+std::vector<DimText> off_outlines(const std::vector<DimText>& places, const DimLine& own,
+                                  const Geometry& outlines) {
+    if (std::fabs(own.a.y - own.b.y) > 1e-9)
+        return places;
+    std::vector<DimText> out;
+    for (const DimText& t : places) {
+        const Box b = text_box(t);
+        const double d = std::fabs(t.middle.y - own.a.y);
+        bool nearer = false;
+        for (double y : outlines.levels_across(b.x1, b.x2, t.middle.y - d, t.middle.y + d))
+            nearer = nearer || std::fabs(t.middle.y - y) <= d;
+        if (!nearer)
+            out.push_back(t);
+    }
+    return out.empty() ? places : out;
+}
+
 // A manhole circle on paper, with the heights of the lines above and below it: its space.
 struct ManholeCircle {
     V c;
@@ -439,6 +463,7 @@ std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const Manh
 void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed) {
     const Geometry geometry(ms, SCfactor);
     const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
+    const Geometry outlines(ms, SCfactor, Geometry::Outlines);
     const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
     const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
     const std::vector<Nozzle> nozzle_list = nozzles(ms, SCfactor);
@@ -566,7 +591,8 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         else if (e.kind == cad::SketchKind::DimRotated)
             places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
         else
-            places = nearest_own_places(dim_text_places(e, SCfactor), own, lines, true);
+            places = off_outlines(
+                nearest_own_places(dim_text_places(e, SCfactor), own, lines, true), own, outlines);
         const std::size_t i = first_clear(own, places, 0, places.size());
         // A manhole with no room for its diameter text beside its circle, in its own space,
         // goes without: another one of its size shows it, or the nozzle table's manhole row

@@ -34,6 +34,8 @@ outlines) and the notes block qvd. Prints JSON:
                  own line (each line as drawn, as texts_off_line measures them): squeezed
                  between two lines, the text's edge by the other line reads with it; the
                  davit's marked "davit "
+  base_width     the skirt base width's text not on its line: its middle as near the base
+                 line's level as its own line's, where it reads on the base line
   davit_texts    the davit's height text not beside its own line (its middle past an end)
   diameter_texts manhole and handhole diameter texts more than DIAMETER_REACH from their
                  circle, and circle sizes of which no circle has its diameter dimensioned
@@ -897,6 +899,35 @@ def texts_by_lines(doc, msp):
     return out
 
 
+def base_width(doc, msp, count):
+    """The skirt base width (the lowest level dimension across the axis that measures no
+    circle) whose text stands as near the base line's level as its own line."""
+    circles = {id(e) for e, _ in diameter_dimensions(msp, count)}
+    found = None
+    for e in msp[:count]:
+        if e.dxftype() != "DIMENSION" or id(e) in circles:
+            continue
+        p, q = e.dxf.defpoint2, e.dxf.defpoint3
+        if abs(p.y - q.y) < TOL and abs(p.x + q.x) < TOL and abs(p.x) > TOL:
+            if found is None or p.y < found.dxf.defpoint2.y:
+                found = e
+    if found is None:
+        return []
+    base = found.dxf.defpoint2.y
+    a, b, u = dimension_line(found)
+    out = []
+    for g in doc.blocks.get(found.dxf.geometry):
+        if g.dxftype() not in ("MTEXT", "TEXT"):
+            continue
+        s = mtext_of(g) if g.dxftype() == "MTEXT" else g.dxf.text
+        box = box_of_text(g)
+        m = middle(box)
+        if abs(m[1] - base) <= abs(m[1] - a[1]) + TOL:
+            out.append("%s %s as near the base line at %.2f as its own" % (
+                s, [round(v, 2) for v in box], base))
+    return out
+
+
 def davit_texts(doc, msp):
     """The davit's height text (the vertical of its two rotated dimensions, the drawing's only
     rotated ones) not beside its own line: its middle past an end of the line, where it reads
@@ -1087,6 +1118,7 @@ def check(args):
         "texts_off_line": texts_off_line(doc, msp),
         "texts_by_lines": texts_by_lines(doc, msp),
         "davit_texts": davit_texts(doc, msp),
+        "base_width": base_width(doc, msp, count),
         "diameters_read": diameters_read(doc, msp, count, units),
     }
     report.update(label_places(doc, msp, count, units))

@@ -177,7 +177,7 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                        "trays_far dimension_texts chain_texts diameter_texts texts_off_line "
                        "davit_texts tags_astray trays_between labels_far labels_past "
                        "diameters_read manholes_by_flanges diameters_by_flanges "
-                       "labels_on_circles labels_on_outside_arrows")
+                       "labels_on_circles labels_on_outside_arrows base_width")
             .split(' ');
     for (const QString& key : keys) {
         const QStringList found = listed(key.toLatin1().constData());
@@ -813,6 +813,12 @@ void TestDrawingRun::legible_columns_data() {
     // Labels at 1:20 in spacings of 91: beside their circle where there is room, clear of
     // the circle, its arrows and the downcomers.
     row("HT 91 at 1:20, A1", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A1");
+    // The skirt base width at 1:150 and 1:200 on its line, not beside the skirt level with its
+    // base.
+    row("D 2400, 120 trays, A1", L{2400, 600, 1500, 2000, 4000, 120, 60, 800, 700, 500}, "auto",
+        "A1");
+    row("D 1800, 150 trays, A2", L{1800, 450, 1200, 1800, 3500, 150, 75, 800, 650, 500}, "auto",
+        "A2");
     // Handholes every 10th tray of 200: no tray number where another handhole's diameter
     // text stands.
     QString tenth;

@@ -64,6 +64,10 @@ std::vector<DimText> dim_text_places(const cad::SketchEntity& e, int SCfactor) {
     for (int i = 0; i < 2; ++i)
         for (double d : over)
             add(across[static_cast<std::size_t>(i)], d);
+    // Beyond an end level with the line first, where it reads as the line's own; then on
+    // either side of it.
+    for (double d : beyond)
+        add(0, d);
     for (int i = 0; i < 2; ++i)
         for (double d : beyond)
             add(across[static_cast<std::size_t>(i)], d);
@@ -298,6 +302,26 @@ std::vector<DimText> davit_text_places(const cad::SketchEntity& e, const DimLine
     return out;
 }
 
+// The places of a level dimension's text whose middle stands nearer its own line than any
+// level outline over or under the text (the skirt's base over the base width's line), so
+// that it reads with its line, not squeezed against the outline; all of them where none does.
+std::vector<DimText> off_outlines(const std::vector<DimText>& places, const DimLine& own,
+                                  const Geometry& outlines) {
+    if (std::fabs(own.a.y - own.b.y) > 1e-9)
+        return places;
+    std::vector<DimText> out;
+    for (const DimText& t : places) {
+        const Box b = text_box(t);
+        const double d = std::fabs(t.middle.y - own.a.y);
+        bool nearer = false;
+        for (double y : outlines.levels_across(b.x1, b.x2, t.middle.y - d, t.middle.y + d))
+            nearer = nearer || std::fabs(t.middle.y - y) <= d;
+        if (!nearer)
+            out.push_back(t);
+    }
+    return out.empty() ? places : out;
+}
+
 // A manhole circle on paper, with the heights of the lines above and below it: its space.
 struct ManholeCircle {
     V c;
@@ -335,6 +359,37 @@ std::vector<ManholeCircle> manhole_circles(const cad::Sketch& ms, int SCfactor) 
     return out;
 }
 
+// A nozzle on paper: its flange (the last four of the eight lines drawn right before its tag)
+// and its tag's box.
+struct Nozzle {
+    Box flange, tag;
+};
+
+std::vector<Nozzle> nozzles(const cad::Sketch& ms, int SCfactor) {
+    const auto& entities = ms.entities();
+    std::vector<Nozzle> out;
+    for (std::size_t i = 8; i < entities.size(); ++i) {
+        if (entities[i].kind != cad::SketchKind::MText)
+            continue;
+        bool lines = true;
+        for (std::size_t j = i - 8; j < i; ++j)
+            lines = lines && entities[j].kind == cad::SketchKind::Line;
+        if (!lines)
+            continue;
+        Box flange = paper_box(entities[i - 4], SCfactor);
+        for (std::size_t j = i - 3; j < i; ++j)
+            flange.add(paper_box(entities[j], SCfactor));
+        out.push_back({flange, paper_box(entities[i], SCfactor)});
+    }
+    return out;
+}
+
+double box_gap(const Box& a, const Box& b) {
+    const double dx = std::max({a.x1 - b.x2, 0.0, b.x1 - a.x2});
+    const double dy = std::max({a.y1 - b.y2, 0.0, b.y1 - a.y2});
+    return std::hypot(dx, dy);
+}
+
 // The circle whose diameter the dimension line measures, if any.
 const ManholeCircle* circle_of(const DimLine& l, const std::vector<ManholeCircle>& circles) {
     const V mid = (l.a + l.b) * 0.5;
@@ -347,11 +402,11 @@ const ManholeCircle* circle_of(const DimLine& l, const std::vector<ManholeCircle
 }
 
 // The places of a diameter text within kDiameterReach of its circle with its middle in the
-// circle's own space: the style's, then the nearest to the circle first, the side away from
-// the dimension chain before the chain's, level with its centre line before above or below
-// it.
+// circle's own space, nearer its circle than any nozzle's flange: the style's, then the
+// nearest to the circle first, the side away from the dimension chain before the chain's,
+// level with its centre line before above or below it.
 std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const ManholeCircle& c,
-                                          int SCfactor) {
+                                          const std::vector<Nozzle>& nozzles, int SCfactor) {
     const DimText given = dim_text_at(e, SCfactor, 0);
     const V r = given.along;
     const V up{-r.y, r.x};
@@ -381,9 +436,19 @@ std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const Manh
     std::sort(near.begin(), near.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     // Only with its middle in the circle's own space does the text read as that circle's,
-    // not as a neighbouring space's or a head's nozzle's.
+    // not as a neighbouring space's or a head's nozzle's; only nearer its circle than every
+    // flange, not as the size of a nozzle at the manhole's height (N3 by the top manhole, N5
+    // and L1 by the bottom one).
     const auto in_space = [&](const DimText& t) {
-        return t.middle.y > c.below && t.middle.y < c.above;
+        if (t.middle.y <= c.below || t.middle.y >= c.above)
+            return false;
+        const Box b = text_box(t);
+        const double own = gap(t);
+        for (const Nozzle& n : nozzles) {
+            if (box_gap(b, n.flange) <= own)
+                return false;
+        }
+        return true;
     };
     std::vector<DimText> out;
     if (in_space(given))
@@ -399,9 +464,11 @@ std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const Manh
 void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed) {
     const Geometry geometry(ms, SCfactor);
     const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
+    const Geometry outlines(ms, SCfactor, Geometry::Outlines);
     const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
     const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
     const SkirtKeepOut skirt = SkirtKeepOut::of_column(ms);
+    const std::vector<Nozzle> nozzle_list = nozzles(ms, SCfactor);
     // The manholes' diameter dimensions, and their texts placed, which every other text keeps
     // kDiameterTextGap from.
     std::set<const cad::SketchEntity*> diameter_dimensions;
@@ -422,6 +489,11 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         }
         for (const Box& p : diameters) {
             if (b.overlaps(p, kDiameterTextGap))
+                return false;
+        }
+        // Half a text height off a nozzle's tag: nearer, the size reads as the nozzle's.
+        for (const Nozzle& n : nozzle_list) {
+            if (diameter && b.overlaps(n.tag, kDimTextHeight / 2))
                 return false;
         }
         for (const DimLine& l : lines) {
@@ -516,11 +588,13 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         if (own.chain)
             places = chain_text_places(e, own, lines, SCfactor, beyond_lines(line));
         else if (circle)
-            places = nearest_own_places(diameter_text_places(e, *circle, SCfactor), own, lines);
+            places = nearest_own_places(diameter_text_places(e, *circle, nozzle_list, SCfactor),
+                                        own, lines);
         else if (e.kind == cad::SketchKind::DimRotated)
             places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
         else
-            places = nearest_own_places(dim_text_places(e, SCfactor), own, lines, true);
+            places = off_outlines(
+                nearest_own_places(dim_text_places(e, SCfactor), own, lines, true), own, outlines);
         // The skirt opening's text, where the opening stands clear: inside the skirt's walls,
         // clear of its features.
         if (circle && skirt.in_skirt(circle->c.y * SCfactor) &&

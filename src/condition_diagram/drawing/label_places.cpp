@@ -81,6 +81,15 @@ constexpr double kTagMargin = 0.02;
 // beside two flanges one over the other it reads against the nearer in height (by
 // kTagMargin), by distance only no nearer the other.
 constexpr double kRestMargin = 1e-4;
+// How many times as far from a nozzle's flange as the nozzle's own tag a manhole label stands
+// at least: a label hardly further off than the tag reads as the nozzle's, whichever is nearer
+// by a hair.
+constexpr double kManholeFlangeRatio = 1.25;
+// Whether a manhole label at distance label_d from a flange stands clearly further from it
+// than a tag at tag_d.
+bool clearly_further(double label_d, double tag_d) {
+    return label_d >= kManholeFlangeRatio * tag_d + kTagMargin;
+}
 // How far a label may stand from what it names, paper mm: further out it reads as a mark of
 // something else.
 constexpr double kLabelReach = 15.0;
@@ -259,12 +268,28 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
                 out.push_back({r.outside(lane), level + d});
         }
     }
-    // Last, right of the shell, stepped out from the wall: level with its line where no
+    // Then right of the shell, stepped out from the wall: level with its line where no
     // spacing dimension ends there, else just over or just under it.
     for (int s = 0; s <= 8; ++s) {
         const double x = r.R + r.word + s * (w / 2 + r.word);
         for (double y : {level, own + r.clearance + h, own - r.clearance})
             out.push_back({x, y});
+    }
+    // Last, where a nozzle's flange stands level with the places above: inside a wide shell
+    // further from the axis, just over or just under its line; then outside, right of the
+    // shell and left of it, nearer still to its line, clear of a flange just over or under it.
+    for (double y : {own + r.clearance + h, own - r.clearance}) {
+        for (int j = 3; j <= 12; ++j) {
+            r.within(out, {given.x + j * (w + r.word), y});
+            r.within(out, {-given.x - w - j * (w + r.word), y});
+        }
+    }
+    const double close = r.clearance / 3;
+    for (double y : {own + close + h, own - close}) {
+        for (int s = 0; s <= 8; ++s)
+            out.push_back({r.R + r.word + s * (w / 2 + r.word), y});
+        for (int lane = 0; lane < kOutsideLanes; ++lane)
+            out.push_back({r.outside(lane), y});
     }
     return out;
 }
@@ -273,7 +298,8 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
 // circle level with its centre, past its diameter dimension's arrows; beside the circle just
 // over or just under the dimension line; above or below the circle where the spacing leaves
 // room; beside it further up or down; outside the shell at the circle's height, else just
-// over or under the dimension line's height, else a little further up or down.
+// over or under the dimension line's height, else a little further up or down; only then
+// inside the circle, on its dimension line; then right of the shell, past the tags.
 std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, const Band& band,
                                     const LabelRoom& r) {
     const double w = r.w, h = r.h;
@@ -283,9 +309,13 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
         radius = std::fabs(diameter->b.x - diameter->a.x) / 2;
     }
     // Where the dimension line is too short for its arrows they stand outside it on run-on
-    // lines twice their length.
+    // lines twice their length; LibreCAD turns them outside too wherever the line is shorter
+    // than its text, which it pushes across the circle, or than 2.5 arrows.
     const double arrows = 2 * kDimArrowSize * r.SCfactor;
-    const double reach = 2 * radius >= arrows ? radius : radius + arrows;
+    const bool arrows_inside =
+        diameter && 2 * radius >= 1.25 * arrows &&
+        2 * radius >= dim_text_at(*diameter, static_cast<int>(r.SCfactor), 0).width * r.SCfactor;
+    const double reach = arrows_inside ? radius : radius + arrows;
     // Off the dimension line by its arrowheads' half width and a line's gap.
     const double off = kDimArrowSize / 6 * r.SCfactor + r.clearance;
     const double y = given.y;
@@ -300,9 +330,6 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
         r.within(out, {x, y + radius + r.gap + h});
         r.within(out, {x, y - radius - r.gap});
     }
-    // Inside a circle large enough, just over or just under its dimension line.
-    r.within(out, {cx - w / 2, y + off + h});
-    r.within(out, {cx - w / 2, y - off});
     for (int j = 1; j <= 3; ++j) {
         r.within(out, {cx + radius + r.word, y + off + h + j * (h + r.gap)});
         r.within(out, {cx + radius + r.word, y - off - j * (h + r.gap)});
@@ -329,6 +356,10 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
             }
         }
     }
+    // Only then inside a circle large enough, just over or just under its dimension line:
+    // there the label stands on the line and its arrows.
+    r.within(out, {cx - w / 2, y + off + h});
+    r.within(out, {cx - w / 2, y - off});
     // Last, right of the shell level with the circle: past where the tag of a nozzle at its
     // height stands (150 beyond the flange, or past the dimension's arrows; N3 stands level
     // with M1, N2 with the feed's manhole, L1 with the bottom one), stepped further out; else,
@@ -750,12 +781,12 @@ private:
         return true;
     }
 
-    // Whether a tag's middle m stands nearer its flange than every manhole label placed, by
-    // kTagMargin: a manhole label between a tag and its flange reads as the nozzle's.
+    // Whether a tag's middle m stands clearly nearer its flange than every manhole label
+    // placed: a manhole label hardly further off than the tag reads as the nozzle's.
     bool nearer_than_manhole_labels(V m, const Box& flange) const {
         const double d = box_distance(m, flange);
         for (const V& label : manhole_middles_) {
-            if (box_distance(label, flange) <= d + kTagMargin)
+            if (!clearly_further(box_distance(label, flange), d))
                 return false;
         }
         return true;
@@ -798,29 +829,37 @@ private:
         return *tag_rooms_[f];
     }
 
-    // Whether a manhole label at b stands further from every nozzle's flange than the
-    // nozzle's tag: a tag placed stands nearer by kTagMargin; a tag to come keeps a place
-    // that much nearer, free of the labels placed and of b, where it had a free place at all.
+    // Whether a manhole label at b stands clearly further from every nozzle's flange than the
+    // nozzle's tag (kManholeFlangeRatio times as far): a tag placed stands that much nearer; a
+    // tag to come keeps a place that much nearer, free of the labels placed, of b and of the
+    // places kept for the other tags to come, where it had a free place at all.
     bool leaves_tags_nearer(const Box& b) {
         const V m = middle(b);
+        std::vector<Box> kept;
         for (std::size_t f = 0; f < flanges_.size(); ++f) {
             const Box& flange = flanges_[f].second;
             const double d = box_distance(m, flange);
             if (tag_middles_[f]) {
-                if (box_distance(*tag_middles_[f], flange) + kTagMargin >= d)
+                if (!clearly_further(d, box_distance(*tag_middles_[f], flange)))
                     return false;
                 continue;
             }
+            // A place one tag to come keeps is not another's: two nozzles at one height have
+            // their tags side by side.
             bool taken = false;
             for (const Box& p : tag_room(f)) {
                 const V pm = middle(p);
                 if (!clear(p) || !nearer_than_manhole_labels(pm, flange))
                     continue;
-                if (box_distance(pm, flange) + kTagMargin >= d)
+                if (!clearly_further(d, box_distance(pm, flange)))
                     return false;
-                taken = touching(p, b);
-                if (!taken)
+                taken = touching(p, b) ||
+                        std::any_of(kept.begin(), kept.end(),
+                                    [this, &p](const Box& o) { return touching(p, o); });
+                if (!taken) {
+                    kept.push_back(p);
                     break;
+                }
             }
             if (taken)
                 return false;
@@ -828,24 +867,53 @@ private:
         return true;
     }
 
+    // Whether a tray number or manhole label at b would read as a nozzle's tag: level with
+    // the flange of a nozzle on the shell's side (its box across the flange's height) and
+    // further out than the nozzle's tag, as placed or, before it is, where the drawing puts it.
+    bool beyond_a_tag(std::size_t i, const Box& b) const {
+        if (label_kind(entities_[i].text) == LabelKind::Tag)
+            return false;
+        const double R = R_ * k_;
+        const V m = middle(b);
+        for (std::size_t f = 0; f < flanges_.size(); ++f) {
+            const Box& fl = flanges_[f].second;
+            const double side = fl.x1 >= R ? 1 : fl.x2 <= -R ? -1 : 0;
+            if (side == 0 || !(b.y1 < fl.y2 && fl.y1 < b.y2))
+                continue;
+            const cad::SketchEntity& t = entities_[flanges_[f].first];
+            const double tag_x = tag_middles_[f]
+                                     ? tag_middles_[f]->x
+                                     : (t.a.x + label_units(t.text) * t.height / 2) * k_;
+            if ((m.x - tag_x) * side > 0)
+                return true;
+        }
+        return false;
+    }
+
     // The first place of the search that keeps to its rules, pass by pass: the gap kept to
     // the drawn lines is a line's gap in each band, then just off them, then (a tag resting
-    // on a line) touching but not crossing them, then none asked (clear of the labels alone).
+    // on a line) touching but not crossing them; then, where the column is too crowded for
+    // any of these (a tray number at the smallest scales, between a tray line and a nozzle's
+    // flange, the davit on the other side), a line's gap and just off again level with a
+    // flange beyond its tag; then none asked (clear of the labels alone).
     std::optional<V> first_place(std::size_t i, const LabelSearch& s, const LabelRoom& room) {
         struct Pass {
             Band band;
             double line_gap;
             const std::vector<V>* places;
             bool resting;
+            bool off_tags;
         };
         std::vector<Pass> passes;
         for (const Band& band : s.bands)
-            passes.push_back({band, kLineGap, &s.candidates, false});
-        passes.push_back({s.bands.back(), kJustOff, &s.candidates, false});
+            passes.push_back({band, kLineGap, &s.candidates, false, true});
+        passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, true});
         if (!s.rests.empty())
-            passes.push_back({s.bands.back(), 0.0, &s.rests, true});
-        passes.push_back({s.bands.back(), -1.0, &s.candidates, false});
-        for (const auto& [band, line_gap, places, resting] : passes) {
+            passes.push_back({s.bands.back(), 0.0, &s.rests, true, true});
+        passes.push_back({s.bands.back(), kLineGap, &s.candidates, false, false});
+        passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, false});
+        passes.push_back({s.bands.back(), -1.0, &s.candidates, false, true});
+        for (const auto& [band, line_gap, places, resting, off_tags] : passes) {
             const bool drawn_clear = line_gap >= 0;
             for (const V& c : *places) {
                 if (!band.holds(c.y - room.h / 2))
@@ -860,6 +928,8 @@ private:
                 if (line_gap == kLineGap && !leaves_room(b, s.next_number))
                     continue;
                 if (s.leaves_tags_nearer && !leaves_tags_nearer(b))
+                    continue;
+                if (off_tags && beyond_a_tag(i, b))
                     continue;
                 return c;
             }

@@ -30,6 +30,12 @@ outlines) and the notes block qvd. Prints JSON:
                  own (the davit's and the diameters' too), each line as drawn, its run-on
                  lines past outside arrowheads too; a skirt line over the bottom head's counts
                  as the same line
+  texts_by_lines dimension texts whose box comes nearer another dimension's line than its
+                 own line (each line as drawn, as texts_off_line measures them): squeezed
+                 between two lines, the text's edge by the other line reads with it; the
+                 davit's marked "davit "
+  base_width     the skirt base width's text not on its line: its middle as near the base
+                 line's level as its own line's, where it reads on the base line
   davit_texts    the davit's height text not beside its own line (its middle past an end)
   diameter_texts manhole and handhole diameter texts more than DIAMETER_REACH from their
                  circle, and circle sizes of which no circle has its diameter dimensioned
@@ -59,9 +65,25 @@ outlines) and the notes block qvd. Prints JSON:
                  dimension), or
                  with another feature's dimension line (its line, run-on lines or arrowheads)
                  between them and what they name
-  manholes_by_flanges  manhole labels whose middle is as near a nozzle's flange as that
-                 nozzle's own tag's middle, or nearer, so that the line reads as the
-                 manhole's nozzle
+  manholes_by_flanges  manhole labels whose middle is not clearly further from a nozzle's
+                 flange than that nozzle's own tag's middle (FLANGE_MARGIN times as far at
+                 least), so that the line reads as the manhole's nozzle
+  diameters_by_flanges  manhole diameter texts whose box stands nearer a nozzle's flange
+                 than their own circle, or within half a text height of a nozzle's tag, where
+                 they read as the nozzle's size
+  labels_on_circles  manhole labels between two trays over their own circle (their box into
+                 its disc), where they stand on its dimension line and arrows, though the
+                 lanes beside the shell have room (in the top, bottom and skirt spaces the
+                 nozzles, the davit and their tags may take it)
+  labels_on_outside_arrows  column labels on the arrowheads LibreCAD turns outside a
+                 diameter dimension whose text is wider than its line (the text it pushes
+                 across the circle) or whose line is shorter than 2.5 arrows: it draws them
+                 outside the circle, each an arrow's length beyond its end of the line,
+                 where it would land on a label beside the circle
+  labels_beyond_tags  tray numbers and manhole labels level with a nozzle's flange (their box
+                 across the flange's height) further out than that nozzle's tag, where they
+                 read as its tag (two nozzles at one height have their tags side by side,
+                 each nearer its own flange: tags_astray)
 
 The column's labels are measured as wide as the wider of LibreCAD and the drawing's CJK font,
 the Source Han Sans SC files in FONTS (the run folder's fonts/), draws each character: the
@@ -91,8 +113,13 @@ DIAMETER_REACH = 8.0
 # How far a dimension's arrowhead stands off its line either way, paper mm: a sixth of the
 # 3 mm arrow.
 ARROW_HALF_WIDTH = 0.5
+# A dimension's arrow length, paper mm.
+ARROW_SIZE = 3.0
 # How far a label may stand from what it names, paper mm.
 LABEL_REACH = 15.0
+# How much further from a nozzle's flange than the nozzle's own tag a manhole label stands at
+# least, so that the tag, not the label, reads as the nozzle's.
+FLANGE_MARGIN = 1.25
 # A grouped chain text: n equal spans and their total.
 GROUPED = re.compile(r"^(\d+)×([0-9.]+)=(\d+)$")
 
@@ -565,9 +592,135 @@ def manholes_by_flanges(msp, count, units):
         m = middle(box_of_text(e, units=units))
         for tag, t, flange in tags:
             own = box_distance(t, flange)
-            if box_distance(m, flange) <= own + TOL:
+            if box_distance(m, flange) < FLANGE_MARGIN * own - TOL:
                 out.append("%s at %.2f,%.2f: %.2f from %s's flange, its tag %.2f" % (
                     mtext_of(e), m[0], m[1], box_distance(m, flange), tag, own))
+    return out
+
+
+def box_gap(a, b):
+    """The distance between two boxes, 0 where they touch or overlap."""
+    dx = max(a[0] - b[2], 0.0, b[0] - a[2])
+    dy = max(a[1] - b[3], 0.0, b[1] - a[3])
+    return math.hypot(dx, dy)
+
+
+def diameter_dimensions(msp, count):
+    """The column's diameter dimensions with their circles."""
+    column = msp[:count]
+    circles = [e for e in column if e.dxftype() == "CIRCLE"]
+    out = []
+    for e in column:
+        if e.dxftype() != "DIMENSION":
+            continue
+        p, q = e.dxf.defpoint2, e.dxf.defpoint3
+        ends = sorted([(p.x, p.y), (q.x, q.y)])
+        for c in circles:
+            cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+            if (abs(ends[0][0] - (cx - r)) < 1e-6 and abs(ends[1][0] - (cx + r)) < 1e-6 and
+                    abs(ends[0][1] - cy) < 1e-6 and abs(ends[1][1] - cy) < 1e-6):
+                out.append((e, c))
+                break
+    return out
+
+
+def diameters_by_flanges(doc, msp, count, units):
+    """Diameter texts that read as a nozzle's size: their box nearer a nozzle's flange than
+    their own circle (box to disc), or within half their height of a nozzle's tag."""
+    labels, _ = column_labels(msp, count)
+    tags = [(mtext_of(e), box_of_text(e, units=units), what[2])
+            for e, what in labels if what[0] == "tag"]
+    out = []
+    for e, c in diameter_dimensions(msp, count):
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        for g in doc.blocks.get(e.dxf.geometry):
+            if g.dxftype() not in ("MTEXT", "TEXT"):
+                continue
+            s = mtext_of(g) if g.dxftype() == "MTEXT" else g.dxf.text
+            h = g.dxf.char_height if g.dxftype() == "MTEXT" else g.dxf.height
+            box = box_of_text(g)
+            q = clamp_to((cx, cy), box)
+            own = max(0.0, math.hypot(q[0] - cx, q[1] - cy) - r)
+            for tag, tbox, flange in tags:
+                if box_gap(box, flange) <= own + TOL:
+                    out.append("%s at %s: %.2f from %s's flange, %.2f from its circle" % (
+                        s, [round(v, 2) for v in box], box_gap(box, flange), tag, own))
+                elif overlap(box, tbox, h / 2):
+                    out.append("%s at %s within half its height of the tag %s" % (
+                        s, [round(v, 2) for v in box], tag))
+    return out
+
+
+def labels_on_circles(msp, count, units):
+    """Manhole labels between two trays whose box reaches into their own circle's disc."""
+    labels, levels = column_labels(msp, count)
+    out = []
+    for e, what in labels:
+        if what[0] != "manhole":
+            continue
+        c = what[1]
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        if not (any(y > cy for y in levels) and any(y < cy for y in levels)):
+            continue
+        box = box_of_text(e, units=units)
+        q = clamp_to((cx, cy), box)
+        if math.hypot(q[0] - cx, q[1] - cy) < r - TOL:
+            out.append("%s %s over its circle at %.2f,%.2f" % (
+                mtext_of(e), [round(v, 2) for v in box], cx, cy))
+    return out
+
+
+def labels_on_outside_arrows(doc, msp, count, units):
+    """Column labels on the arrows LibreCAD draws outside a diameter dimension whose text is
+    wider than its line, or whose line is shorter than 2.5 arrows: beyond each end of the
+    line, out to the arrow's length, an arrowhead's half width either way of it."""
+    arrows = []
+    for e, c in diameter_dimensions(msp, count):
+        texts = dimension_parts(doc, e)[0]
+        width = max((b[2] - b[0] for _, b in texts), default=0.0)
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        if 2 * r >= width and 2 * r >= 2.5 * ARROW_SIZE:
+            continue
+        reach = ARROW_SIZE
+        for box in ([cx - r - reach, cy - ARROW_HALF_WIDTH, cx - r, cy + ARROW_HALF_WIDTH],
+                    [cx + r, cy - ARROW_HALF_WIDTH, cx + r + reach, cy + ARROW_HALF_WIDTH]):
+            arrows.append(box)
+    out = []
+    for e in msp[:count]:
+        if e.dxftype() != "MTEXT":
+            continue
+        box = box_of_text(e, units=units)
+        for a in arrows:
+            if overlap(box, a):
+                out.append("%s %s on the arrow %s" % (
+                    mtext_of(e), [round(v, 2) for v in box], [round(v, 2) for v in a]))
+                break
+    return out
+
+
+def labels_beyond_tags(msp, count, units):
+    """Tray numbers and manhole labels level with a nozzle's flange, their box across the
+    flange's height, standing further out from the column than the nozzle's tag, where they
+    read as the tag."""
+    labels, _ = column_labels(msp, count)
+    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
+    # The nozzles on the shell's sides; a head's nozzle points up or down.
+    tags = [(e, box_of_text(e, units=units), what[2]) for e, what in labels
+            if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
+    out = []
+    for e, what in labels:
+        if what[0] == "tag":
+            continue
+        box = box_of_text(e, units=units)
+        m = middle(box)
+        for tag, tbox, flange in tags:
+            if not (box[1] < flange[3] - TOL and flange[1] < box[3] - TOL):
+                continue
+            t = middle(tbox)
+            right = flange[0] > 0
+            if (m[0] > t[0] + TOL) if right else (m[0] < t[0] - TOL):
+                out.append("%s %s level with %s's flange, beyond its tag" % (
+                    mtext_of(e), [round(v, 2) for v in box], mtext_of(tag)))
     return out
 
 
@@ -705,6 +858,73 @@ def texts_off_line(doc, msp):
                                % (s, m[0], m[1], own, other, ends[0][0], ends[0][1], ends[1][0],
                                   ends[1][1]))
                     break
+    return out
+
+
+def segment_box_distance(a, b, box):
+    """The distance between the segment a-b and the box, 0 where it runs into it."""
+    if segment_crosses(box, a, b):
+        return 0.0
+    corners = [(box[0], box[1]), (box[2], box[1]), (box[2], box[3]), (box[0], box[3])]
+    d = min(box_distance(p, box) for p in (a, b))
+    return min([d] + [point_segment(c, a, b) for c in corners])
+
+
+def texts_by_lines(doc, msp):
+    """Dimension texts whose box stands nearer another dimension's line than its own, each
+    line as drawn; collinear lines over a common stretch (the chain's, the skirt's over the
+    bottom head's) read as one line, as in texts_off_line."""
+    dims = []
+    for e in msp:
+        if e.dxftype() == "DIMENSION":
+            a, b, u = dimension_line(e)
+            da, db, _ = drawn_line(doc, e)
+            dims.append((a, b, u, da, db, dimension_parts(doc, e)[0], e.dimtype == 0))
+    out = []
+    for i, (a, b, u, da, db, texts, davit) in enumerate(dims):
+        for s, box in texts:
+            own = segment_box_distance(da, db, box)
+            for j, (a2, b2, u2, da2, db2, _, _) in enumerate(dims):
+                if j == i:
+                    continue
+                if (abs(u[0] * u2[1] - u[1] * u2[0]) < 1e-9 and
+                        abs((a2[0] - a[0]) * u[1] - (a2[1] - a[1]) * u[0]) < 1e-6):
+                    continue
+                other = segment_box_distance(da2, db2, box)
+                if other < own - TOL:
+                    out.append("%s%s %s: %.2f from its line, %.2f from %.2f,%.2f-%.2f,%.2f" % (
+                        "davit " if davit else "", s, [round(v, 2) for v in box], own, other,
+                        da2[0], da2[1], db2[0], db2[1]))
+                    break
+    return out
+
+
+def base_width(doc, msp, count):
+    """The skirt base width (the lowest level dimension across the axis that measures no
+    circle) whose text stands as near the base line's level as its own line."""
+    circles = {id(e) for e, _ in diameter_dimensions(msp, count)}
+    found = None
+    for e in msp[:count]:
+        if e.dxftype() != "DIMENSION" or id(e) in circles:
+            continue
+        p, q = e.dxf.defpoint2, e.dxf.defpoint3
+        if abs(p.y - q.y) < TOL and abs(p.x + q.x) < TOL and abs(p.x) > TOL:
+            if found is None or p.y < found.dxf.defpoint2.y:
+                found = e
+    if found is None:
+        return []
+    base = found.dxf.defpoint2.y
+    a, b, u = dimension_line(found)
+    out = []
+    for g in doc.blocks.get(found.dxf.geometry):
+        if g.dxftype() not in ("MTEXT", "TEXT"):
+            continue
+        s = mtext_of(g) if g.dxftype() == "MTEXT" else g.dxf.text
+        box = box_of_text(g)
+        m = middle(box)
+        if abs(m[1] - base) <= abs(m[1] - a[1]) + TOL:
+            out.append("%s %s as near the base line at %.2f as its own" % (
+                s, [round(v, 2) for v in box], base))
     return out
 
 
@@ -896,11 +1116,17 @@ def check(args):
         "chain_texts": chain_texts(doc, msp),
         "diameter_texts": diameter_texts(doc, msp, count, scale, texts),
         "texts_off_line": texts_off_line(doc, msp),
+        "texts_by_lines": texts_by_lines(doc, msp),
         "davit_texts": davit_texts(doc, msp),
+        "base_width": base_width(doc, msp, count),
         "diameters_read": diameters_read(doc, msp, count, units),
     }
     report.update(label_places(doc, msp, count, units))
     report["manholes_by_flanges"] = manholes_by_flanges(msp, count, units)
+    report["diameters_by_flanges"] = diameters_by_flanges(doc, msp, count, units)
+    report["labels_beyond_tags"] = labels_beyond_tags(msp, count, units)
+    report["labels_on_circles"] = labels_on_circles(msp, count, units)
+    report["labels_on_outside_arrows"] = labels_on_outside_arrows(doc, msp, count, units)
     return report
 
 

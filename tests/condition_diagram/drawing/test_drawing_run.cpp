@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -148,14 +149,46 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
-    for (const char* key : {"outside", "too_close", "overlaps", "crossed", "labels_crossed",
-                            "small_labels", "trays_far", "dimension_texts", "chain_texts",
-                            "diameter_texts", "texts_off_line", "davit_texts", "tags_astray",
-                            "trays_between", "labels_far", "labels_past", "diameters_read"})
-        QVERIFY2(listed(key).isEmpty(), qPrintable(scale + key + ": " + listed(key).join('\n')));
-    // No manhole label as near a nozzle's flange as the nozzle's own tag.
-    QVERIFY2(listed("manholes_by_flanges").isEmpty(),
-             qPrintable(scale + listed("manholes_by_flanges").join('\n')));
+    // At 1:200, where a label is 1.8 mm high and a tray spacing or half a head's space less,
+    // a tray number may have no place but level with a nozzle's flange past its tag (beside
+    // the davit on the left, the dimension chain on the right): reported, not a fault.
+    QStringList beyond = listed("labels_beyond_tags");
+    if (q.SCfactor >= 200) {
+        const QStringList numbers = beyond.filter(QRegularExpression(QStringLiteral("^\\d+ ")));
+        for (const QString& l : numbers) {
+            qInfo().noquote() << scale + l;
+            beyond.removeAll(l);
+        }
+    }
+    // At 1:200 the davit's height line is hardly longer than its text, which then stands a
+    // little nearer the reach's run-on line over it than its own: reported, not a fault.
+    QStringList by_lines = listed("texts_by_lines");
+    if (q.SCfactor >= 200) {
+        const QStringList davit = by_lines.filter(QRegularExpression(QStringLiteral("^davit ")));
+        for (const QString& l : davit) {
+            qInfo().noquote() << scale + l;
+            by_lines.removeAll(l);
+        }
+    }
+    // Every check's faults in one message, so that one fault does not hide another.
+    QStringList faults;
+    if (!beyond.isEmpty())
+        faults << QStringLiteral("labels_beyond_tags: ") + beyond.join('\n');
+    if (!by_lines.isEmpty())
+        faults << QStringLiteral("texts_by_lines: ") + by_lines.join('\n');
+    const QStringList keys =
+        QStringLiteral("outside too_close overlaps crossed labels_crossed small_labels "
+                       "trays_far dimension_texts chain_texts diameter_texts texts_off_line "
+                       "davit_texts tags_astray trays_between labels_far labels_past "
+                       "diameters_read manholes_by_flanges diameters_by_flanges "
+                       "labels_on_circles labels_on_outside_arrows base_width")
+            .split(' ');
+    for (const QString& key : keys) {
+        const QStringList found = listed(key.toLatin1().constData());
+        if (!found.isEmpty())
+            faults << key + QStringLiteral(": ") + found.join('\n');
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(scale + faults.join('\n')));
     const QStringList texts = listed("texts");
     QVERIFY(texts.contains(QStringLiteral("M1-%1").arg(in.N_RENKONG.size() + 3)));
     for (const QString& cell : manhole_row)
@@ -273,11 +306,12 @@ void TestDrawingRun::full_run_data() {
     // A manhole's "∅450" stands in its own space by its circle: at 1:30 in the top, feed,
     // bottom and skirt spaces, not in the HR 650 ones, which leave no room over or under the
     // circle; at 1:40 left of the shell by every circle but the top one, where the davit
-    // stands (the shell on paper too narrow beside the axis and the circle); at 1:50 left of
-    // the shell by every circle.
+    // stands (the shell on paper too narrow beside the axis and the circle), and the bottom
+    // one, where N5 stands level with it and the text would read as N5's size; at 1:50 left
+    // of the shell by every circle but the top and bottom ones, level with N3 and N5.
     QTest::newRow("A1") << "A1" << 30 << 19 << 4;
-    QTest::newRow("A2") << "A2" << 40 << 19 << 5;
-    QTest::newRow("A3") << "A3" << 50 << 7 << 6;
+    QTest::newRow("A2") << "A2" << 40 << 19 << 4;
+    QTest::newRow("A3") << "A3" << 50 << 7 << 4;
 }
 
 void TestDrawingRun::full_run() {
@@ -758,6 +792,22 @@ void TestDrawingRun::legible_columns_data() {
         L{400, 300, 600, 800, 1500, 40, 20, 400, 300, 150}, "every", "A3");
     row("D 600, 75 trays, feed manhole level with N2, A2",
         L{600, 450, 1000, 1500, 3000, 75, 30, 800, 650, 250}, "10,20,30,40,50,60,70", "A2");
+    // Labels at 1:20 in spacings of 91: beside their circle where there is room, clear of
+    // the circle, its arrows and the downcomers.
+    row("HT 91 at 1:20, A1", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A1");
+    // The skirt base width at 1:150 and 1:200 on its line, not beside the skirt level with its
+    // base.
+    row("D 2400, 120 trays, A1", L{2400, 600, 1500, 2000, 4000, 120, 60, 800, 700, 500}, "auto",
+        "A1");
+    row("D 1800, 150 trays, A2", L{1800, 450, 1200, 1800, 3500, 150, 75, 800, 650, 500}, "auto",
+        "A2");
+    // Handholes every 10th tray of 200: no tray number where another handhole's diameter
+    // text stands.
+    QString tenth;
+    for (int n = 10; n < 200; n += 10)
+        tenth += (tenth.isEmpty() ? "" : ",") + QString::number(n);
+    QTest::newRow("D 600, 200 trays, handholes every 10th tray, A2")
+        << L{600, 300, 1000, 1500, 3000, 200, 100, 400, 300, 250} << tenth << QStringLiteral("A2");
 }
 
 // The same columns at growing skirt heights, as the board reports them: once a skirt height

@@ -80,6 +80,13 @@ outlines) and the notes block qvd. Prints JSON:
                  across the circle) or whose line is shorter than 2.5 arrows: it draws them
                  outside the circle, each an arrow's length beyond its end of the line,
                  where it would land on a label beside the circle
+  trays_on_diameters  tray numbers with their middle in the box that the diameter text of a
+                 manhole between two trays takes, moved to another circle of its size between
+                 two trays that goes without its own: there the number reads as that manhole's
+                 size among the other manholes' ("Ø150" "Ø150" "10" "11")
+  trays_past_post  tray numbers beyond the davit's post: at the height of the davit's height
+                 dimension, their middle further out than the post's axis (where that
+                 dimension starts)
   labels_beyond_tags  tray numbers and manhole labels level with a nozzle's flange (their box
                  across the flange's height) further out than that nozzle's tag, where they
                  read as its tag (two nozzles at one height have their tags side by side,
@@ -724,6 +731,72 @@ def labels_beyond_tags(msp, count, units):
     return out
 
 
+def trays_on_diameters(doc, msp, count, units):
+    """Tray numbers where a diameter text of a manhole's space would stand: their middle in the
+    box that the diameter text of a circle between two trays takes, moved to another circle of
+    its size between two trays that goes without its own (the other handholes' "Ø150" right of
+    the shell: a tray number there reads as that manhole's size)."""
+    labels, levels = column_labels(msp, count)
+
+    def between_trays(c):
+        y = c.dxf.center.y
+        return any(v > y for v in levels) and any(v < y for v in levels)
+
+    offsets = []  # (radius, box relative to the circle's centre)
+    shown = set()
+    for e, c in diameter_dimensions(msp, count):
+        shown.add(id(c))
+        if not between_trays(c):
+            continue
+        cx, cy = c.dxf.center.x, c.dxf.center.y
+        for _, b in dimension_parts(doc, e)[0]:
+            offsets.append((c.dxf.radius, [b[0] - cx, b[1] - cy, b[2] - cx, b[3] - cy]))
+    # A circle whose diameter text stands elsewhere leaves that place to the numbers.
+    circles = [e for e in msp[:count]
+               if e.dxftype() == "CIRCLE" and between_trays(e) and id(e) not in shown]
+    out = []
+    for e, what in labels:
+        if what[0] != "tray":
+            continue
+        box = box_of_text(e, units=units)
+        m = middle(box)
+        for c in circles:
+            cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+            if any(abs(rr - r) < 1e-6 and cx + o[0] < m[0] < cx + o[2] and
+                   cy + o[1] < m[1] < cy + o[3] for rr, o in offsets):
+                out.append("%s %s where the diameter text of the circle at %.2f,%.2f stands" % (
+                    mtext_of(e), [round(v, 2) for v in box], cx, cy))
+                break
+    return out
+
+
+def trays_past_post(msp, count, units):
+    """Tray numbers beyond the davit's post: at the post's height (from its foot, where the
+    davit's height dimension starts, to the top of that dimension) with their middle further
+    out than the post's axis."""
+    labels, _ = column_labels(msp, count)
+    posts = []
+    for e in msp[:count]:
+        if e.dxftype() != "DIMENSION" or e.dimtype != 0:
+            continue
+        a, b, u = dimension_line(e)
+        if abs(u[0]) > 1e-9:
+            continue
+        foot = e.dxf.defpoint2
+        posts.append((foot.x, min(a[1], b[1]), max(a[1], b[1])))
+    out = []
+    for e, what in labels:
+        if what[0] != "tray":
+            continue
+        box = box_of_text(e, units=units)
+        m = middle(box)
+        for x, lo, hi in posts:
+            if box[1] < hi - TOL and lo < box[3] - TOL and (m[0] - x) * (1 if x > 0 else -1) > 0:
+                out.append("%s %s beyond the davit's post at %.2f" % (
+                    mtext_of(e), [round(v, 2) for v in box], x))
+    return out
+
+
 def grouped_total(text, full):
     """Whether text is "n×S=T" of n equal spans S with T the measured length, the n spans
     adding up to it."""
@@ -1127,6 +1200,8 @@ def check(args):
     report["labels_beyond_tags"] = labels_beyond_tags(msp, count, units)
     report["labels_on_circles"] = labels_on_circles(msp, count, units)
     report["labels_on_outside_arrows"] = labels_on_outside_arrows(doc, msp, count, units)
+    report["trays_on_diameters"] = trays_on_diameters(doc, msp, count, units)
+    report["trays_past_post"] = trays_past_post(msp, count, units)
     return report
 
 

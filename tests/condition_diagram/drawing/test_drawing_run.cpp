@@ -119,15 +119,15 @@ private:
 // as LibreCAD or the CJK font draws it), every label high enough to print, every tray number
 // at most half as far from its own tray line as from a neighbour's, every nozzle tag nearer
 // its own flange than any other and in the order the nozzles stand, every label within 15 mm
-// of what it names, none beyond the davit or with another feature's dimension line between it
-// and what it names, every dimension showing its full-size length as
-// its own text (a grouped spacing "n×S=<total>" its measured total), every text of the
-// dimension chain level with its own span, every dimension text (the davit's too) nearer its
-// own line than any other (each line as drawn, run-on lines too), the davit's height text
-// beside its own line, every manhole's diameter text within 8 mm of its circle (a size no
-// circle has room to show given by the nozzle table's manhole row), marked with the diameter
-// sign, its middle between the lines above and below its circle and a third of its height
-// clear of every other text, the manhole row as the form chose it.
+// of what it names, none beyond the davit (no tray number beyond its post) or with another
+// feature's dimension line between it and what it names, every dimension showing its
+// full-size length as its own text (a grouped spacing "n×S=<total>" its measured total),
+// every text of the dimension chain level with its own span, every dimension text (the
+// davit's too) nearer its own line than any other (each line as drawn, run-on lines too), the
+// davit's height text beside its own line, every manhole's diameter text within 8 mm of its
+// circle (a size no circle has room to show given by the nozzle table's manhole row), marked
+// with the diameter sign, its middle between the lines above and below its circle and a
+// third of its height clear of every other text, the manhole row as the form chose it.
 void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
@@ -170,6 +170,13 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
             by_lines.removeAll(l);
         }
     }
+    // Where the shell is crowded with handholes on every tray and the lanes left of it hold
+    // their labels, the tray numbers have no place but right of the shell, where the
+    // diameter texts of the handholes above stand ("100 trays, HT 91, handholes on every
+    // tray, A1" from tray 10 on): reported, not a fault, until the labels make room for them.
+    if (const QStringList on = listed("trays_on_diameters"); !on.isEmpty())
+        qInfo().noquote() << scale + QStringLiteral("trays_on_diameters (%1): ").arg(on.size()) +
+                                 on.first();
     // Every check's faults in one message, so that one fault does not hide another.
     QStringList faults;
     if (!beyond.isEmpty())
@@ -181,7 +188,7 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                        "trays_far dimension_texts chain_texts diameter_texts texts_off_line "
                        "davit_texts tags_astray trays_between labels_far labels_past "
                        "diameters_read manholes_by_flanges diameters_by_flanges "
-                       "labels_on_circles labels_on_outside_arrows base_width")
+                       "labels_on_circles labels_on_outside_arrows base_width trays_past_post")
             .split(' ');
     for (const QString& key : keys) {
         const QStringList found = listed(key.toLatin1().constData());

@@ -815,6 +815,9 @@ void TestDrawingRun::legible_columns_data() {
         tenth += (tenth.isEmpty() ? "" : ",") + QString::number(n);
     QTest::newRow("D 600, 200 trays, handholes every 10th tray, A2")
         << L{600, 300, 1000, 1500, 3000, 200, 100, 400, 300, 250} << tenth << QStringLiteral("A2");
+    // The same column at 1:200: every tray number clear of the outlines of a shell 3 mm wide.
+    QTest::newRow("D 600, 200 trays, handholes every 10th tray, A3")
+        << L{600, 300, 1000, 1500, 3000, 200, 100, 400, 300, 250} << tenth << QStringLiteral("A3");
 }
 
 // The same columns at growing skirt heights, as the board reports them: once a skirt height

@@ -78,10 +78,11 @@ outlines) and the notes block qvd. Prints JSON:
                  lanes beside the shell have room (in the top, bottom and skirt spaces the
                  nozzles, the davit and their tags may take it)
   labels_on_outside_arrows  column labels on the arrowheads LibreCAD turns outside a
-                 diameter dimension whose text is wider than its line (the text it pushes
-                 across the circle) or whose line is shorter than 2.5 arrows: it draws them
+                 diameter dimension whose line is shorter than 2.5 arrows: it draws them
                  outside the circle, each an arrow's length beyond its end of the line,
-                 where it would land on a label beside the circle
+                 where it would land on a label beside the circle; the drawing keeps the
+                 labels off that place also where the text is wider than the line (the
+                 text LibreCAD pushes across the circle), and so does the check
   labels_beyond_tags  tray numbers and manhole labels level with a nozzle's flange (their box
                  across the flange's height) further out than that nozzle's tag, where they
                  read as its tag (two nozzles at one height have their tags side by side,
@@ -676,9 +677,10 @@ def labels_on_circles(msp, count, units):
 
 
 def labels_on_outside_arrows(doc, msp, count, units):
-    """Column labels on the arrows LibreCAD draws outside a diameter dimension whose text is
-    wider than its line, or whose line is shorter than 2.5 arrows: beyond each end of the
-    line, out to the arrow's length, an arrowhead's half width either way of it."""
+    """Column labels on the arrows LibreCAD draws outside a diameter dimension whose line is
+    shorter than 2.5 arrows (and where its text is wider than its line, where the drawing
+    keeps the labels off them too): beyond each end of the line, out to the arrow's length,
+    an arrowhead's half width either way of it."""
     arrows = []
     for e, c in diameter_dimensions(msp, count):
         texts = dimension_parts(doc, e)[0]

@@ -197,6 +197,23 @@ std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, cons
     return out;
 }
 
+// The places of a text that keep it nearer its own line (as drawn) than any other, and on a
+// level line (the skirt base width) those past an end of it level with it too: such a text
+// reads as its line's wherever its box stands nearer its line than any other (off_other_lines
+// keeps that), though its middle, half a long text out, may stand nearer another line's end
+// (a skirt opening's run-on line over the base width's).
+std::vector<DimText> level_past_ends(const std::vector<DimText>& places, const DimLine& own,
+                                     const std::vector<DimLine>& lines) {
+    const bool level = std::fabs(own.a.y - own.b.y) <= 1e-9;
+    std::vector<DimText> out;
+    for (const DimText& t : places) {
+        if (nearest_own(t.middle, own, lines, true, true) ||
+            (level && std::fabs(t.middle.y - own.a.y) <= 1e-9))
+            out.push_back(t);
+    }
+    return out;
+}
+
 // The distance between the segment a-b and the box, 0 where the segment runs into it.
 double segment_box_distance(V a, V b, const Box& box) {
     if (segment_crosses(box, a, b))
@@ -637,10 +654,10 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
                 nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true), own,
                 lines);
         else
-            places = off_outlines(off_other_lines(nearest_own_places(dim_text_places(e, SCfactor),
-                                                                     own, lines, true, true),
-                                                  own, lines),
-                                  own, outlines);
+            places = off_outlines(
+                off_other_lines(level_past_ends(dim_text_places(e, SCfactor), own, lines), own,
+                                lines),
+                own, outlines);
         // The skirt opening's text, where the opening stands clear: inside the skirt's walls,
         // clear of its features.
         if (circle && skirt.in_skirt(circle->c.y * SCfactor) &&

@@ -166,10 +166,14 @@ bool same_line(const DimLine& x, const DimLine& y) {
 // Whether the middle m of a dimension's text is nearer its own line than any other
 // dimension's, so that it reads as its own dimension's. With drawn, another line counts as
 // drawn, with the run-on lines past its ends where its arrowheads stand outside, which read
-// as part of it; one on the same straight line as the text's own (the chain's) always only
-// between its extension lines, the text reading as its own span's by its level.
-bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines, bool drawn) {
-    const double d = point_segment(m, own.a, own.b);
+// as part of it, and with own_drawn so does its own (a text past the end of its run-on line,
+// level with it, reads as that line's); one on the same straight line as the text's own (the
+// chain's) always only between its extension lines, the text reading as its own span's by
+// its level.
+bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines, bool drawn,
+                 bool own_drawn) {
+    const double d =
+        own_drawn ? point_segment(m, own.drawn_a, own.drawn_b) : point_segment(m, own.a, own.b);
     for (const DimLine& l : lines) {
         if (l.owner == own.owner || same_line(own, l))
             continue;
@@ -183,13 +187,68 @@ bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines, boo
 
 // The places that keep the text nearer its own line than any other.
 std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, const DimLine& own,
-                                        const std::vector<DimLine>& lines, bool drawn = false) {
+                                        const std::vector<DimLine>& lines, bool drawn = false,
+                                        bool own_drawn = false) {
     std::vector<DimText> out;
     for (const DimText& t : places) {
-        if (nearest_own(t.middle, own, lines, drawn))
+        if (nearest_own(t.middle, own, lines, drawn, own_drawn))
             out.push_back(t);
     }
     return out;
+}
+
+// The places of a text that keep it nearer its own line (as drawn) than any other, and on a
+// level line (the skirt base width) those past an end of it level with it too: such a text
+// reads as its line's wherever its box stands nearer its line than any other (off_other_lines
+// keeps that), though its middle, half a long text out, may stand nearer another line's end
+// (a skirt opening's run-on line over the base width's).
+std::vector<DimText> level_past_ends(const std::vector<DimText>& places, const DimLine& own,
+                                     const std::vector<DimLine>& lines) {
+    const bool level = std::fabs(own.a.y - own.b.y) <= 1e-9;
+    std::vector<DimText> out;
+    for (const DimText& t : places) {
+        if (nearest_own(t.middle, own, lines, true, true) ||
+            (level && std::fabs(t.middle.y - own.a.y) <= 1e-9))
+            out.push_back(t);
+    }
+    return out;
+}
+
+// The distance between the segment a-b and the box, 0 where the segment runs into it.
+double segment_box_distance(V a, V b, const Box& box) {
+    if (segment_crosses(box, a, b))
+        return 0;
+    const auto to_box = [&box](V p) {
+        const double dx = std::max({box.x1 - p.x, 0.0, p.x - box.x2});
+        const double dy = std::max({box.y1 - p.y, 0.0, p.y - box.y2});
+        return std::hypot(dx, dy);
+    };
+    double d = std::min(to_box(a), to_box(b));
+    for (V c : {V{box.x1, box.y1}, V{box.x2, box.y1}, V{box.x2, box.y2}, V{box.x1, box.y2}})
+        d = std::min(d, point_segment(c, a, b));
+    return d;
+}
+
+// The places whose box stands no nearer another dimension's line than its own, each line as
+// drawn (run-on lines too), a line on the same straight line as its own aside: squeezed
+// between two lines, a text whose edge is nearer the other line reads with it (the davit's
+// height by the reach's line or run-on line over it). All of them where none does.
+std::vector<DimText> off_other_lines(const std::vector<DimText>& places, const DimLine& own,
+                                     const std::vector<DimLine>& lines) {
+    std::vector<DimText> out;
+    for (const DimText& t : places) {
+        const Box b = text_box(t);
+        const double d = segment_box_distance(own.drawn_a, own.drawn_b, b);
+        bool nearer = false;
+        for (const DimLine& l : lines) {
+            if (l.owner == own.owner || collinear(own, l))
+                continue;
+            nearer = nearer || segment_box_distance(l.drawn_a, l.drawn_b, b) < d - 1e-9;
+        }
+        if (!nearer)
+            out.push_back(t);
+    }
+    return out.empty() ? places : out;
 }
 
 // A dimension text as it stands to its own line on paper: the line's direction and the
@@ -440,7 +499,7 @@ std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const Manh
     // flange, not as the size of a nozzle at the manhole's height (N3 by the top manhole, N5
     // and L1 by the bottom one).
     const auto in_space = [&](const DimText& t) {
-        if (t.middle.y <= c.below || t.middle.y >= c.above)
+        if (t.middle.y <= c.below + 1e-6 || t.middle.y >= c.above - 1e-6)
             return false;
         const Box b = text_box(t);
         const double own = gap(t);
@@ -591,10 +650,14 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
             places = nearest_own_places(diameter_text_places(e, *circle, nozzle_list, SCfactor),
                                         own, lines);
         else if (e.kind == cad::SketchKind::DimRotated)
-            places = nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true);
+            places = off_other_lines(
+                nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true), own,
+                lines);
         else
             places = off_outlines(
-                nearest_own_places(dim_text_places(e, SCfactor), own, lines, true), own, outlines);
+                off_other_lines(level_past_ends(dim_text_places(e, SCfactor), own, lines), own,
+                                lines),
+                own, outlines);
         // The skirt opening's text, where the opening stands clear: inside the skirt's walls,
         // clear of its features.
         if (circle && skirt.in_skirt(circle->c.y * SCfactor) &&

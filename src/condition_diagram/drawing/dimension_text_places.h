@@ -8,7 +8,8 @@
 namespace condition_diagram {
 
 // The dimension texts' part of keep_texts_apart, clear of the boxes already placed (paper
-// mm). Every text stays nearer its own dimension line than any other's. A text of a dimension
+// mm). Every text stays nearer its own dimension line than any other's, its box too where it
+// has room. A text of a dimension
 // chain (dimension lines in one line beside the shell) stays level with its own span, always:
 // along its line while over it, else in a lane beside the chain, on its own side, on the far
 // side, then further out; one that runs past its span's extension lines only beyond their

@@ -35,7 +35,9 @@ outlines) and the notes block qvd. Prints JSON:
                  between two lines, the text's edge by the other line reads with it; the
                  davit's marked "davit "
   base_width     the skirt base width's text not on its line: its middle as near the base
-                 line's level as its own line's, where it reads on the base line
+                 line's level as its own line's, where it reads on the base line, or its
+                 middle neither beside the line as drawn (BASE_WIDTH_LIFT off it) nor level
+                 with it past an end
   davit_texts    the davit's height text not beside its own line (its middle past an end)
   diameter_texts manhole and handhole diameter texts more than DIAMETER_REACH from their
                  circle, and circle sizes of which no circle has its diameter dimensioned
@@ -76,10 +78,11 @@ outlines) and the notes block qvd. Prints JSON:
                  lanes beside the shell have room (in the top, bottom and skirt spaces the
                  nozzles, the davit and their tags may take it)
   labels_on_outside_arrows  column labels on the arrowheads LibreCAD turns outside a
-                 diameter dimension whose text is wider than its line (the text it pushes
-                 across the circle) or whose line is shorter than 2.5 arrows: it draws them
+                 diameter dimension whose line is shorter than 2.5 arrows: it draws them
                  outside the circle, each an arrow's length beyond its end of the line,
-                 where it would land on a label beside the circle
+                 where it would land on a label beside the circle; the drawing keeps the
+                 labels off that place also where the text is wider than the line (the
+                 text LibreCAD pushes across the circle), and so does the check
   trays_on_diameters  tray numbers with their middle in the box that the diameter text of a
                  manhole between two trays takes, moved to another circle of its size between
                  two trays that goes without its own: there the number reads as that manhole's
@@ -127,6 +130,9 @@ LABEL_REACH = 15.0
 # How much further from a nozzle's flange than the nozzle's own tag a manhole label stands at
 # least, so that the tag, not the label, reads as the nozzle's.
 FLANGE_MARGIN = 1.25
+# How far the middle of the base width's text stands off its line beside it, paper mm: the
+# dimension text gap and half the 3.5 mm text height.
+BASE_WIDTH_LIFT = 1.0 + 3.5 / 2
 # A grouped chain text: n equal spans and their total.
 GROUPED = re.compile(r"^(\d+)×([0-9.]+)=(\d+)$")
 
@@ -678,9 +684,10 @@ def labels_on_circles(msp, count, units):
 
 
 def labels_on_outside_arrows(doc, msp, count, units):
-    """Column labels on the arrows LibreCAD draws outside a diameter dimension whose text is
-    wider than its line, or whose line is shorter than 2.5 arrows: beyond each end of the
-    line, out to the arrow's length, an arrowhead's half width either way of it."""
+    """Column labels on the arrows LibreCAD draws outside a diameter dimension whose line is
+    shorter than 2.5 arrows (and where its text is wider than its line, where the drawing
+    keeps the labels off them too): beyond each end of the line, out to the arrow's length,
+    an arrowhead's half width either way of it."""
     arrows = []
     for e, c in diameter_dimensions(msp, count):
         texts = dimension_parts(doc, e)[0]
@@ -998,6 +1005,17 @@ def base_width(doc, msp, count):
         if abs(m[1] - base) <= abs(m[1] - a[1]) + TOL:
             out.append("%s %s as near the base line at %.2f as its own" % (
                 s, [round(v, 2) for v in box], base))
+        # Beside its line, its middle over the line as drawn a text gap and half a height off
+        # it; past an end, level with the line. Anywhere else (a lane under the line, under
+        # an end) it reads with whatever stands there, not as the base's width.
+        da, db, _ = drawn_line(doc, found)
+        lo, hi = min(da[0], db[0]), max(da[0], db[0])
+        off = abs(m[1] - a[1])
+        over = lo - TOL <= m[0] <= hi + TOL
+        if off > (BASE_WIDTH_LIFT if over else 0.0) + TOL:
+            out.append("%s %s %.2f off its line at %.2f, %s" % (
+                s, [round(v, 2) for v in box], off, a[1],
+                "over it" if over else "past its end"))
     return out
 
 

@@ -160,16 +160,7 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
             beyond.removeAll(l);
         }
     }
-    // At 1:200 the davit's height line is hardly longer than its text, which then stands a
-    // little nearer the reach's run-on line over it than its own: reported, not a fault.
-    QStringList by_lines = listed("texts_by_lines");
-    if (q.SCfactor >= 200) {
-        const QStringList davit = by_lines.filter(QRegularExpression(QStringLiteral("^davit ")));
-        for (const QString& l : davit) {
-            qInfo().noquote() << scale + l;
-            by_lines.removeAll(l);
-        }
-    }
+    const QStringList by_lines = listed("texts_by_lines");
     // Where the shell is crowded with handholes on every tray and the lanes left of it hold
     // their labels, the tray numbers have no place but right of the shell, where the
     // diameter texts of the handholes above stand ("100 trays, HT 91, handholes on every
@@ -808,6 +799,18 @@ void TestDrawingRun::legible_columns_data() {
         "A1");
     row("D 1800, 150 trays, A2", L{1800, 450, 1200, 1800, 3500, 150, 75, 800, 650, 500}, "auto",
         "A2");
+    // At 1:150 the davit's height text of a D 3200 column (4850 high) beside its own line, not
+    // off it by the reach's line; at 1:200 (120 trays, A3 above) the height's text clear of the
+    // reach's run-on line over it.
+    row("D 3200, 80 trays, A3", L{3200, 450, 1000, 1500, 3000, 80, 40, 800, 650, 450}, "auto",
+        "A3");
+    // D 400 on a short skirt: at 1:150 the base width's text beyond an end of its line, level
+    // with it, not a lane under it, though the skirt opening's run-on line stands near; at 1:60
+    // a handhole's diameter text with its middle inside its space, not on a tray line.
+    row("D 400, 130 trays, short skirt, A3", L{400, 300, 520, 520, 644, 130, 65, 400, 300, 100},
+        "auto", "A3");
+    row("D 400, 110 trays, short skirt, A1", L{400, 300, 520, 520, 644, 110, 55, 400, 300, 100},
+        "auto", "A1");
     // Handholes every 10th tray of 200: no tray number where another handhole's diameter
     // text stands.
     QString tenth;

@@ -133,14 +133,6 @@ std::vector<DimLine> dimension_lines(cad::Sketch& ms, int SCfactor) {
     return lines;
 }
 
-double point_segment(V p, V a, V b) {
-    const V d = b - a;
-    const double ll = dot(d, d);
-    const double t = ll > 0 ? std::clamp(dot(p - a, d) / ll, 0.0, 1.0) : 0.0;
-    const V q = a + d * t - p;
-    return std::hypot(q.x, q.y);
-}
-
 // Whether two dimension lines lie on one straight line.
 bool collinear(const DimLine& x, const DimLine& y) {
     const V d = x.b - x.a;
@@ -163,23 +155,40 @@ bool same_line(const DimLine& x, const DimLine& y) {
     return std::min(t1, t2) < l - 1e-9 && std::max(t1, t2) > 1e-9;
 }
 
-// Whether the middle m of a dimension's text is nearer its own line than any other
-// dimension's, so that it reads as its own dimension's. With drawn, another line counts as
-// drawn, with the run-on lines past its ends where its arrowheads stand outside, which read
-// as part of it, and with own_drawn so does its own (a text past the end of its run-on line,
-// level with it, reads as that line's); one on the same straight line as the text's own (the
-// chain's) always only between its extension lines, the text reading as its own span's by
-// its level.
-bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines, bool drawn,
-                 bool own_drawn) {
-    const double d =
-        own_drawn ? point_segment(m, own.drawn_a, own.drawn_b) : point_segment(m, own.a, own.b);
+// A stretch of a dimension line on paper.
+struct Stretch {
+    V a, b;
+};
+
+// The other dimensions' lines a text of own is measured against by nearest_own: each as
+// drawn where drawn is set and it does not lie on own's straight line, else between its
+// extension lines; those on own's line over a common stretch left out. They depend on the
+// lines alone, so every place of a text is measured against one list.
+std::vector<Stretch> other_lines(const DimLine& own, const std::vector<DimLine>& lines,
+                                 bool drawn) {
+    std::vector<Stretch> out;
     for (const DimLine& l : lines) {
         if (l.owner == own.owner || same_line(own, l))
             continue;
-        const double other = drawn && !collinear(own, l) ? point_segment(m, l.drawn_a, l.drawn_b)
-                                                         : point_segment(m, l.a, l.b);
-        if (other <= d + 1e-9)
+        if (drawn && !collinear(own, l))
+            out.push_back({l.drawn_a, l.drawn_b});
+        else
+            out.push_back({l.a, l.b});
+    }
+    return out;
+}
+
+// Whether the middle m of a dimension's text is nearer its own line than any other
+// dimension's, so that it reads as its own dimension's. With drawn (other_lines), another line
+// counts as drawn, with the run-on lines past its ends where its arrowheads stand outside,
+// which read as part of it, and with own_drawn (nearest_own_places) so does its own (a text past
+// the end of its run-on line, level with it, reads as that line's); one on the same straight line
+// as the text's own (the chain's) always only between its extension lines, the text reading as its
+// own span's by its level. own is its own line as measured, others what other_lines gives.
+bool nearest_own(V m, const Stretch& own, const std::vector<Stretch>& others) {
+    const double d = point_segment(m, own.a, own.b);
+    for (const Stretch& l : others) {
+        if (point_segment(m, l.a, l.b) <= d + 1e-9)
             return false;
     }
     return true;
@@ -189,9 +198,11 @@ bool nearest_own(V m, const DimLine& own, const std::vector<DimLine>& lines, boo
 std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, const DimLine& own,
                                         const std::vector<DimLine>& lines, bool drawn = false,
                                         bool own_drawn = false) {
+    const Stretch mine = own_drawn ? Stretch{own.drawn_a, own.drawn_b} : Stretch{own.a, own.b};
+    const std::vector<Stretch> others = other_lines(own, lines, drawn);
     std::vector<DimText> out;
     for (const DimText& t : places) {
-        if (nearest_own(t.middle, own, lines, drawn, own_drawn))
+        if (nearest_own(t.middle, mine, others))
             out.push_back(t);
     }
     return out;
@@ -205,28 +216,15 @@ std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, cons
 std::vector<DimText> level_past_ends(const std::vector<DimText>& places, const DimLine& own,
                                      const std::vector<DimLine>& lines) {
     const bool level = std::fabs(own.a.y - own.b.y) <= 1e-9;
+    const Stretch mine{own.drawn_a, own.drawn_b};
+    const std::vector<Stretch> others = other_lines(own, lines, true);
     std::vector<DimText> out;
     for (const DimText& t : places) {
-        if (nearest_own(t.middle, own, lines, true, true) ||
+        if (nearest_own(t.middle, mine, others) ||
             (level && std::fabs(t.middle.y - own.a.y) <= 1e-9))
             out.push_back(t);
     }
     return out;
-}
-
-// The distance between the segment a-b and the box, 0 where the segment runs into it.
-double segment_box_distance(V a, V b, const Box& box) {
-    if (segment_crosses(box, a, b))
-        return 0;
-    const auto to_box = [&box](V p) {
-        const double dx = std::max({box.x1 - p.x, 0.0, p.x - box.x2});
-        const double dy = std::max({box.y1 - p.y, 0.0, p.y - box.y2});
-        return std::hypot(dx, dy);
-    };
-    double d = std::min(to_box(a), to_box(b));
-    for (V c : {V{box.x1, box.y1}, V{box.x2, box.y1}, V{box.x2, box.y2}, V{box.x1, box.y2}})
-        d = std::min(d, point_segment(c, a, b));
-    return d;
 }
 
 // The places whose box stands no nearer another dimension's line than its own, each line as
@@ -235,16 +233,18 @@ double segment_box_distance(V a, V b, const Box& box) {
 // height by the reach's line or run-on line over it). All of them where none does.
 std::vector<DimText> off_other_lines(const std::vector<DimText>& places, const DimLine& own,
                                      const std::vector<DimLine>& lines) {
+    std::vector<Stretch> others;
+    for (const DimLine& l : lines) {
+        if (l.owner != own.owner && !collinear(own, l))
+            others.push_back({l.drawn_a, l.drawn_b});
+    }
     std::vector<DimText> out;
     for (const DimText& t : places) {
         const Box b = text_box(t);
         const double d = segment_box_distance(own.drawn_a, own.drawn_b, b);
-        bool nearer = false;
-        for (const DimLine& l : lines) {
-            if (l.owner == own.owner || collinear(own, l))
-                continue;
-            nearer = nearer || segment_box_distance(l.drawn_a, l.drawn_b, b) < d - 1e-9;
-        }
+        const bool nearer = std::any_of(others.begin(), others.end(), [&](const Stretch& l) {
+            return segment_box_distance(l.a, l.b, b) < d - 1e-9;
+        });
         if (!nearer)
             out.push_back(t);
     }
@@ -427,18 +427,10 @@ struct Nozzle {
 std::vector<Nozzle> nozzles(const cad::Sketch& ms, int SCfactor) {
     const auto& entities = ms.entities();
     std::vector<Nozzle> out;
-    for (std::size_t i = 8; i < entities.size(); ++i) {
-        if (entities[i].kind != cad::SketchKind::MText)
-            continue;
-        bool lines = true;
-        for (std::size_t j = i - 8; j < i; ++j)
-            lines = lines && entities[j].kind == cad::SketchKind::Line;
-        if (!lines)
-            continue;
-        Box flange = paper_box(entities[i - 4], SCfactor);
-        for (std::size_t j = i - 3; j < i; ++j)
-            flange.add(paper_box(entities[j], SCfactor));
-        out.push_back({flange, paper_box(entities[i], SCfactor)});
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        if (nozzle_tag(entities, i))
+            out.push_back(
+                {paper_box(entities, i - 4, i, SCfactor), paper_box(entities[i], SCfactor)});
     }
     return out;
 }

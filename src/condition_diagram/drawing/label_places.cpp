@@ -309,8 +309,9 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
         radius = std::fabs(diameter->b.x - diameter->a.x) / 2;
     }
     // Where the dimension line is too short for its arrows they stand outside it on run-on
-    // lines twice their length; LibreCAD turns them outside too wherever the line is shorter
-    // than its text, which it pushes across the circle, or than 2.5 arrows.
+    // lines twice their length; LibreCAD turns them outside too where the line is shorter
+    // than 2.5 arrows. A label keeps as far out where the line is shorter than its text, which
+    // LibreCAD pushes across the circle.
     const double arrows = 2 * kDimArrowSize * r.SCfactor;
     const bool arrows_inside =
         diameter && 2 * radius >= 1.25 * arrows &&
@@ -529,22 +530,10 @@ private:
                    : 0.0;
     }
 
-    // A nozzle is drawn as eight lines, the last four its flange, right before its tag.
-    bool nozzle_before(std::size_t i) const {
-        if (i < 8 || entities_[i].kind != cad::SketchKind::MText)
-            return false;
-        for (std::size_t j = i - 8; j < i; ++j) {
-            if (entities_[j].kind != cad::SketchKind::Line)
-                return false;
-        }
-        return true;
-    }
+    bool nozzle_before(std::size_t i) const { return nozzle_tag(entities_, i); }
 
     Box lines_box(std::size_t from, std::size_t to) const {
-        Box b = paper_box(entities_[from], SCfactor_);
-        for (std::size_t j = from + 1; j < to; ++j)
-            b.add(paper_box(entities_[j], SCfactor_));
-        return b;
+        return paper_box(entities_, from, to, SCfactor_);
     }
 
     // The tray levels, top down, as the tray symbols are drawn; the manholes' levels, top

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace condition_diagram {
 
@@ -45,51 +44,7 @@ double largest_hole(double D) {
     return between_downcomers - 2 * kDowncomerClearance;
 }
 
-namespace {
-
 using text_boxes::V;
-
-double point_segment(double px, double py, double ax, double ay, double bx, double by) {
-    const double dx = bx - ax, dy = by - ay;
-    const double l2 = dx * dx + dy * dy;
-    double t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
-
-bool segments_meet(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                   double dy) {
-    const auto side = [](double px, double py, double qx, double qy, double rx, double ry) {
-        return (qx - px) * (ry - py) - (qy - py) * (rx - px);
-    };
-    const double d1 = side(cx, cy, dx, dy, ax, ay), d2 = side(cx, cy, dx, dy, bx, by);
-    const double d3 = side(ax, ay, bx, by, cx, cy), d4 = side(ax, ay, bx, by, dx, dy);
-    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
-}
-
-// The distance between a segment and a box (0 where they meet).
-double segment_box(double ax, double ay, double bx, double by, const Box& b) {
-    const auto inside = [&b](double x, double y) {
-        return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
-    };
-    if (inside(ax, ay) || inside(bx, by))
-        return 0;
-    const double cx[4] = {b.x1, b.x2, b.x2, b.x1};
-    const double cy[4] = {b.y1, b.y1, b.y2, b.y2};
-    double d = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        if (segments_meet(ax, ay, bx, by, cx[i], cy[i], cx[j], cy[j]))
-            return 0;
-        d = std::min(d, point_segment(cx[i], cy[i], ax, ay, bx, by));
-    }
-    const auto point_box = [&b](double x, double y) {
-        return std::hypot(std::max({b.x1 - x, 0.0, x - b.x2}), std::max({b.y1 - y, 0.0, y - b.y2}));
-    };
-    return std::min({d, point_box(ax, ay), point_box(bx, by)});
-}
-
-} // namespace
 
 SkirtKeepOut SkirtKeepOut::of_column(const cad::Sketch& ms) {
     const auto& es = ms.entities();
@@ -171,7 +126,7 @@ bool SkirtKeepOut::holds(const Box& b) const {
     for (const Segment& s : segments_) {
         if (!s.box.overlaps(b, c))
             continue;
-        if (segment_box(s.ax, s.ay, s.bx, s.by, b) < c - 1e-9)
+        if (text_boxes::segment_box_distance({s.ax, s.ay}, {s.bx, s.by}, b) < c - 1e-9)
             return false;
     }
     return true;
@@ -188,7 +143,7 @@ bool SkirtKeepOut::holds_circle(double x, double y, double r) const {
     for (const Segment& s : segments_) {
         if (!s.box.overlaps(b, c))
             continue;
-        const double d = point_segment(x, y, s.ax, s.ay, s.bx, s.by);
+        const double d = text_boxes::point_segment({x, y}, {s.ax, s.ay}, {s.bx, s.by});
         if (d < r + c - 1e-9)
             return false;
     }

@@ -181,6 +181,28 @@ bool segment_crosses(const Box& box, V a, V b) {
     return true;
 }
 
+double point_segment(V p, V a, V b) {
+    const V d = b - a;
+    const double ll = dot(d, d);
+    const double t = ll > 0 ? std::clamp(dot(p - a, d) / ll, 0.0, 1.0) : 0.0;
+    const V q = a + d * t - p;
+    return std::hypot(q.x, q.y);
+}
+
+double segment_box_distance(V a, V b, const Box& box) {
+    if (segment_crosses(box, a, b))
+        return 0;
+    const auto to_box = [&box](V p) {
+        const double dx = std::max({box.x1 - p.x, 0.0, p.x - box.x2});
+        const double dy = std::max({box.y1 - p.y, 0.0, p.y - box.y2});
+        return std::hypot(dx, dy);
+    };
+    double d = std::min(to_box(a), to_box(b));
+    for (V c : {V{box.x1, box.y1}, V{box.x2, box.y1}, V{box.x2, box.y2}, V{box.x1, box.y2}})
+        d = std::min(d, point_segment(c, a, b));
+    return d;
+}
+
 } // namespace text_boxes
 
 using namespace text_boxes;
@@ -270,6 +292,24 @@ Box paper_box(const cad::SketchEntity& e, int SCfactor) {
     }
     }
     return b.box();
+}
+
+Box paper_box(const std::vector<cad::SketchEntity>& entities, std::size_t from, std::size_t to,
+              int SCfactor) {
+    Box b = paper_box(entities[from], SCfactor);
+    for (std::size_t j = from + 1; j < to; ++j)
+        b.add(paper_box(entities[j], SCfactor));
+    return b;
+}
+
+bool nozzle_tag(const std::vector<cad::SketchEntity>& entities, std::size_t i) {
+    if (i < 8 || i >= entities.size() || entities[i].kind != cad::SketchKind::MText)
+        return false;
+    for (std::size_t j = i - 8; j < i; ++j) {
+        if (entities[j].kind != cad::SketchKind::Line)
+            return false;
+    }
+    return true;
 }
 
 } // namespace condition_diagram

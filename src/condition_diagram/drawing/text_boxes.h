@@ -25,6 +25,12 @@ namespace condition_diagram {
 // a full height for a CJK one; a label's M and N as wide as the drawing's CJK font draws
 // them). A tray symbol spans the column from the wall it stands on.
 Box paper_box(const cad::SketchEntity& e, int SCfactor);
+// The paper box of the entities from .. to - 1 together.
+Box paper_box(const std::vector<cad::SketchEntity>& entities, std::size_t from, std::size_t to,
+              int SCfactor);
+// Whether entity i is a nozzle's tag: a nozzle is drawn as eight lines, the last four its
+// flange, right before its tag.
+bool nozzle_tag(const std::vector<cad::SketchEntity>& entities, std::size_t i);
 
 // The text a dimension shows: its measured full-size length with no decimals, standing for
 // "<>" in its override text when it has one.
@@ -150,6 +156,10 @@ constexpr double kLineGap = 0.3;
 
 // Whether the segment a-b runs through the inside of the box (Liang-Barsky clipping).
 bool segment_crosses(const Box& box, V a, V b);
+// The distance from the point p to the segment a-b.
+double point_segment(V p, V a, V b);
+// The distance between the segment a-b and the box, 0 where the segment runs into it.
+double segment_box_distance(V a, V b, const Box& box);
 
 // The drawn geometry of the column on paper: lines, the tray symbols' lines, circles, and
 // arcs and ellipses as short straight pieces.

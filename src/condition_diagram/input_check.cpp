@@ -261,7 +261,7 @@ CheckResult check_inputs(const CheckInput& in) {
         in.DR > 0 && in.DR <= largest_hole(in.D)) {
         const double least =
             least_skirt_height(in.D, standard_head(static_cast<int>(in.D)).first, *DO[0], *Th[0],
-                               *n1_dn, in.DR, QStringLiteral("M%1").arg(in.NR + 3));
+                               *n1_dn, in.DR, skirt_opening_label(in.NR));
         if (*H2 < least) {
             fail(QStringLiteral(
                      "裙座高度H2过小，容不下下封头、塔釜出料接管N1及其法兰和裙座开孔，须不小于%1mm")

@@ -275,16 +275,16 @@ std::set<long long> manhole_trays(const ConditionDiagramInput& in) {
     return above;
 }
 
-// The skirt opening's number: after M1, the marks of the manhole and feed spacings and the
-// bottom space's.
-int skirt_opening_number(const ConditionDiagramInput& in) {
+// How many manhole marks the tray stack draws between M1 and the bottom space's: one in the
+// feed spacing and one in each listed manhole spacing.
+int spacing_marks(const ConditionDiagramInput& in) {
     const std::set<long long> above = manhole_trays(in);
     int marks = 0;
     for (int n = 1; n <= in.NP; ++n) {
         if (n == in.N_FEED - 1 || above.count(n) > 0)
             ++marks;
     }
-    return marks + 3;
+    return marks;
 }
 
 } // namespace
@@ -299,7 +299,7 @@ SkirtInput skirt_input(const ConditionDiagramInput& in, double R, double H_Cylin
     s.N1_Th = in.N1_Th;
     s.N1_DN = in.N1_DN;
     s.R_RENKONG = in.R_RENKONG;
-    s.label = QStringLiteral("M%1").arg(skirt_opening_number(in));
+    s.label = skirt_opening_label(spacing_marks(in));
     s.SCfactor = SCfactor;
     return s;
 }

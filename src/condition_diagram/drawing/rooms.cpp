@@ -160,6 +160,10 @@ bool SkirtKeepOut::below_head(double x, double y) const {
     return true;
 }
 
+QString skirt_opening_label(int holes) {
+    return QStringLiteral("M%1").arg(holes + 3);
+}
+
 double outlet_y(double R, double H_Cylinder, double h1, double N1_DO, double drop) {
     const double y0 = -H_Cylinder - h1 - head_rise(R, N1_DO / 2, QStringLiteral("接管 N1 "));
     return y0 - 2 * drop;

@@ -64,6 +64,10 @@ double least_feed_spacing(double n2_flange);
 // axis keeps kDowncomerClearance to each of them. Rounded to 0.1 mm.
 double largest_hole(double D);
 
+// The skirt opening's label: the column's last manhole mark, after M1, the marks of the
+// feed and listed manhole spacings (holes of them) and the bottom space's.
+QString skirt_opening_label(int holes);
+
 // What the skirt's layout is worked out from, full-size mm; SCfactor 0 where the scale is not
 // known yet (the form's check): the label is then taken kTextHeight high.
 struct SkirtInput {

@@ -132,6 +132,11 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
+    // QV_KEEP_DXF=<path> keeps a copy of the drawing to look at (run one row at a time).
+    if (const QString keep = qEnvironmentVariable("QV_KEEP_DXF"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(QStringLiteral("layout.dxf"), keep);
+    }
 
     const auto count = static_cast<qlonglong>(draw_column(in, q).size());
     const cad::Point at = q.frame_at;

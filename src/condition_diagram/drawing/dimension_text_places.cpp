@@ -633,14 +633,18 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         cad::SketchEntity& e = *own.owner;
         e.text_placed = false;
         // Each text has only places that keep it nearer its own line than any other: a chain
-        // text level with its own span too, a diameter text within reach of its circle too.
+        // text level with its own span too, a diameter text within reach of its circle too,
+        // its box no nearer another dimension's line than its own where it has such a place
+        // (the top manhole's beside the davit's height line).
         const ManholeCircle* circle = own.chain ? nullptr : circle_of(own, circles);
         std::vector<DimText> places;
         if (own.chain)
             places = chain_text_places(e, own, lines, SCfactor, beyond_lines(line));
         else if (circle)
-            places = nearest_own_places(diameter_text_places(e, *circle, nozzle_list, SCfactor),
-                                        own, lines);
+            places = off_other_lines(
+                nearest_own_places(diameter_text_places(e, *circle, nozzle_list, SCfactor), own,
+                                   lines),
+                own, lines);
         else if (e.kind == cad::SketchKind::DimRotated)
             places = off_other_lines(
                 nearest_own_places(davit_text_places(e, own, SCfactor), own, lines, true), own,

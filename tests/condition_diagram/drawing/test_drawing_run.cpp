@@ -809,6 +809,10 @@ void TestDrawingRun::legible_columns_data() {
     // reach's run-on line over it.
     row("D 3200, 80 trays, A3", L{3200, 450, 1000, 1500, 3000, 80, 40, 800, 650, 450}, "auto",
         "A3");
+    // At 1:100 the top manhole's diameter text of a D 3600 column left of its circle, its edge
+    // nearer the davit's height line than its own diameter line.
+    row("D 3600, 80 trays, A3", L{3600, 300, 1200, 1800, 3000, 80, 41, 1000, 800, 500}, "auto",
+        "A3");
     // D 400 on a short skirt: at 1:150 the base width's text beyond an end of its line, level
     // with it, not a lane under it, though the skirt opening's run-on line stands near; at 1:60
     // a handhole's diameter text with its middle inside its space, not on a tray line.

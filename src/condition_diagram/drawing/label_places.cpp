@@ -299,9 +299,11 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
 // over or just under the dimension line; above or below the circle where the spacing leaves
 // room; beside it further up or down; outside the shell at the circle's height, else just
 // over or under the dimension line's height, else a little further up or down; only then
-// inside the circle, on its dimension line; then right of the shell, past the tags.
+// inside the circle, on its dimension line; then right of the shell, past the tags. A circle
+// between two trays has its label inside it last of all: there the lanes right of the shell
+// are free of the nozzles, whose tags take them in the top, bottom and skirt spaces.
 std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, const Band& band,
-                                    const LabelRoom& r) {
+                                    const LabelRoom& r, bool between_trays) {
     const double w = r.w, h = r.h;
     double cx = 0, radius = 0;
     if (diameter) {
@@ -359,8 +361,12 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
     }
     // Only then inside a circle large enough, just over or just under its dimension line:
     // there the label stands on the line and its arrows.
-    r.within(out, {cx - w / 2, y + off + h});
-    r.within(out, {cx - w / 2, y - off});
+    const auto inside = [&] {
+        r.within(out, {cx - w / 2, y + off + h});
+        r.within(out, {cx - w / 2, y - off});
+    };
+    if (!between_trays)
+        inside();
     // Last, right of the shell level with the circle: past where the tag of a nozzle at its
     // height stands (150 beyond the flange, or past the dimension's arrows; N3 stands level
     // with M1, N2 with the feed's manhole, L1 with the bottom one), stepped further out; else,
@@ -388,6 +394,8 @@ std::vector<V> manhole_label_places(const cad::SketchEntity* diameter, V given, 
     const double past_left_tag = -(r.R + 300) - tag_w - r.word - w;
     for (int s = 0; s <= 2; ++s)
         out.push_back({past_left_tag - s * (w / 2 + r.word), y + h / 2});
+    if (between_trays)
+        inside();
     return out;
 }
 
@@ -683,7 +691,12 @@ private:
             s.named.own_dimension = before;
         }
         s.bands.push_back(band);
-        s.candidates = manhole_label_places(dim ? before : nullptr, given, band, room);
+        const double y = dim ? before->a.y : given.y;
+        const bool between_trays =
+            dim && std::any_of(levels_.begin(), levels_.end(), [y](double l) { return l > y; }) &&
+            std::any_of(levels_.begin(), levels_.end(), [y](double l) { return l < y; });
+        s.candidates =
+            manhole_label_places(dim ? before : nullptr, given, band, room, between_trays);
         // The skirt's opening, where it stands clear: its label inside the skirt's walls, clear
         // of the head, N1's outlet, the anchor bolts and the base.
         if (dim && skirt_.in_skirt(before->a.y) &&

@@ -798,6 +798,10 @@ void TestDrawingRun::legible_columns_data() {
     // Labels at 1:20 in spacings of 91: beside their circle where there is room, clear of
     // the circle, its arrows and the downcomers.
     row("HT 91 at 1:20, A1", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A1");
+    // At 1:20 a 450 manhole in a spacing of 600 under tray 1, the davit on the left and no
+    // room beside the circle inside the shell: M2 right of the shell, not on its circle.
+    row("HT 150, HR 600 at 1:20, A1", L{1000, 150, 800, 1800, 3000, 30, 15, 700, 600, 450}, "auto",
+        "A1");
     // The skirt base width at 1:150 and 1:200 on its line, not beside the skirt level with its
     // base.
     row("D 2400, 120 trays, A1", L{2400, 600, 1500, 2000, 4000, 120, 60, 800, 700, 500}, "auto",

@@ -717,14 +717,13 @@ void TestGeometry::labels_move_aside() {
     const double advance = 0.875 * 130; // a Latin character of a label, full size
     // M2 halfway down the HR 550 spacing below tray 2 would cross its circle, and the 450
     // circle leaves no room beside, above or below it inside the shell, nor out left, where
-    // the davit stands: the label stands inside its circle, centred over its diameter line
-    // by the arrowheads' half width and a line and a half's gap. Tray 3 below it moves left
-    // of the axis and under its tray line, clear of M2's circle; tray 17 (under M4) and
-    // tray 1 (under M1) move left too.
+    // the davit stands: the label stands right of the shell level with its circle, a word's
+    // gap off the wall, not inside the circle on its diameter line and arrows. Tray 3 below
+    // it moves left of the axis and under its tray line, clear of M2's circle; tray 17
+    // (under M4) and tray 1 (under M1) move left too.
     const double y2 = -101 - 450;
     const double m2 = y2 - 275;
-    const double w2 = (0.854 / 0.72 + 0.875) * 130;
-    QVERIFY(near(at["M2"], -w2 / 2, m2 + 0.5 * 30 + 0.45 * 30 + 130));
+    QVERIFY(at["M2"].x > 500 && at["M2"].x < 500 + 130 && near(at["M2"].y - 65, m2));
     QVERIFY(near(at["3"], -20 - advance, y2 - 550 - 35));
     QVERIFY(at["17"].x < 0 && at["1"].x < 0);
     QVERIFY(near(at["4"], 20, y2 - 550 - 450 + 150));

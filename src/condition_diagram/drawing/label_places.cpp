@@ -847,23 +847,25 @@ private:
                 continue;
             }
             // A place one tag to come keeps is not another's: two nozzles at one height have
-            // their tags side by side.
-            bool taken = false;
+            // their tags side by side. A tag whose free places the other tags' kept places
+            // take anyway (T2's by N3's at the smallest scales) is not b's to leave room for.
+            bool taken = false, free_of_kept = false;
             for (const Box& p : tag_room(f)) {
                 const V pm = middle(p);
                 if (!clear(p) || !nearer_than_manhole_labels(pm, flange))
                     continue;
                 if (!clearly_further(d, box_distance(pm, flange)))
                     return false;
-                taken = touching(p, b) ||
-                        std::any_of(kept.begin(), kept.end(),
-                                    [this, &p](const Box& o) { return touching(p, o); });
+                const bool by_kept = std::any_of(
+                    kept.begin(), kept.end(), [this, &p](const Box& o) { return touching(p, o); });
+                free_of_kept = free_of_kept || !by_kept;
+                taken = by_kept || touching(p, b);
                 if (!taken) {
                     kept.push_back(p);
                     break;
                 }
             }
-            if (taken)
+            if (taken && free_of_kept)
                 return false;
         }
         return true;

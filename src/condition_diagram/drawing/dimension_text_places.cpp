@@ -510,16 +510,83 @@ std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const Manh
     }
     return out;
 }
+
+// What a dimension text keeps clear of that stays where it is drawn, on paper: the drawing,
+// every dimension's lines, extension lines and arrowheads, the dimension lines' boxes and the
+// nozzles' tags.
+struct Drawn {
+    Drawn(cad::Sketch& ms, int SCfactor)
+        : geometry(ms, SCfactor), dimensions(ms, SCfactor, Geometry::Dimensions),
+          lines(dimension_lines(ms, SCfactor)), nozzles(condition_diagram::nozzles(ms, SCfactor)) {}
+    const Geometry geometry, dimensions;
+    const std::vector<DimLine> lines;
+    const std::vector<Nozzle> nozzles;
+};
+
+// Whether a text of the dimension own at b keeps clear of what is drawn: the other dimension
+// lines' boxes by a text's gap, the drawing and every dimension's lines by a line's gap (of
+// its own dimension only the extension lines where touching is set), and a diameter text half
+// a text height off every nozzle's tag: nearer, the size reads as the nozzle's.
+bool clear_of_drawn(const DimLine& own, const Box& b, bool touching, bool diameter,
+                    const Drawn& drawn) {
+    for (const Nozzle& n : drawn.nozzles) {
+        if (diameter && b.overlaps(n.tag, kDimTextHeight / 2))
+            return false;
+    }
+    for (const DimLine& l : drawn.lines) {
+        if (l.owner != own.owner && b.overlaps(l.box, kTextGap))
+            return false;
+    }
+    return !drawn.geometry.crosses(b, kLineGap) &&
+           !drawn.dimensions.crosses(b, kLineGap, touching ? own.owner : nullptr);
+}
 } // namespace
 
+std::vector<std::vector<Box>> diameter_text_rooms(cad::Sketch& ms, int SCfactor) {
+    const Drawn drawn(ms, SCfactor);
+    const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
+    const double k = 1.0 / SCfactor;
+    std::vector<double> trays;
+    for (const cad::SketchEntity& e : ms.entities()) {
+        if (e.kind == cad::SketchKind::BlockRef)
+            trays.push_back(e.a.y * k);
+    }
+    const auto between_trays = [&trays](double y) {
+        return std::any_of(trays.begin(), trays.end(), [y](double t) { return t > y; }) &&
+               std::any_of(trays.begin(), trays.end(), [y](double t) { return t < y; });
+    };
+    std::vector<std::vector<Box>> out;
+    for (const DimLine& own : drawn.lines) {
+        const ManholeCircle* circle = own.chain ? nullptr : circle_of(own, circles);
+        if (!circle || !between_trays(circle->c.y))
+            continue;
+        const std::vector<DimText> places = nearest_own_places(
+            diameter_text_places(*own.owner, *circle, drawn.nozzles, SCfactor), own, drawn.lines);
+        // As place_dimension_texts tries them: those off its own line and arrowheads first,
+        // then those that only touch them.
+        std::vector<Box> room;
+        std::vector<bool> off(places.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            off[i] = clear_of_drawn(own, text_box(places[i]), false, true, drawn);
+            if (off[i])
+                room.push_back(text_box(places[i]));
+        }
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (!off[i] && clear_of_drawn(own, text_box(places[i]), true, true, drawn))
+                room.push_back(text_box(places[i]));
+        }
+        out.push_back(std::move(room));
+    }
+    return out;
+}
+
 void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed) {
-    const Geometry geometry(ms, SCfactor);
-    const Geometry dimensions(ms, SCfactor, Geometry::Dimensions);
+    const Drawn drawn(ms, SCfactor);
     const Geometry outlines(ms, SCfactor, Geometry::Outlines);
-    const std::vector<DimLine> lines = dimension_lines(ms, SCfactor);
+    const std::vector<DimLine>& lines = drawn.lines;
     const std::vector<ManholeCircle> circles = manhole_circles(ms, SCfactor);
     const SkirtKeepOut skirt = SkirtKeepOut::of_column(ms);
-    const std::vector<Nozzle> nozzle_list = nozzles(ms, SCfactor);
+    const std::vector<Nozzle>& nozzle_list = drawn.nozzles;
     // The manholes' diameter dimensions, and their texts placed, which every other text keeps
     // kDiameterTextGap from.
     std::set<const cad::SketchEntity*> diameter_dimensions;
@@ -542,17 +609,7 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
             if (b.overlaps(p, kDiameterTextGap))
                 return false;
         }
-        // Half a text height off a nozzle's tag: nearer, the size reads as the nozzle's.
-        for (const Nozzle& n : nozzle_list) {
-            if (diameter && b.overlaps(n.tag, kDimTextHeight / 2))
-                return false;
-        }
-        for (const DimLine& l : lines) {
-            if (l.owner != own.owner && b.overlaps(l.box, kTextGap))
-                return false;
-        }
-        return !geometry.crosses(b, kLineGap) &&
-               !dimensions.crosses(b, kLineGap, touching ? own.owner : nullptr);
+        return clear_of_drawn(own, b, touching, diameter, drawn);
     };
     // The first clear place among places[from, to): the first off its own line and arrowheads
     // as well, else the first that only touches them (a diameter text beside a small circle,

@@ -25,6 +25,14 @@ namespace condition_diagram {
 // where the style puts it, on its own line.
 void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> placed);
 
+// The places of the diameter text of each manhole between two trays that keep clear of the
+// drawing, the dimensions and the nozzles' tags, paper boxes, in the order place_dimension_texts
+// tries them: the first of them clear of the labels (by kDiameterTextGap) is where the text
+// stands. A tray number there would read as that manhole's size where the manhole goes without
+// its own (a column of "∅150" and then "10" "11"), so the labels keep the tray numbers out of
+// it. The drawing is left as it is.
+std::vector<std::vector<Box>> diameter_text_rooms(cad::Sketch& ms, int SCfactor);
+
 // How far a manhole's diameter text may stand from its circle, paper mm.
 inline constexpr double kDiameterReach = 8.0;
 // How close another text may come to a diameter text, paper mm: a third of the text height.

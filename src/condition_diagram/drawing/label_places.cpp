@@ -6,6 +6,7 @@
 
 #include "condition_diagram/drawing/label_places.h"
 
+#include "condition_diagram/drawing/dimension_text_places.h"
 #include "condition_diagram/drawing/primitives.h"
 #include "condition_diagram/drawing/rooms.h"
 #include "condition_diagram/drawing/text_boxes.h"
@@ -502,6 +503,52 @@ struct LabelSearch {
     std::vector<Box> next_number;
     // A manhole label's: every nozzle's tag keeps nearer its own flange than the label.
     bool leaves_tags_nearer = false;
+    // A tray number's: it keeps out of the places the manholes' diameter texts would take.
+    bool off_diameters = false;
+};
+
+// The places of a manhole's diameter text (diameter_text_rooms), their common box, the labels
+// placed near them, and the first of the places clear of those.
+class DiameterRoom {
+public:
+    explicit DiameterRoom(std::vector<Box> places) : places_(std::move(places)) {
+        region = places_.front();
+        for (const Box& b : places_)
+            region.add(b);
+    }
+
+    // Takes in a label placed at b.
+    void placed(const Box& b) {
+        if (!region.overlaps(b, kDiameterTextGap))
+            return;
+        near_.push_back(b);
+        while (first_ < places_.size() && !free(places_[first_], nullptr, nullptr))
+            ++first_;
+    }
+
+    // The first place left clear of the labels placed and those at a and b, where given; null
+    // where none is.
+    const Box* first_free(const Box* a, const Box* b) const {
+        for (std::size_t j = first_; j < places_.size(); ++j) {
+            if (free(places_[j], a, b))
+                return &places_[j];
+        }
+        return nullptr;
+    }
+
+    Box region;
+
+private:
+    bool free(const Box& p, const Box* a, const Box* b) const {
+        if ((a && p.overlaps(*a, kDiameterTextGap)) || (b && p.overlaps(*b, kDiameterTextGap)))
+            return false;
+        return std::none_of(near_.begin(), near_.end(),
+                            [&p](const Box& n) { return p.overlaps(n, kDiameterTextGap); });
+    }
+
+    std::vector<Box> places_;
+    std::vector<Box> near_;
+    std::size_t first_ = 0;
 };
 
 // The labels of one drawing placed one after another in the order they are drawn, each
@@ -513,6 +560,10 @@ public:
           trays_(ms, SCfactor, Geometry::Trays), dimensions_(ms, SCfactor, Geometry::Dimensions),
           reach_(ms, SCfactor), skirt_(SkirtKeepOut::of_column(ms)), entities_(ms.entities()),
           R_(shell_radius(entities_)), dropped_(entities_.size(), false) {
+        for (std::vector<Box>& places : diameter_text_rooms(ms, SCfactor)) {
+            if (!places.empty())
+                diameter_rooms_.emplace_back(std::move(places));
+        }
         collect_levels();
     }
 
@@ -602,6 +653,20 @@ private:
         return room;
     }
 
+    // Whether a tray number at b would leave the diameter text of a manhole between two trays
+    // no place where it has one with the labels placed so far (and one at extra, where given):
+    // the manhole would go without, and the number, standing where its size would, would read
+    // as that size beside the other manholes' ("∅150" "∅150" "10" "11").
+    bool takes_diameter_place(const Box& b, const Box* extra = nullptr) const {
+        for (const DiameterRoom& d : diameter_rooms_) {
+            if (!d.region.overlaps(b, kDiameterTextGap))
+                continue;
+            if (d.first_free(extra, nullptr) && !d.first_free(extra, &b))
+                return true;
+        }
+        return false;
+    }
+
     bool drawn_clear_of(const Box& b, double gap) const {
         return !outlines_.crosses(b, gap) && !trays_.crosses(b, gap) &&
                !dimensions_.crosses(b, gap);
@@ -627,14 +692,15 @@ private:
         return out;
     }
 
-    // Whether a label at b leaves one of the places free (or none was free anyway).
+    // Whether a label at b leaves one of the places of the tray number to come free, off the
+    // places the diameter texts would take with the label there (or none was free anyway).
     bool leaves_room(const Box& b, const std::vector<Box>& places) const {
         bool any = false;
         for (const Box& p : places) {
-            if (!clear(p))
+            if (!clear(p) || takes_diameter_place(p))
                 continue;
             any = true;
-            if (!touching(p, b))
+            if (!touching(p, b) && !takes_diameter_place(p, &b))
                 return true;
         }
         return !any;
@@ -651,6 +717,7 @@ private:
         s.named.kind = Named::Line;
         s.named.a = V{-R_, tray.a.y} * k_;
         s.named.b = V{R_, tray.a.y} * k_;
+        s.off_diameters = true;
         return s;
     }
 
@@ -899,7 +966,12 @@ private:
     // on a line) touching but not crossing them; then, where the column is too crowded for
     // any of these (a tray number at the smallest scales, between a tray line and a nozzle's
     // flange, the davit on the other side), a line's gap and just off again level with a
-    // flange beyond its tag; then none asked (clear of the labels alone).
+    // flange beyond its tag; then none asked (clear of the labels alone). In the passes
+    // that keep off the lines a tray number also keeps out of the places that would leave a
+    // manhole between two trays no place for its diameter text: it takes the first place that
+    // does not, where that comes before the first that does or stands inside the shell or
+    // left of it; right of the shell further out, in the column the diameter texts stand in
+    // beside the labels on the left, it would read no better, and takes the first instead.
     std::optional<V> first_place(std::size_t i, const LabelSearch& s, const LabelRoom& room) {
         struct Pass {
             Band band;
@@ -907,17 +979,20 @@ private:
             const std::vector<V>* places;
             bool resting;
             bool off_tags;
+            bool off_diameters;
         };
+        const bool off = s.off_diameters;
         std::vector<Pass> passes;
         for (const Band& band : s.bands)
-            passes.push_back({band, kLineGap, &s.candidates, false, true});
-        passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, true});
+            passes.push_back({band, kLineGap, &s.candidates, false, true, off});
+        passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, true, off});
         if (!s.rests.empty())
-            passes.push_back({s.bands.back(), 0.0, &s.rests, true, true});
-        passes.push_back({s.bands.back(), kLineGap, &s.candidates, false, false});
-        passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, false});
-        passes.push_back({s.bands.back(), -1.0, &s.candidates, false, true});
-        for (const auto& [band, line_gap, places, resting, off_tags] : passes) {
+            passes.push_back({s.bands.back(), 0.0, &s.rests, true, true, false});
+        passes.push_back({s.bands.back(), kLineGap, &s.candidates, false, false, false});
+        passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, false, false});
+        passes.push_back({s.bands.back(), -1.0, &s.candidates, false, true, false});
+        for (const auto& [band, line_gap, places, resting, off_tags, off_diameters] : passes) {
+            std::optional<V> kept_out;
             const bool drawn_clear = line_gap >= 0;
             for (const V& c : *places) {
                 if (!band.holds(c.y - room.h / 2))
@@ -935,8 +1010,16 @@ private:
                     continue;
                 if (off_tags && beyond_a_tag(i, b))
                     continue;
-                return c;
+                if (!off_diameters)
+                    return c;
+                const bool takes = takes_diameter_place(b);
+                if (!takes && (!kept_out || b.x1 < R_ * k_))
+                    return c;
+                if (takes && !kept_out)
+                    kept_out = c;
             }
+            if (kept_out)
+                return kept_out;
         }
         return std::nullopt;
     }
@@ -973,6 +1056,8 @@ private:
         } else {
             placed_.push_back(label_box(given, room.w, room.h, k_));
         }
+        for (DiameterRoom& d : diameter_rooms_)
+            d.placed(placed_.back());
         if (s.leaves_tags_nearer)
             manhole_middles_.push_back(middle(placed_.back()));
         for (std::size_t f = 0; f < flanges_.size(); ++f) {
@@ -998,6 +1083,8 @@ private:
     const Geometry outlines_, trays_, dimensions_;
     const Reach reach_;
     const SkirtKeepOut skirt_;
+    // The places of the diameter texts of the manholes between two trays.
+    std::vector<DiameterRoom> diameter_rooms_;
     std::vector<cad::SketchEntity>& entities_;
     const double R_;
     std::vector<double> levels_, manholes_;

@@ -127,7 +127,9 @@ private:
 // davit's height text beside its own line, every manhole's diameter text within 8 mm of its
 // circle (a size no circle has room to show given by the nozzle table's manhole row), marked
 // with the diameter sign, its middle between the lines above and below its circle and a
-// third of its height clear of every other text, the manhole row as the form chose it.
+// third of its height clear of every other text, no tray number where the diameter text of a
+// manhole between two trays would stand where that manhole goes without its own, the manhole
+// row as the form chose it.
 void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
@@ -166,13 +168,6 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
         }
     }
     const QStringList by_lines = listed("texts_by_lines");
-    // Where the shell is crowded with handholes on every tray and the lanes left of it hold
-    // their labels, the tray numbers have no place but right of the shell, where the
-    // diameter texts of the handholes above stand ("100 trays, HT 91, handholes on every
-    // tray, A1" from tray 10 on): reported, not a fault, until the labels make room for them.
-    if (const QStringList on = listed("trays_on_diameters"); !on.isEmpty())
-        qInfo().noquote() << scale + QStringLiteral("trays_on_diameters (%1): ").arg(on.size()) +
-                                 on.first();
     // Every check's faults in one message, so that one fault does not hide another.
     QStringList faults;
     if (!beyond.isEmpty())
@@ -184,7 +179,8 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                        "trays_far dimension_texts chain_texts diameter_texts texts_off_line "
                        "davit_texts tags_astray trays_between labels_far labels_past "
                        "diameters_read manholes_by_flanges diameters_by_flanges "
-                       "labels_on_circles labels_on_outside_arrows base_width trays_past_post")
+                       "labels_on_circles labels_on_outside_arrows base_width trays_past_post "
+                       "trays_on_diameters")
             .split(' ');
     for (const QString& key : keys) {
         const QStringList found = listed(key.toLatin1().constData());

@@ -83,10 +83,12 @@ outlines) and the notes block qvd. Prints JSON:
                  where it would land on a label beside the circle; the drawing keeps the
                  labels off that place also where the text is wider than the line (the
                  text LibreCAD pushes across the circle), and so does the check
-  trays_on_diameters  tray numbers with their middle in the box that the diameter text of a
-                 manhole between two trays takes, moved to another circle of its size between
-                 two trays that goes without its own: there the number reads as that manhole's
-                 size among the other manholes' ("Ø150" "Ø150" "10" "11")
+  trays_on_diameters  tray numbers with their middle in the box that the diameter texts of
+                 manholes between two trays take (where two or more stand alike beside their
+                 circles, the column they stand in; else where the one stands), moved to
+                 another circle of its size between two trays that goes without its own: there
+                 the number reads as that manhole's size among the other manholes' ("Ø150"
+                 "Ø150" "10" "11")
   trays_past_post  tray numbers beyond the davit's post: at the height of the davit's height
                  dimension, their middle further out than the post's axis (where that
                  dimension starts)
@@ -740,9 +742,11 @@ def labels_beyond_tags(msp, count, units):
 
 def trays_on_diameters(doc, msp, count, units):
     """Tray numbers where a diameter text of a manhole's space would stand: their middle in the
-    box that the diameter text of a circle between two trays takes, moved to another circle of
+    box that the diameter texts of circles between two trays take, moved to another circle of
     its size between two trays that goes without its own (the other handholes' "Ø150" right of
-    the shell: a tray number there reads as that manhole's size)."""
+    the shell: a tray number there reads as that manhole's size). Where two or more texts of a
+    size stand alike beside their circles, their column is where that size's text stands; one
+    that stands otherwise (nearer its circle by a feed's nozzle) marks no place of the others."""
     labels, levels = column_labels(msp, count)
 
     def between_trays(c):
@@ -758,6 +762,16 @@ def trays_on_diameters(doc, msp, count, units):
         cx, cy = c.dxf.center.x, c.dxf.center.y
         for _, b in dimension_parts(doc, e)[0]:
             offsets.append((c.dxf.radius, [b[0] - cx, b[1] - cy, b[2] - cx, b[3] - cy]))
+    # Offsets alike to a hundredth of a millimetre, as the drawing places them.
+    def key(rr, o):
+        return (round(rr, 6),) + tuple(round(v, 2) for v in o)
+    alike = {}
+    for rr, o in offsets:
+        alike[key(rr, o)] = alike.get(key(rr, o), 0) + 1
+    for r0 in {rr for rr, _ in offsets}:
+        mine = [(rr, o) for rr, o in offsets if rr == r0]
+        if any(alike[key(rr, o)] >= 2 for rr, o in mine):
+            offsets = [(rr, o) for rr, o in offsets if rr != r0 or alike[key(rr, o)] >= 2]
     # A circle whose diameter text stands elsewhere leaves that place to the numbers.
     circles = [e for e in msp[:count]
                if e.dxftype() == "CIRCLE" and between_trays(e) and id(e) not in shown]

@@ -188,10 +188,47 @@ std::vector<Stretch> other_lines(const DimLine& own, const std::vector<DimLine>&
 bool nearest_own(V m, const Stretch& own, const std::vector<Stretch>& others) {
     const double d = point_segment(m, own.a, own.b);
     for (const Stretch& l : others) {
+        // No nearer than the box round the line: a line whose box stands further off is.
+        const double dx =
+            std::max({std::min(l.a.x, l.b.x) - m.x, 0.0, m.x - std::max(l.a.x, l.b.x)});
+        const double dy =
+            std::max({std::min(l.a.y, l.b.y) - m.y, 0.0, m.y - std::max(l.a.y, l.b.y)});
+        if (length(dx, dy) > d + 1e-9)
+            continue;
         if (point_segment(m, l.a, l.b) <= d + 1e-9)
             return false;
     }
     return true;
+}
+
+// Of the lines others, those that may stand no further than d from some point of the box
+// region: a line whose box stands further off is further from every point of it.
+std::vector<Stretch> within_reach(const std::vector<Stretch>& others, const Box& region, double d) {
+    std::vector<Stretch> out;
+    for (const Stretch& l : others) {
+        const double dx =
+            std::max({std::min(l.a.x, l.b.x) - region.x2, 0.0, region.x1 - std::max(l.a.x, l.b.x)});
+        const double dy =
+            std::max({std::min(l.a.y, l.b.y) - region.y2, 0.0, region.y1 - std::max(l.a.y, l.b.y)});
+        if (length(dx, dy) <= d + 1e-6)
+            out.push_back(l);
+    }
+    return out;
+}
+
+// The lines of others that may stand as near the middle of some text of places as its own
+// line mine, or nearer.
+std::vector<Stretch> near_middles(const std::vector<DimText>& places, const Stretch& mine,
+                                  const std::vector<Stretch>& others) {
+    if (places.empty())
+        return {};
+    Boxer region;
+    double d = 0;
+    for (const DimText& t : places) {
+        region.add(t.middle);
+        d = std::max(d, point_segment(t.middle, mine.a, mine.b));
+    }
+    return within_reach(others, region.box(), d);
 }
 
 // The places that keep the text nearer its own line than any other.
@@ -199,7 +236,7 @@ std::vector<DimText> nearest_own_places(const std::vector<DimText>& places, cons
                                         const std::vector<DimLine>& lines, bool drawn = false,
                                         bool own_drawn = false) {
     const Stretch mine = own_drawn ? Stretch{own.drawn_a, own.drawn_b} : Stretch{own.a, own.b};
-    const std::vector<Stretch> others = other_lines(own, lines, drawn);
+    const std::vector<Stretch> others = near_middles(places, mine, other_lines(own, lines, drawn));
     std::vector<DimText> out;
     for (const DimText& t : places) {
         if (nearest_own(t.middle, mine, others))
@@ -217,7 +254,7 @@ std::vector<DimText> level_past_ends(const std::vector<DimText>& places, const D
                                      const std::vector<DimLine>& lines) {
     const bool level = std::fabs(own.a.y - own.b.y) <= 1e-9;
     const Stretch mine{own.drawn_a, own.drawn_b};
-    const std::vector<Stretch> others = other_lines(own, lines, true);
+    const std::vector<Stretch> others = near_middles(places, mine, other_lines(own, lines, true));
     std::vector<DimText> out;
     for (const DimText& t : places) {
         if (nearest_own(t.middle, mine, others) ||
@@ -233,17 +270,33 @@ std::vector<DimText> level_past_ends(const std::vector<DimText>& places, const D
 // height by the reach's line or run-on line over it). All of them where none does.
 std::vector<DimText> off_other_lines(const std::vector<DimText>& places, const DimLine& own,
                                      const std::vector<DimLine>& lines) {
-    std::vector<Stretch> others;
+    std::vector<Stretch> all;
     for (const DimLine& l : lines) {
         if (l.owner != own.owner && !collinear(own, l))
-            others.push_back({l.drawn_a, l.drawn_b});
+            all.push_back({l.drawn_a, l.drawn_b});
     }
+    // Only the lines that may stand nearer some text's box than its own line.
+    Boxer region;
+    double reach = 0;
+    for (const DimText& t : places) {
+        const Box b = text_box(t);
+        region.add({b.x1, b.y1});
+        region.add({b.x2, b.y2});
+        reach = std::max(reach, segment_box_distance(own.drawn_a, own.drawn_b, b));
+    }
+    const std::vector<Stretch> others =
+        places.empty() ? std::vector<Stretch>{} : within_reach(all, region.box(), reach);
     std::vector<DimText> out;
     for (const DimText& t : places) {
         const Box b = text_box(t);
         const double d = segment_box_distance(own.drawn_a, own.drawn_b, b);
         const bool nearer = std::any_of(others.begin(), others.end(), [&](const Stretch& l) {
-            return segment_box_distance(l.a, l.b, b) < d - 1e-9;
+            // No nearer than the gap between the text and the box round the line.
+            const double dx =
+                std::max({std::min(l.a.x, l.b.x) - b.x2, 0.0, b.x1 - std::max(l.a.x, l.b.x)});
+            const double dy =
+                std::max({std::min(l.a.y, l.b.y) - b.y2, 0.0, b.y1 - std::max(l.a.y, l.b.y)});
+            return length(dx, dy) < d - 1e-9 && segment_box_distance(l.a, l.b, b) < d - 1e-9;
         });
         if (!nearer)
             out.push_back(t);
@@ -438,7 +491,7 @@ std::vector<Nozzle> nozzles(const cad::Sketch& ms, int SCfactor) {
 double box_gap(const Box& a, const Box& b) {
     const double dx = std::max({a.x1 - b.x2, 0.0, b.x1 - a.x2});
     const double dy = std::max({a.y1 - b.y2, 0.0, b.y1 - a.y2});
-    return std::hypot(dx, dy);
+    return length(dx, dy);
 }
 
 // The circle whose diameter the dimension line measures, if any.
@@ -468,7 +521,7 @@ std::vector<DimText> diameter_text_places(const cad::SketchEntity& e, const Manh
         const Box b = text_box(t);
         const double dx = std::max({b.x1 - c.c.x, 0.0, c.c.x - b.x2});
         const double dy = std::max({b.y1 - c.c.y, 0.0, c.c.y - b.y2});
-        return std::max(0.0, std::hypot(dx, dy) - c.r);
+        return std::max(0.0, length(dx, dy) - c.r);
     };
     std::vector<std::pair<std::array<double, 3>, DimText>> near;
     const double step = 0.5;

@@ -164,7 +164,7 @@ V middle(const Box& b) {
 
 double box_distance(V p, const Box& b) {
     const V q = clamp_to(p, b);
-    return std::hypot(p.x - q.x, p.y - q.y);
+    return length(p.x - q.x, p.y - q.y);
 }
 
 // Whether the segments a-b and c-d cross, each through the inside of the other.

@@ -186,7 +186,7 @@ double point_segment(V p, V a, V b) {
     const double ll = dot(d, d);
     const double t = ll > 0 ? std::clamp(dot(p - a, d) / ll, 0.0, 1.0) : 0.0;
     const V q = a + d * t - p;
-    return std::hypot(q.x, q.y);
+    return length(q.x, q.y);
 }
 
 double segment_box_distance(V a, V b, const Box& box) {
@@ -195,7 +195,7 @@ double segment_box_distance(V a, V b, const Box& box) {
     const auto to_box = [&box](V p) {
         const double dx = std::max({box.x1 - p.x, 0.0, p.x - box.x2});
         const double dy = std::max({box.y1 - p.y, 0.0, p.y - box.y2});
-        return std::hypot(dx, dy);
+        return length(dx, dy);
     };
     double d = std::min(to_box(a), to_box(b));
     for (V c : {V{box.x1, box.y1}, V{box.x2, box.y1}, V{box.x2, box.y2}, V{box.x1, box.y2}})

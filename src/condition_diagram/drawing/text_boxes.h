@@ -59,6 +59,12 @@ inline V operator-(V a, V b) {
 inline V operator*(V a, double k) {
     return {a.x * k, a.y * k};
 }
+// The length of (x, y): the plain square root, for the distances measured between texts and
+// lines many thousand times a drawing; std::hypot's guard against overflow, which millimetres
+// on paper never come near, costs several times as much.
+inline double length(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
 inline double dot(V a, V b) {
     return a.x * b.x + a.y * b.y;
 }
@@ -229,6 +235,7 @@ public:
                 break;
             }
         }
+        index_bands();
     }
 
     // Whether a drawn line, circle or arc runs through the box grown by gap; of the
@@ -236,11 +243,16 @@ public:
     // arrowheads.
     bool crosses(const Box& b, double gap, const cad::SketchEntity* own = nullptr) const {
         const Box g{b.x1 - gap, b.y1 - gap, b.x2 + gap, b.y2 + gap};
-        for (const Segment& s : segments_) {
-            if (s.along_line && s.owner == own)
-                continue;
-            if (s.box.overlaps(g, 0) && segment_crosses(g, s.a, s.b))
-                return true;
+        if (!bands_.empty() && g.y2 >= y0_ && g.y1 <= y1_) {
+            for (std::size_t band = band_of(g.y1); band <= band_of(g.y2); ++band) {
+                for (std::size_t i : bands_[band]) {
+                    const Segment& s = segments_[i];
+                    if (s.along_line && s.owner == own)
+                        continue;
+                    if (s.box.overlaps(g, 0) && segment_crosses(g, s.a, s.b))
+                        return true;
+                }
+            }
         }
         for (const auto& [c, r] : circles_) {
             const double nx = std::clamp(c.x, g.x1, g.x2) - c.x;
@@ -306,6 +318,32 @@ private:
         along_line_ = false;
     }
 
+    // The segments by height, in bands kBandHeight high on paper, each segment in every band
+    // its box reaches into: a text's box is tested against the few pieces at its height, not
+    // every piece of a column hundreds of millimetres tall.
+    static constexpr double kBandHeight = 4.0;
+    std::size_t band_of(double y) const {
+        const double band = std::floor((y - y0_) / kBandHeight);
+        return static_cast<std::size_t>(
+            std::clamp(band, 0.0, static_cast<double>(bands_.size() - 1)));
+    }
+    void index_bands() {
+        if (segments_.empty())
+            return;
+        y0_ = segments_.front().box.y1;
+        y1_ = segments_.front().box.y2;
+        for (const Segment& s : segments_) {
+            y0_ = std::min(y0_, s.box.y1);
+            y1_ = std::max(y1_, s.box.y2);
+        }
+        bands_.assign(static_cast<std::size_t>(std::floor((y1_ - y0_) / kBandHeight)) + 1, {});
+        for (std::size_t i = 0; i < segments_.size(); ++i) {
+            for (std::size_t band = band_of(segments_[i].box.y1);
+                 band <= band_of(segments_[i].box.y2); ++band)
+                bands_[band].push_back(i);
+        }
+    }
+
     void add(V a, V b) {
         Boxer bx;
         bx.add(a);
@@ -329,6 +367,9 @@ private:
     };
     std::vector<Segment> segments_;
     std::vector<Ring> circles_;
+    // The heights the segments span, and the segments of each band from y0_ up.
+    double y0_ = 0, y1_ = 0;
+    std::vector<std::vector<std::size_t>> bands_;
 };
 
 } // namespace text_boxes

@@ -134,8 +134,14 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                         const RunQuantities& q, const QStringList& manhole_row) {
     const RunResult r = run_worker(in, "layout.dxf");
     QCOMPARE(r.signal_order, QStringList({"start", "success"}));
-    // QV_KEEP_DXF=<path> keeps a copy of the drawing to look at (run one row at a time).
-    if (const QString keep = qEnvironmentVariable("QV_KEEP_DXF"); !keep.isEmpty()) {
+    // QV_KEEP_DXF=<path> keeps a copy of the drawing to look at (run one row at a time);
+    // QV_KEEP_DXF=<folder>/ one of every row's, named by the row.
+    if (QString keep = qEnvironmentVariable("QV_KEEP_DXF"); !keep.isEmpty()) {
+        if (keep.endsWith(QLatin1Char('/')))
+            keep += QString(QString::fromUtf8(QTest::currentTestFunction()) + QLatin1Char('_') +
+                            QString::fromUtf8(QTest::currentDataTag()))
+                        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), "_") +
+                    QStringLiteral(".dxf");
         QFile::remove(keep);
         QFile::copy(QStringLiteral("layout.dxf"), keep);
     }

@@ -746,7 +746,9 @@ def trays_on_diameters(doc, msp, count, units):
     its size between two trays that goes without its own (the other handholes' "Ø150" right of
     the shell: a tray number there reads as that manhole's size). Where two or more texts of a
     size stand alike beside their circles, their column is where that size's text stands; one
-    that stands otherwise (nearer its circle by a feed's nozzle) marks no place of the others."""
+    that stands otherwise (nearer its circle by a feed's nozzle) marks no place of the others.
+    A place where no diameter text of the circle could stand, its middle out of the circle's
+    space or its box as near a nozzle's flange (the feed's handhole by N2), is no such place."""
     labels, levels = column_labels(msp, count)
 
     def between_trays(c):
@@ -775,6 +777,20 @@ def trays_on_diameters(doc, msp, count, units):
     # A circle whose diameter text stands elsewhere leaves that place to the numbers.
     circles = [e for e in msp[:count]
                if e.dxftype() == "CIRCLE" and between_trays(e) and id(e) not in shown]
+    flanges = [what[2] for _, what in labels if what[0] == "tag"]
+
+    def could_stand(c, o):
+        """Whether a diameter text could stand at offset o of circle c: its middle in the
+        circle's space and its box nearer the circle than every flange, as one must stand."""
+        cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
+        box = [cx + o[0], cy + o[1], cx + o[2], cy + o[3]]
+        my = (box[1] + box[3]) / 2
+        if not (max(v for v in levels if v < cy) < my < min(v for v in levels if v > cy)):
+            return False
+        q = clamp_to((cx, cy), box)
+        own = max(0.0, math.hypot(q[0] - cx, q[1] - cy) - r)
+        return all(box_gap(box, f) > own + TOL for f in flanges)
+
     out = []
     for e, what in labels:
         if what[0] != "tray":
@@ -784,7 +800,7 @@ def trays_on_diameters(doc, msp, count, units):
         for c in circles:
             cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
             if any(abs(rr - r) < 1e-6 and cx + o[0] < m[0] < cx + o[2] and
-                   cy + o[1] < m[1] < cy + o[3] for rr, o in offsets):
+                   cy + o[1] < m[1] < cy + o[3] and could_stand(c, o) for rr, o in offsets):
                 out.append("%s %s where the diameter text of the circle at %.2f,%.2f stands" % (
                     mtext_of(e), [round(v, 2) for v in box], cx, cy))
                 break

@@ -70,6 +70,9 @@ outlines) and the notes block qvd. Prints JSON:
   manholes_by_flanges  manhole labels whose middle is not clearly further from a nozzle's
                  flange than that nozzle's own tag's middle (FLANGE_MARGIN times as far at
                  least), so that the line reads as the manhole's nozzle
+  trays_by_flanges  tray numbers outside the shell level with a side nozzle's flange (their box
+                 across the flange's height) whose middle is nearer the flange than that
+                 nozzle's own tag's middle, where the number reads as the nozzle's tag
   diameters_by_flanges  manhole diameter texts whose box stands nearer a nozzle's flange
                  than their own circle, or within half a text height of a nozzle's tag, where
                  they read as the nozzle's size
@@ -608,6 +611,30 @@ def manholes_by_flanges(msp, count, units):
             if box_distance(m, flange) < FLANGE_MARGIN * own - TOL:
                 out.append("%s at %.2f,%.2f: %.2f from %s's flange, its tag %.2f" % (
                     mtext_of(e), m[0], m[1], box_distance(m, flange), tag, own))
+    return out
+
+
+def trays_by_flanges(msp, count, units):
+    """Tray numbers that read as a nozzle's tag: outside the shell on the side of a nozzle,
+    level with its flange (their box across the flange's height) and their middle nearer the
+    flange than the nozzle's own tag's middle."""
+    labels, _ = column_labels(msp, count)
+    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
+    tags = [(mtext_of(e), middle(box_of_text(e, units=units)), what[2]) for e, what in labels
+            if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
+    out = []
+    for e, what in labels:
+        if what[0] != "tray":
+            continue
+        box = box_of_text(e, units=units)
+        m = middle(box)
+        for tag, t, flange in tags:
+            outside = box[0] >= R - TOL if flange[0] > 0 else box[2] <= -R + TOL
+            level = box[1] < flange[3] - TOL and flange[1] < box[3] - TOL
+            d = box_distance(m, flange)
+            if outside and level and d < box_distance(t, flange) - TOL:
+                out.append("%s %s level with %s's flange, %.2f from it, its tag %.2f" % (
+                    mtext_of(e), [round(v, 2) for v in box], tag, d, box_distance(t, flange)))
     return out
 
 
@@ -1214,6 +1241,7 @@ def check(args):
     }
     report.update(label_places(doc, msp, count, units))
     report["manholes_by_flanges"] = manholes_by_flanges(msp, count, units)
+    report["trays_by_flanges"] = trays_by_flanges(msp, count, units)
     report["diameters_by_flanges"] = diameters_by_flanges(doc, msp, count, units)
     report["labels_beyond_tags"] = labels_beyond_tags(msp, count, units)
     report["labels_on_circles"] = labels_on_circles(msp, count, units)

@@ -120,9 +120,11 @@ private:
 // at most half as far from its own tray line as from a neighbour's, every nozzle tag nearer
 // its own flange than any other and in the order the nozzles stand, every label within 15 mm
 // of what it names, none beyond the davit (no tray number beyond its post) or with another
-// feature's dimension line between it and what it names, every dimension showing its
-// full-size length as its own text (a grouped spacing "n×S=<total>" its measured total),
-// every text of the dimension chain level with its own span, every dimension text (the
+// feature's dimension line between it and what it names, no tray number or manhole label level
+// with a nozzle's flange beyond its tag, no tray number outside the shell level with a flange
+// nearer it than the nozzle's tag, every dimension showing its full-size length as its own
+// text (a grouped spacing "n×S=<total>" its measured total), every text of the dimension
+// chain level with its own span, every dimension text (the
 // davit's too) nearer its own line than any other (each line as drawn, run-on lines too), the
 // davit's height text beside its own line, every manhole's diameter text within 8 mm of its
 // circle (a size no circle has room to show given by the nozzle table's manhole row), marked
@@ -154,17 +156,6 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
-    // At 1:200, where a label is 1.8 mm high and a tray spacing or half a head's space less,
-    // a tray number may have no place but level with a nozzle's flange past its tag (beside
-    // the davit on the left, the dimension chain on the right): reported, not a fault.
-    QStringList beyond = listed("labels_beyond_tags");
-    if (q.SCfactor >= 200) {
-        const QStringList numbers = beyond.filter(QRegularExpression(QStringLiteral("^\\d+ ")));
-        for (const QString& l : numbers) {
-            qInfo().noquote() << scale + l;
-            beyond.removeAll(l);
-        }
-    }
     const QStringList by_lines = listed("texts_by_lines");
     // Where the shell is crowded with handholes on every tray and the lanes left of it hold
     // their labels, the tray numbers have no place but right of the shell, where the
@@ -175,16 +166,15 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
                                  on.first();
     // Every check's faults in one message, so that one fault does not hide another.
     QStringList faults;
-    if (!beyond.isEmpty())
-        faults << QStringLiteral("labels_beyond_tags: ") + beyond.join('\n');
     if (!by_lines.isEmpty())
         faults << QStringLiteral("texts_by_lines: ") + by_lines.join('\n');
     const QStringList keys =
         QStringLiteral("outside too_close overlaps crossed labels_crossed small_labels "
                        "trays_far dimension_texts chain_texts diameter_texts texts_off_line "
                        "davit_texts tags_astray trays_between labels_far labels_past "
-                       "diameters_read manholes_by_flanges diameters_by_flanges "
-                       "labels_on_circles labels_on_outside_arrows base_width trays_past_post")
+                       "diameters_read manholes_by_flanges trays_by_flanges diameters_by_flanges "
+                       "labels_on_circles labels_on_outside_arrows base_width trays_past_post "
+                       "labels_beyond_tags")
             .split(' ');
     for (const QString& key : keys) {
         const QStringList found = listed(key.toLatin1().constData());

@@ -291,12 +291,14 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
         for (int lane = 0; lane < kOutsideLanes; ++lane)
             out.push_back({r.outside(lane), y});
     }
-    // Then inside the shell against either wall, just over or just under its line: in a
-    // narrow shell crowded with manholes, where outside it stand the nozzles' flanges and
-    // tags, still over its own plate.
-    for (double y : {own + r.clearance + h, own - r.clearance}) {
-        r.within(out, {r.R - r.clearance - w, y});
-        r.within(out, {-r.R + r.clearance, y});
+    // Then inside the shell against either wall, just over or just under its line, a line's
+    // gap off the wall, else closer: in a narrow shell crowded with manholes, where outside it
+    // stand the nozzles' flanges and tags, still over its own plate.
+    for (double off : {r.clearance, close}) {
+        for (double y : {own + r.clearance + h, own - r.clearance}) {
+            r.within(out, {r.R - off - w, y});
+            r.within(out, {-r.R + off, y});
+        }
     }
     return out;
 }
@@ -919,10 +921,10 @@ private:
 
     // The first place of the search that keeps to its rules, pass by pass: the gap kept to
     // the drawn lines is a line's gap in each band, then just off them, then (a tag resting
-    // on a line) touching but not crossing them; then, for a tray number, a line's gap to
-    // everything but one manhole's diameter dimension, which then gives way (the manhole goes
-    // without its diameter, as where its text finds no room: the size stands in the nozzle
-    // table); then, where the column is too crowded for any of these (a tray number at the
+    // on a line) touching but not crossing them; then, for a tray number, a line's gap, then
+    // just off, to everything but one manhole's diameter dimension, which then gives way (the
+    // manhole goes without its diameter, as where its text finds no room: the size stands in the
+    // nozzle table); then, where the column is too crowded for any of these (a tray number at the
     // smallest scales, between a tray line and a nozzle's flange, the davit on the other
     // side), a line's gap and just off again level with a flange beyond its tag; then none
     // asked (clear of the labels alone).
@@ -941,8 +943,10 @@ private:
         passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, true});
         if (!s.rests.empty())
             passes.push_back({s.bands.back(), 0.0, &s.rests, true, true});
-        if (s.leaves_level_tags_nearer)
+        if (s.leaves_level_tags_nearer) {
             passes.push_back({s.bands.back(), kLineGap, &s.candidates, false, true, true});
+            passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, true, true});
+        }
         passes.push_back({s.bands.back(), kLineGap, &s.candidates, false, false});
         passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, false});
         passes.push_back({s.bands.back(), -1.0, &s.candidates, false, true});

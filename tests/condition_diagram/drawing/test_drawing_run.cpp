@@ -711,6 +711,11 @@ void TestDrawingRun::legible_columns_data() {
         L{1000, 150, 520, 520, 865, 60, 30, 291, 291, 250}, "every", "A3");
     row("100 trays, HT 500, handholes on every tray, A3",
         L{1200, 500, 520, 520, 1015, 100, 50, 500, 500, 250}, "every", "A3");
+    // Tray 1 at 1:150 between the davit's post on the left, N3 and T2 on the right and the top
+    // handhole in the shell: over its plate by the wall, not beside N3's flange nor past its
+    // tag; in the D 1000 shell just off the wall and the circle.
+    row("100 trays, HT 500, D 1000, handholes on every tray, A3",
+        L{1000, 500, 520, 520, 865, 100, 50, 500, 500, 250}, "every", "A3");
     row("80 trays, HT 150, handholes on every tray, A2",
         L{1000, 150, 520, 520, 865, 80, 40, 291, 291, 250}, "every", "A2");
     row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 520, 644, 200, 100, 300, 300, 100}, "auto",

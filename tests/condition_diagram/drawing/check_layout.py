@@ -614,27 +614,33 @@ def manholes_by_flanges(msp, count, units):
     return out
 
 
+def side_tags(msp, count, labels, units):
+    """The shell's radius and the tags of the nozzles on the shell's sides (a head's nozzle
+    points up or down), each with its box and its flange's box."""
+    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
+    return R, [(e, box_of_text(e, units=units), what[2]) for e, what in labels
+               if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
+
+
 def trays_by_flanges(msp, count, units):
     """Tray numbers that read as a nozzle's tag: outside the shell on the side of a nozzle,
     level with its flange (their box across the flange's height) and their middle nearer the
     flange than the nozzle's own tag's middle."""
     labels, _ = column_labels(msp, count)
-    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
-    tags = [(mtext_of(e), middle(box_of_text(e, units=units)), what[2]) for e, what in labels
-            if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
+    R, tags = side_tags(msp, count, labels, units)
     out = []
     for e, what in labels:
         if what[0] != "tray":
             continue
         box = box_of_text(e, units=units)
         m = middle(box)
-        for tag, t, flange in tags:
+        for tag, tbox, flange in tags:
             outside = box[0] >= R - TOL if flange[0] > 0 else box[2] <= -R + TOL
             level = box[1] < flange[3] - TOL and flange[1] < box[3] - TOL
-            d = box_distance(m, flange)
-            if outside and level and d < box_distance(t, flange) - TOL:
+            d, own = box_distance(m, flange), box_distance(middle(tbox), flange)
+            if outside and level and d < own - TOL:
                 out.append("%s %s level with %s's flange, %.2f from it, its tag %.2f" % (
-                    mtext_of(e), [round(v, 2) for v in box], tag, d, box_distance(t, flange)))
+                    mtext_of(e), [round(v, 2) for v in box], mtext_of(tag), d, own))
     return out
 
 
@@ -744,10 +750,7 @@ def labels_beyond_tags(msp, count, units):
     flange's height, standing further out from the column than the nozzle's tag, where they
     read as the tag."""
     labels, _ = column_labels(msp, count)
-    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
-    # The nozzles on the shell's sides; a head's nozzle points up or down.
-    tags = [(e, box_of_text(e, units=units), what[2]) for e, what in labels
-            if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
+    _, tags = side_tags(msp, count, labels, units)
     out = []
     for e, what in labels:
         if what[0] == "tag":

@@ -292,6 +292,15 @@ std::vector<V> tray_number_places(const cad::SketchEntity& tray, V given, const 
         for (int lane = 0; lane < kOutsideLanes; ++lane)
             out.push_back({r.outside(lane), y});
     }
+    // Then inside the shell against either wall, just over or just under its line, a line's
+    // gap off the wall, else closer: in a narrow shell crowded with manholes, where outside it
+    // stand the nozzles' flanges and tags, still over its own plate.
+    for (double off : {r.clearance, close}) {
+        for (double y : {own + r.clearance + h, own - r.clearance}) {
+            r.within(out, {r.R - off - w, y});
+            r.within(out, {-r.R + off, y});
+        }
+    }
     return out;
 }
 
@@ -505,6 +514,9 @@ struct LabelSearch {
     bool leaves_tags_nearer = false;
     // A tray number's: it keeps out of the places the manholes' diameter texts would take.
     bool off_diameters = false;
+    // A tray number's: the tag of every nozzle it stands level with, outside the shell, keeps
+    // nearer the nozzle's flange than the number, which would read as the tag.
+    bool leaves_level_tags_nearer = false;
 };
 
 // The places of a manhole's diameter text (diameter_text_rooms), their common box, the labels
@@ -605,8 +617,10 @@ private:
                 levels_.push_back(e.a.y);
             if (i > 0 && e.kind == cad::SketchKind::MText &&
                 label_kind(e.text) == LabelKind::Manhole &&
-                entities_[i - 1].kind == cad::SketchKind::DimAligned)
+                entities_[i - 1].kind == cad::SketchKind::DimAligned) {
                 manholes_.push_back(entities_[i - 1].a.y);
+                diameters_.push_back(i - 1);
+            }
             if (e.kind == cad::SketchKind::MText && label_kind(e.text) == LabelKind::Tag &&
                 nozzle_before(i))
                 flanges_.emplace_back(i, lines_box(i - 4, i));
@@ -673,7 +687,9 @@ private:
     }
 
     // The places of tray number `tray` (from 0), its text at i, that keep clear of everything
-    // drawn and to its band and reach: a manhole label drawn before it leaves it one of them.
+    // drawn and to its band and reach, none of them level with a nozzle's flange beyond its
+    // tag, where the number would read as the tag: a manhole label drawn before it leaves it
+    // one of them.
     std::vector<Box> tray_number_boxes(std::size_t i, std::size_t tray) {
         std::vector<Box> out;
         const cad::SketchEntity& e = entities_[i];
@@ -686,7 +702,7 @@ private:
         for (const V& c : tray_number_places(entities_[i - 1], v(e.a), band, room)) {
             const Box b = label_box(c, room.w, room.h, k_);
             if (band.holds(c.y - room.h / 2) && drawn_clear_of(b, kLineGap) &&
-                reach_.holds(b, named))
+                reach_.holds(b, named) && !beyond_a_tag(i, b))
                 out.push_back(b);
         }
         return out;
@@ -718,6 +734,7 @@ private:
         s.named.a = V{-R_, tray.a.y} * k_;
         s.named.b = V{R_, tray.a.y} * k_;
         s.off_diameters = true;
+        s.leaves_level_tags_nearer = true;
         return s;
     }
 
@@ -898,15 +915,26 @@ private:
         return *tag_rooms_[f];
     }
 
-    // Whether a manhole label at b stands clearly further from every nozzle's flange than the
-    // nozzle's tag (kManholeFlangeRatio times as far): a tag placed stands that much nearer; a
-    // tag to come keeps a place that much nearer, free of the labels placed, of b and of the
-    // places kept for the other tags to come, where it had a free place at all.
-    bool leaves_tags_nearer(const Box& b) {
+    // Whether b stands outside the shell on the side of the flange fl and level with it (its
+    // box across the flange's height).
+    bool level_outside(const Box& b, const Box& fl) const {
+        const double R = R_ * k_;
+        const bool outside = fl.x1 >= R ? b.x1 >= R : fl.x2 <= -R && b.x2 <= -R;
+        return outside && b.y1 < fl.y2 && fl.y1 < b.y2;
+    }
+
+    // Whether a label at b stands clearly further from every nozzle's flange than the
+    // nozzle's tag (kManholeFlangeRatio times as far), or with level_only from the flanges it
+    // stands level with outside the shell: a tag placed stands that much nearer; a tag to come
+    // keeps a place that much nearer, free of the labels placed, of b and of the places kept
+    // for the other tags to come, where it had a free place at all.
+    bool leaves_tags_nearer(const Box& b, bool level_only = false) {
         const V m = middle(b);
         std::vector<Box> kept;
         for (std::size_t f = 0; f < flanges_.size(); ++f) {
             const Box& flange = flanges_[f].second;
+            if (level_only && !level_outside(b, flange))
+                continue;
             const double d = box_distance(m, flange);
             if (tag_middles_[f]) {
                 if (!clearly_further(d, box_distance(*tag_middles_[f], flange)))
@@ -961,17 +989,32 @@ private:
         return false;
     }
 
+    // The diameter dimension of a manhole (not yet left out) that alone of the dimensions runs
+    // through b grown by gap, where the outlines and the tray symbols keep clear of it.
+    std::optional<std::size_t> diameter_in_the_way(const Box& b, double gap) const {
+        if (outlines_.crosses(b, gap) || trays_.crosses(b, gap))
+            return std::nullopt;
+        for (std::size_t d : diameters_) {
+            if (!dropped_[d] && !dimensions_.crosses(b, gap, &entities_[d]))
+                return d;
+        }
+        return std::nullopt;
+    }
+
     // The first place of the search that keeps to its rules, pass by pass: the gap kept to
     // the drawn lines is a line's gap in each band, then just off them, then (a tag resting
-    // on a line) touching but not crossing them; then, where the column is too crowded for
-    // any of these (a tray number at the smallest scales, between a tray line and a nozzle's
-    // flange, the davit on the other side), a line's gap and just off again level with a
-    // flange beyond its tag; then none asked (clear of the labels alone). In the passes
-    // that keep off the lines a tray number also keeps out of the places that would leave a
-    // manhole between two trays no place for its diameter text: it takes the first place that
-    // does not, where that comes before the first that does or stands inside the shell or
-    // left of it; right of the shell further out, in the column the diameter texts stand in
-    // beside the labels on the left, it would read no better, and takes the first instead.
+    // on a line) touching but not crossing them; then, for a tray number, a line's gap, then
+    // just off, to everything but one manhole's diameter dimension, which then gives way (the
+    // manhole goes without its diameter, as where its text finds no room: the size stands in the
+    // nozzle table); then, where the column is too crowded for any of these (a tray number at the
+    // smallest scales, between a tray line and a nozzle's flange, the davit on the other
+    // side), a line's gap and just off again level with a flange beyond its tag; then none
+    // asked (clear of the labels alone). In the passes that keep off the lines a tray number
+    // also keeps out of the places that would leave a manhole between two trays no place for
+    // its diameter text: it takes the first place that does not, where that comes before the
+    // first that does or stands inside the shell or left of it; right of the shell further
+    // out, in the column the diameter texts stand in beside the labels on the left, it would
+    // read no better, and takes the first instead.
     std::optional<V> first_place(std::size_t i, const LabelSearch& s, const LabelRoom& room) {
         struct Pass {
             Band band;
@@ -980,6 +1023,7 @@ private:
             bool resting;
             bool off_tags;
             bool off_diameters;
+            bool past_a_diameter = false;
         };
         const bool off = s.off_diameters;
         std::vector<Pass> passes;
@@ -988,38 +1032,61 @@ private:
         passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, true, off});
         if (!s.rests.empty())
             passes.push_back({s.bands.back(), 0.0, &s.rests, true, true, false});
+        if (s.leaves_level_tags_nearer) {
+            passes.push_back({s.bands.back(), kLineGap, &s.candidates, false, true, off, true});
+            passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, true, off, true});
+        }
         passes.push_back({s.bands.back(), kLineGap, &s.candidates, false, false, false});
         passes.push_back({s.bands.back(), kJustOff, &s.candidates, false, false, false});
         passes.push_back({s.bands.back(), -1.0, &s.candidates, false, true, false});
-        for (const auto& [band, line_gap, places, resting, off_tags, off_diameters] : passes) {
+        giving_way_.reset();
+        for (const auto& [band, line_gap, places, resting, off_tags, off_diameters,
+                          past_a_diameter] : passes) {
             std::optional<V> kept_out;
+            std::optional<std::size_t> kept_out_way;
             const bool drawn_clear = line_gap >= 0;
             for (const V& c : *places) {
+                const Box b = label_box(c, room.w, room.h, k_);
                 if (!band.holds(c.y - room.h / 2))
                     continue;
-                const Box b = label_box(c, room.w, room.h, k_);
                 if (!clear(b))
                     continue;
-                if (drawn_clear && !drawn_clear_of(b, line_gap))
+                std::optional<std::size_t> in_the_way;
+                if (past_a_diameter) {
+                    if (drawn_clear_of(b, line_gap) ||
+                        !(in_the_way = diameter_in_the_way(b, line_gap)))
+                        continue;
+                } else if (drawn_clear && !drawn_clear_of(b, line_gap)) {
                     continue;
+                }
                 if (!own_nozzle(i, s.own_flange, b, resting) || !reach_.holds(b, s.named))
                     continue;
                 if (line_gap == kLineGap && !leaves_room(b, s.next_number))
                     continue;
                 if (s.leaves_tags_nearer && !leaves_tags_nearer(b))
                     continue;
+                if (s.leaves_level_tags_nearer && !leaves_tags_nearer(b, true))
+                    continue;
                 if (off_tags && beyond_a_tag(i, b))
                     continue;
-                if (!off_diameters)
+                if (!off_diameters) {
+                    giving_way_ = in_the_way;
                     return c;
+                }
                 const bool takes = takes_diameter_place(b);
-                if (!takes && (!kept_out || b.x1 < R_ * k_))
+                if (!takes && (!kept_out || b.x1 < R_ * k_)) {
+                    giving_way_ = in_the_way;
                     return c;
-                if (takes && !kept_out)
+                }
+                if (takes && !kept_out) {
                     kept_out = c;
+                    kept_out_way = in_the_way;
+                }
             }
-            if (kept_out)
+            if (kept_out) {
+                giving_way_ = kept_out_way;
                 return kept_out;
+            }
         }
         return std::nullopt;
     }
@@ -1049,6 +1116,8 @@ private:
         }
         if (const std::optional<V> c = first_place(i, s, room)) {
             e.a = {c->x, c->y, e.a.z};
+            if (giving_way_)
+                dropped_[*giving_way_] = true;
             placed_.push_back(label_box(*c, room.w, room.h, k_));
         } else if (kind == LabelKind::TrayNumber) {
             dropped_[i] = true;
@@ -1088,6 +1157,10 @@ private:
     std::vector<cad::SketchEntity>& entities_;
     const double R_;
     std::vector<double> levels_, manholes_;
+    // The manholes' diameter dimensions, by index; the one the last label placed had left
+    // out, if any.
+    std::vector<std::size_t> diameters_;
+    std::optional<std::size_t> giving_way_;
     std::vector<std::pair<std::size_t, Box>> flanges_;
     // By flange: its tag's places, once worked out, and its middle, once placed.
     std::vector<std::optional<std::vector<Box>>> tag_rooms_;

@@ -70,6 +70,9 @@ outlines) and the notes block qvd. Prints JSON:
   manholes_by_flanges  manhole labels whose middle is not clearly further from a nozzle's
                  flange than that nozzle's own tag's middle (FLANGE_MARGIN times as far at
                  least), so that the line reads as the manhole's nozzle
+  trays_by_flanges  tray numbers outside the shell level with a side nozzle's flange (their box
+                 across the flange's height) whose middle is nearer the flange than that
+                 nozzle's own tag's middle, where the number reads as the nozzle's tag
   diameters_by_flanges  manhole diameter texts whose box stands nearer a nozzle's flange
                  than their own circle, or within half a text height of a nozzle's tag, where
                  they read as the nozzle's size
@@ -613,6 +616,36 @@ def manholes_by_flanges(msp, count, units):
     return out
 
 
+def side_tags(msp, count, labels, units):
+    """The shell's radius and the tags of the nozzles on the shell's sides (a head's nozzle
+    points up or down), each with its box and its flange's box."""
+    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
+    return R, [(e, box_of_text(e, units=units), what[2]) for e, what in labels
+               if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
+
+
+def trays_by_flanges(msp, count, units):
+    """Tray numbers that read as a nozzle's tag: outside the shell on the side of a nozzle,
+    level with its flange (their box across the flange's height) and their middle nearer the
+    flange than the nozzle's own tag's middle."""
+    labels, _ = column_labels(msp, count)
+    R, tags = side_tags(msp, count, labels, units)
+    out = []
+    for e, what in labels:
+        if what[0] != "tray":
+            continue
+        box = box_of_text(e, units=units)
+        m = middle(box)
+        for tag, tbox, flange in tags:
+            outside = box[0] >= R - TOL if flange[0] > 0 else box[2] <= -R + TOL
+            level = box[1] < flange[3] - TOL and flange[1] < box[3] - TOL
+            d, own = box_distance(m, flange), box_distance(middle(tbox), flange)
+            if outside and level and d < own - TOL:
+                out.append("%s %s level with %s's flange, %.2f from it, its tag %.2f" % (
+                    mtext_of(e), [round(v, 2) for v in box], mtext_of(tag), d, own))
+    return out
+
+
 def box_gap(a, b):
     """The distance between two boxes, 0 where they touch or overlap."""
     dx = max(a[0] - b[2], 0.0, b[0] - a[2])
@@ -719,10 +752,7 @@ def labels_beyond_tags(msp, count, units):
     flange's height, standing further out from the column than the nozzle's tag, where they
     read as the tag."""
     labels, _ = column_labels(msp, count)
-    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
-    # The nozzles on the shell's sides; a head's nozzle points up or down.
-    tags = [(e, box_of_text(e, units=units), what[2]) for e, what in labels
-            if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
+    _, tags = side_tags(msp, count, labels, units)
     out = []
     for e, what in labels:
         if what[0] == "tag":
@@ -1244,6 +1274,7 @@ def check(args):
     }
     report.update(label_places(doc, msp, count, units))
     report["manholes_by_flanges"] = manholes_by_flanges(msp, count, units)
+    report["trays_by_flanges"] = trays_by_flanges(msp, count, units)
     report["diameters_by_flanges"] = diameters_by_flanges(doc, msp, count, units)
     report["labels_beyond_tags"] = labels_beyond_tags(msp, count, units)
     report["labels_on_circles"] = labels_on_circles(msp, count, units)

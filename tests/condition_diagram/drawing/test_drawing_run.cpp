@@ -120,9 +120,11 @@ private:
 // at most half as far from its own tray line as from a neighbour's, every nozzle tag nearer
 // its own flange than any other and in the order the nozzles stand, every label within 15 mm
 // of what it names, none beyond the davit (no tray number beyond its post) or with another
-// feature's dimension line between it and what it names, every dimension showing its
-// full-size length as its own text (a grouped spacing "n×S=<total>" its measured total),
-// every text of the dimension chain level with its own span, every dimension text (the
+// feature's dimension line between it and what it names, no tray number or manhole label level
+// with a nozzle's flange beyond its tag, no tray number outside the shell level with a flange
+// nearer it than the nozzle's tag, every dimension showing its full-size length as its own
+// text (a grouped spacing "n×S=<total>" its measured total), every text of the dimension
+// chain level with its own span, every dimension text (the
 // davit's too) nearer its own line than any other (each line as drawn, run-on lines too), the
 // davit's height text beside its own line, every manhole's diameter text within 8 mm of its
 // circle (a size no circle has room to show given by the nozzle table's manhole row), marked
@@ -162,31 +164,18 @@ void check_saved_layout(LayoutChecker& checker, const ConditionDiagramInput& in,
     };
     const QString scale = QStringLiteral("1:%1 ").arg(q.SCfactor);
     QCOMPARE(s["audit_errors"].toInt(), 0);
-    // At 1:200, where a label is 1.8 mm high and a tray spacing or half a head's space less,
-    // a tray number may have no place but level with a nozzle's flange past its tag (beside
-    // the davit on the left, the dimension chain on the right): reported, not a fault.
-    QStringList beyond = listed("labels_beyond_tags");
-    if (q.SCfactor >= 200) {
-        const QStringList numbers = beyond.filter(QRegularExpression(QStringLiteral("^\\d+ ")));
-        for (const QString& l : numbers) {
-            qInfo().noquote() << scale + l;
-            beyond.removeAll(l);
-        }
-    }
     const QStringList by_lines = listed("texts_by_lines");
     // Every check's faults in one message, so that one fault does not hide another.
     QStringList faults;
-    if (!beyond.isEmpty())
-        faults << QStringLiteral("labels_beyond_tags: ") + beyond.join('\n');
     if (!by_lines.isEmpty())
         faults << QStringLiteral("texts_by_lines: ") + by_lines.join('\n');
     const QStringList keys =
         QStringLiteral("outside too_close overlaps crossed labels_crossed small_labels "
                        "trays_far dimension_texts chain_texts diameter_texts texts_off_line "
                        "davit_texts tags_astray trays_between labels_far labels_past "
-                       "diameters_read manholes_by_flanges diameters_by_flanges "
+                       "diameters_read manholes_by_flanges trays_by_flanges diameters_by_flanges "
                        "labels_on_circles labels_on_outside_arrows base_width trays_past_post "
-                       "trays_on_diameters")
+                       "labels_beyond_tags trays_on_diameters")
             .split(' ');
     for (const QString& key : keys) {
         const QStringList found = listed(key.toLatin1().constData());
@@ -723,6 +712,11 @@ void TestDrawingRun::legible_columns_data() {
         L{1000, 150, 520, 520, 865, 60, 30, 291, 291, 250}, "every", "A3");
     row("100 trays, HT 500, handholes on every tray, A3",
         L{1200, 500, 520, 520, 1015, 100, 50, 500, 500, 250}, "every", "A3");
+    // Tray 1 at 1:150 between the davit's post on the left, N3 and T2 on the right and the top
+    // handhole in the shell: over its plate by the wall, not beside N3's flange nor past its
+    // tag; in the D 1000 shell just off the wall and the circle.
+    row("100 trays, HT 500, D 1000, handholes on every tray, A3",
+        L{1000, 500, 520, 520, 865, 100, 50, 500, 500, 250}, "every", "A3");
     row("80 trays, HT 150, handholes on every tray, A2",
         L{1000, 150, 520, 520, 865, 80, 40, 291, 291, 250}, "every", "A2");
     row("200 trays, HT 300, D 400, A3", L{400, 300, 520, 520, 644, 200, 100, 300, 300, 100}, "auto",

@@ -190,14 +190,17 @@ public:
                 continue;
             // The davit's dimensions are the drawing's only rotated ones: its height stands
             // furthest out, from the foot of its post to the top of its arm.
+            // Too short for its arrows, the line runs on past both ends for twice their length.
+            const DrawnDimLine l = drawn_dim_line(e, k);
             if (e.kind == cad::SketchKind::DimRotated) {
                 if (davit_.has_value())
                     davit_->add(paper_box(e, SCfactor));
                 else
                     davit_ = paper_box(e, SCfactor);
+                // The height's line is the upright one, from the foot of the post on its axis.
+                if (std::fabs(l.d.x) < 1e-9)
+                    post_ = Post{e.a.x * k, std::min(l.e1.y, l.e2.y), std::max(l.e1.y, l.e2.y)};
             }
-            // Too short for its arrows, the line runs on past both ends for twice their length.
-            const DrawnDimLine l = drawn_dim_line(e, k);
             lines_.push_back({l.e1 - l.d * l.run_on, l.e2 + l.d * l.run_on, &e});
         }
     }
@@ -206,6 +209,10 @@ public:
         if (named.kind == Named::Nothing)
             return true;
         if (davit_ && b.y1 < davit_->y2 && davit_->y1 < b.y2 && b.x1 < davit_->x1 + kNearMargin)
+            return false;
+        // A tray number beyond the davit's post, at the post's height, reads as the davit's.
+        if (named.kind == Named::Line && post_ && b.y1 < post_->y2 && post_->y1 < b.y2 &&
+            (middle(b).x - post_->x) * (post_->x > 0 ? 1 : -1) > 0)
             return false;
         const V q = named.nearest(middle(b));
         const V p = clamp_to(q, b);
@@ -226,6 +233,11 @@ private:
     std::vector<DimLine> lines_;
     // The box of the davit's dimensions, if it has any.
     std::optional<Box> davit_;
+    // The davit's post: its axis and the height its height dimension spans, on paper.
+    struct Post {
+        double x, y1, y2;
+    };
+    std::optional<Post> post_;
 };
 
 // A tray number's places, its top left corner, the band its middle keeps within left to the
@@ -710,16 +722,22 @@ private:
 
     // Whether a label at b leaves one of the places of the tray number to come free, off the
     // places the diameter texts would take with the label there (or none was free anyway).
+    // The label leaves the number a place as good as it had: inside the shell or left of it
+    // one that takes no diameter text's place (0), else one that takes one (1), else right of
+    // the shell (2: in the column the diameter texts stand in there, it would read no better,
+    // first_place), else none (3).
     bool leaves_room(const Box& b, const std::vector<Box>& places) const {
-        bool any = false;
-        for (const Box& p : places) {
-            if (!clear(p) || takes_diameter_place(p))
-                continue;
-            any = true;
-            if (!touching(p, b) && !takes_diameter_place(p, &b))
-                return true;
-        }
-        return !any;
+        const auto best = [&](const Box* label) {
+            int rank = 3;
+            for (const Box& p : places) {
+                if (!clear(p) || (label && touching(p, *label)))
+                    continue;
+                rank = std::min(rank, p.x1 >= R_ * k_ ? 2 : takes_diameter_place(p, label) ? 1 : 0);
+            }
+            return rank;
+        };
+        const int before = best(nullptr);
+        return before == 3 || best(&b) <= before;
     }
 
     // A tray number, its tray's symbol right before it: half as far at most from its own

@@ -794,6 +794,9 @@ void TestDrawingRun::legible_columns_data() {
     // Labels at 1:20 in spacings of 91: beside their circle where there is room, clear of
     // the circle, its arrows and the downcomers.
     row("HT 91 at 1:20, A1", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A1");
+    // At 1:150 tray 1 of a D 2000 column by N3, not on N3's tag.
+    row("D 2000, 140 trays, HT 250, A3", L{2000, 250, 800, 1800, 4000, 140, 69, 600, 700, 450},
+        "auto", "A3");
     // At 1:20 a 450 manhole in a spacing of 600 under tray 1, the davit on the left and no
     // room beside the circle inside the shell: M2 right of the shell, not on its circle.
     row("HT 150, HR 600 at 1:20, A1", L{1000, 150, 800, 1800, 3000, 30, 15, 700, 600, 450}, "auto",

@@ -837,6 +837,17 @@ void TestDrawingRun::legible_columns_data() {
             << L{D, 150, 1000, 1500, 2500, np, np / 2, 600, 500, 450} << QStringLiteral("auto")
             << QString::fromLatin1(sheet);
     }
+    // Grouped tray spacings at 1:150 on A3, a manhole every seventh tray: a long "6×300=1800"
+    // or "6×150=900" over every six spacings, a short "500" between them, each beyond its span
+    // in a lane right of the chain. Taken in the order of their middles, the short texts took
+    // the lanes the long ones needed, and a long text stood over the tray's extension lines.
+    const std::tuple<int, int, int> grouped[] = {
+        {800, 300, 140}, {2200, 300, 140}, {3000, 300, 140}, {1500, 150, 170}, {3000, 150, 160}};
+    for (const auto& [D, HT, np] : grouped) {
+        QTest::addRow("D %d, HT %d, %d trays, A3", D, HT, np)
+            << L{D, HT, 1000, 1500, 2500, np, np / 2, 600, 500, 450} << QStringLiteral("auto")
+            << QStringLiteral("A3");
+    }
     // Handholes every 10th tray of 200: no tray number where another handhole's diameter
     // text stands.
     QString tenth;

@@ -122,6 +122,22 @@ void upper_post_and_arm(cad::Sketch& ms, const Frame& f) {
     line(ms, xe, yp + A20, xe + A22, yp + A20);                 // 53
 }
 
+// Where the height's dimension line stands: S - e - 7 OD from the post's axis, the row's own
+// place for it, unless that is on the post, within its pipe or less than kOnPostWall clear of
+// its walls. There the line would read as the post's wall or centre line and its text would
+// have only the post's outline to stand on (OD 168 with S 1400 and 1500, OD 219 with S 1800,
+// OD 273 with S 2200 and 2400): the line stands one pipe diameter clear of the post's wall on
+// the side away from the column instead, its text beside it clear of the post.
+double height_line_x(const Frame& f) {
+    constexpr double kOnPostWall = 10;
+    const double OD = f.d.OD;
+    const double axis = f.x0 - f.d.e;
+    const double own = (f.x0 - f.d.e + f.d.S) - f.d.e - 7 * OD;
+    if (std::fabs(own - axis) < OD / 2 + kOnPostWall)
+        return axis - OD / 2 - OD;
+    return own;
+}
+
 void lifting_eye(cad::Sketch& ms, const Frame& f) {
     const double x0 = f.x0, y0 = f.y0;
     const double S = f.d.S, e = f.d.e, OD = f.d.OD, L = f.d.L, H = f.d.H, Rb = f.d.R;
@@ -159,7 +175,7 @@ void lifting_eye(cad::Sketch& ms, const Frame& f) {
     draw_centerline(ms, {Cx, Cy - 80, 0}, {Cx, yLeg, 0});    // 70
     draw_dimrotatedannotation(ms, M, {x0 - e, y0 - A3 + A6 + (L - H - A6 - Rb), 0}, M,
                               0); // 71
-    draw_dimrotatedannotation(ms, {x0 - e, y0 - A3 - H, 0}, M, {Cx - e - 7 * OD, yd, 0},
+    draw_dimrotatedannotation(ms, {x0 - e, y0 - A3 - H, 0}, M, {height_line_x(f), yd, 0},
                               M_PI / 2); // 72
 }
 

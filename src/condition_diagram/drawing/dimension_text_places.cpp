@@ -696,10 +696,12 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
     // The chain's texts first: they have only the lanes beside the chain, and every one of
     // them stays. A text that would run past its own extension lines or across another's
     // (a head's text across the skirt's, where the skirt is the shorter) has only the lanes
-    // right of the chain beyond the extension lines' overshoot: those first, top down, each
-    // in the first lane clear, which takes no more lanes than the most of them at one height
-    // (chain_right_lanes); then the others, the more a text overhangs its span the fewer
-    // places it has.
+    // right of the chain beyond the extension lines' overshoot: those first, top down by the
+    // upper end of the text centred on its span, each in the first lane clear, which takes no
+    // more lanes than the most of them at one height (chain_right_lanes). Taken by their
+    // middles instead, a short text between two long ones ("500" between "6×300=1800"s) takes
+    // the lane the next long one needs, and the lanes run short; then the others, the more a
+    // text overhangs its span the fewer places it has.
     std::vector<const DimLine*> order;
     for (const DimLine& l : lines) {
         if (l.chain)
@@ -723,6 +725,9 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         if (b)
             beyond.push_back(l);
     }
+    const auto top = [&](const DimLine* l) {
+        return middle(l) + dim_text_at(*l->owner, SCfactor, 0).width / 2;
+    };
     const auto beyond_lines = [&](const DimLine* l) {
         return std::find(beyond.begin(), beyond.end(), l) != beyond.end();
     };
@@ -731,7 +736,7 @@ void place_dimension_texts(cad::Sketch& ms, int SCfactor, std::vector<Box> place
         if (bx != by)
             return bx;
         if (bx)
-            return middle(x) > middle(y);
+            return top(x) > top(y);
         return overhang(x) > overhang(y);
     });
     for (const DimLine& l : lines) {

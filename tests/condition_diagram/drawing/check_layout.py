@@ -86,12 +86,13 @@ outlines) and the notes block qvd. Prints JSON:
                  where it would land on a label beside the circle; the drawing keeps the
                  labels off that place also where the text is wider than the line (the
                  text LibreCAD pushes across the circle), and so does the check
-  trays_on_diameters  tray numbers with their middle in the box that the diameter texts of
-                 manholes between two trays take (where two or more stand alike beside their
-                 circles, the column they stand in; else where the one stands), moved to
-                 another circle of its size between two trays that goes without its own: there
-                 the number reads as that manhole's size among the other manholes' ("Ø150"
-                 "Ø150" "10" "11")
+  trays_on_diameters  tray numbers outside the shell with their middle in the box that the
+                 diameter texts of manholes between two trays take (where two or more stand
+                 alike beside their circles, the column they stand in; else where the one
+                 stands), moved to another circle of its size between two trays that goes
+                 without its own: there the number reads as that manhole's size among the
+                 other manholes' ("Ø150" "Ø150" "10" "11"); inside the shell a number stands
+                 where tray numbers stand, by its own line, and reads as one
   trays_past_post  tray numbers beyond the davit's post: at the height of the davit's height
                  dimension, their middle further out than the post's axis (where that
                  dimension starts)
@@ -821,12 +822,18 @@ def trays_on_diameters(doc, msp, count, units):
         own = max(0.0, math.hypot(q[0] - cx, q[1] - cy) - r)
         return all(box_gap(box, f) > own + TOL for f in flanges)
 
+    # Inside the shell a number stands where tray numbers stand, beside its own tray line by
+    # the plate, and reads as one; beyond the walls, in the column the diameter texts stand
+    # in, it reads as a size.
+    R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
     out = []
     for e, what in labels:
         if what[0] != "tray":
             continue
         box = box_of_text(e, units=units)
         m = middle(box)
+        if R > 0 and -R < m[0] < R:
+            continue
         for c in circles:
             cx, cy, r = c.dxf.center.x, c.dxf.center.y, c.dxf.radius
             if any(abs(rr - r) < 1e-6 and cx + o[0] < m[0] < cx + o[2] and

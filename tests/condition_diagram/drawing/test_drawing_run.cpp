@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tuple>
+
 using namespace condition_diagram;
 
 namespace {
@@ -823,6 +825,29 @@ void TestDrawingRun::legible_columns_data() {
         "auto", "A3");
     row("D 400, 110 trays, short skirt, A1", L{400, 300, 520, 520, 644, 110, 55, 400, 300, 100},
         "auto", "A1");
+    // Davits whose row puts the height's dimension line on the post's pipe: the line one pipe
+    // diameter beside the post, its text beside it clear of the post at 1:50, 1:70, 1:80 and
+    // 1:100 (D 2200, S 1800), 1:50 (D 1700, S 1400) and 1:100 (D 2800, S 2200), where it stood
+    // past the line's upper end over the arm, the post's outline on both sides of the line.
+    const std::tuple<int, int, const char*> on_post[] = {{2200, 40, "A3"},  {2200, 130, "A2"},
+                                                         {2200, 100, "A3"}, {2200, 130, "A3"},
+                                                         {1700, 40, "A3"},  {2800, 130, "A3"}};
+    for (const auto& [D, np, sheet] : on_post) {
+        QTest::addRow("D %d, HT 150, %d trays, %s", D, np, sheet)
+            << L{D, 150, 1000, 1500, 2500, np, np / 2, 600, 500, 450} << QStringLiteral("auto")
+            << QString::fromLatin1(sheet);
+    }
+    // Grouped tray spacings at 1:150 on A3, a manhole every seventh tray: a long "6×300=1800"
+    // or "6×150=900" over every six spacings, a short "500" between them, each beyond its span
+    // in a lane right of the chain. Taken in the order of their middles, the short texts took
+    // the lanes the long ones needed, and a long text stood over the tray's extension lines.
+    const std::tuple<int, int, int> grouped[] = {
+        {800, 300, 140}, {2200, 300, 140}, {3000, 300, 140}, {1500, 150, 170}, {3000, 150, 160}};
+    for (const auto& [D, HT, np] : grouped) {
+        QTest::addRow("D %d, HT %d, %d trays, A3", D, HT, np)
+            << L{D, HT, 1000, 1500, 2500, np, np / 2, 600, 500, 450} << QStringLiteral("auto")
+            << QStringLiteral("A3");
+    }
     // Handholes every 10th tray of 200: no tray number where another handhole's diameter
     // text stands.
     QString tenth;

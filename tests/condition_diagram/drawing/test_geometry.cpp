@@ -17,6 +17,8 @@
 
 using namespace condition_diagram;
 
+Q_DECLARE_METATYPE(condition_diagram::DavidSize)
+
 namespace {
 
 bool near(double a, double b, double tol = 1e-9) {
@@ -129,6 +131,8 @@ private slots:
     void davit_points_data();
     void davit_points();
     void davit_dimensions();
+    void davit_height_line_data();
+    void davit_height_line();
 };
 
 void TestGeometry::quantities_data() {
@@ -965,7 +969,7 @@ void TestGeometry::davit_points() {
 
 // Entities 71 and 72: the reach S measured from the eye's axis at the arm's axis M to the
 // post's axis where the bend begins, and the height L from the post's foot up to M, its
-// dimension line S - e - 7 OD from the post's axis whatever the row.
+// dimension line S - e - 7 OD from the post's axis where that is clear of the post.
 void TestGeometry::davit_dimensions() {
     cad::Sketch s;
     draw_david(s, 1000, fixtures::row_500_800());
@@ -1000,6 +1004,43 @@ void TestGeometry::davit_dimensions() {
     QCOMPARE(h2.b.y - h2.a.y, d.L);
     QCOMPARE(h2.c.x - r2.b.x, d.S - d.e - 7 * d.OD);
     QCOMPARE(h2.c.y, r2.a.y);
+}
+
+// The height's dimension line S - e - 7 OD from the post's axis where that stands clear of
+// the post's pipe; where it falls within the pipe or less than 10 mm from its walls, one pipe
+// diameter beyond the post's wall away from the column (-1.5 OD), whichever side it fell on.
+void TestGeometry::davit_height_line_data() {
+    QTest::addColumn<DavidSize>("row");
+    QTest::addColumn<double>("offset"); // of the line from the post's axis
+    QTest::newRow("OD 168, S 1300: 42 clear of the wall")
+        << fixtures::davit_row(500, 1300, 3900, 1100, 168, 10) << -126.0;
+    QTest::newRow("OD 168, S 1400: in the pipe, left of the axis")
+        << fixtures::davit_row(500, 1400, 3900, 1100, 168, 10) << -252.0;
+    QTest::newRow("OD 168, S 1500: in the pipe, right of the axis")
+        << fixtures::davit_row(500, 1500, 3900, 1100, 168, 10) << -252.0;
+    QTest::newRow("OD 219, S 1800: in the pipe")
+        << fixtures::davit_row(1000, 1800, 4250, 1250, 219, 12) << -328.5;
+    QTest::newRow("OD 273, S 2200: in the pipe")
+        << fixtures::davit_row(1000, 2200, 4850, 1350, 273, 12) << -409.5;
+    QTest::newRow("OD 273, S 2400: 2.5 off the wall")
+        << fixtures::davit_row(1000, 2400, 4850, 1350, 273, 12) << -409.5;
+    QTest::newRow("OD 273, S 2600: 202.5 clear of the wall")
+        << fixtures::davit_row(1000, 2600, 4850, 1350, 273, 12) << 339.0;
+}
+
+void TestGeometry::davit_height_line() {
+    QFETCH(DavidSize, row);
+    QFETCH(double, offset);
+    const double R = 1100;
+    cad::Sketch s;
+    draw_david(s, R, row);
+    const cad::SketchEntity& height = s.entities()[71];
+    const double axis = -R - row.e;
+    // What it measures stays: the post's foot up to the arm's axis at the eye.
+    QCOMPARE(height.a.x, axis);
+    QCOMPARE(height.b.y - height.a.y, row.L);
+    QCOMPARE(height.c.x - axis, offset);
+    QCOMPARE(height.c.y, height.b.y);
 }
 
 QTEST_GUILESS_MAIN(TestGeometry)

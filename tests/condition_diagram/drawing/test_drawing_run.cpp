@@ -796,6 +796,10 @@ void TestDrawingRun::legible_columns_data() {
     // Labels at 1:20 in spacings of 91: beside their circle where there is room, clear of
     // the circle, its arrows and the downcomers.
     row("HT 91 at 1:20, A1", L{1000, 91, 1000, 1500, 3000, 20, 10, 491, 491, 450}, "3,10,17", "A1");
+    // At 1:200 M2 right of the shell under T2 and N3, whose tags' places overlap, not over the
+    // downcomer inside it.
+    row("D 2200, 200 trays, HT 400, A2", L{2200, 400, 1000, 1500, 2000, 200, 98, 700, 750, 600},
+        "auto", "A2");
     // At 1:150 tray 1 of a D 2000 column by N3, not on N3's tag.
     row("D 2000, 140 trays, HT 250, A3", L{2000, 250, 800, 1800, 4000, 140, 69, 600, 700, 450},
         "auto", "A3");

@@ -625,6 +625,14 @@ def side_tags(msp, count, labels, units):
                if what[0] == "tag" and (what[2][0] >= R - TOL or what[2][2] <= -R + TOL)]
 
 
+def tray_numbers(labels, units):
+    """The tray numbers among the column's labels, each with its box and the box's middle."""
+    for e, what in labels:
+        if what[0] == "tray":
+            box = box_of_text(e, units=units)
+            yield e, box, middle(box)
+
+
 def trays_by_flanges(msp, count, units):
     """Tray numbers that read as a nozzle's tag: outside the shell on the side of a nozzle,
     level with its flange (their box across the flange's height) and their middle nearer the
@@ -632,11 +640,7 @@ def trays_by_flanges(msp, count, units):
     labels, _ = column_labels(msp, count)
     R, tags = side_tags(msp, count, labels, units)
     out = []
-    for e, what in labels:
-        if what[0] != "tray":
-            continue
-        box = box_of_text(e, units=units)
-        m = middle(box)
+    for e, box, m in tray_numbers(labels, units):
         for tag, tbox, flange in tags:
             outside = box[0] >= R - TOL if flange[0] > 0 else box[2] <= -R + TOL
             level = box[1] < flange[3] - TOL and flange[1] < box[3] - TOL
@@ -827,11 +831,7 @@ def trays_on_diameters(doc, msp, count, units):
     # in, it reads as a size.
     R = abs(msp[0].dxf.start.x) if count and msp[0].dxftype() == "LINE" else 0.0
     out = []
-    for e, what in labels:
-        if what[0] != "tray":
-            continue
-        box = box_of_text(e, units=units)
-        m = middle(box)
+    for e, box, m in tray_numbers(labels, units):
         if R > 0 and -R < m[0] < R:
             continue
         for c in circles:
@@ -859,11 +859,7 @@ def trays_past_post(msp, count, units):
         foot = e.dxf.defpoint2
         posts.append((foot.x, min(a[1], b[1]), max(a[1], b[1])))
     out = []
-    for e, what in labels:
-        if what[0] != "tray":
-            continue
-        box = box_of_text(e, units=units)
-        m = middle(box)
+    for e, box, m in tray_numbers(labels, units):
         for x, lo, hi in posts:
             if box[1] < hi - TOL and lo < box[3] - TOL and (m[0] - x) * (1 if x > 0 else -1) > 0:
                 out.append("%s %s beyond the davit's post at %.2f" % (

@@ -158,7 +158,18 @@ bool same_line(const DimLine& x, const DimLine& y) {
 // A stretch of a dimension line on paper.
 struct Stretch {
     V a, b;
+    // The box round it: a stretch is no nearer anything than its box.
+    Box box() const {
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
 };
+
+// The gap between two boxes, 0 where they overlap.
+double box_gap(const Box& a, const Box& b) {
+    const double dx = std::max({a.x1 - b.x2, 0.0, b.x1 - a.x2});
+    const double dy = std::max({a.y1 - b.y2, 0.0, b.y1 - a.y2});
+    return length(dx, dy);
+}
 
 // The other dimensions' lines a text of own is measured against by nearest_own: each as
 // drawn where drawn is set and it does not lie on own's straight line, else between its
@@ -187,13 +198,9 @@ std::vector<Stretch> other_lines(const DimLine& own, const std::vector<DimLine>&
 // own span's by its level. own is its own line as measured, others what other_lines gives.
 bool nearest_own(V m, const Stretch& own, const std::vector<Stretch>& others) {
     const double d = point_segment(m, own.a, own.b);
+    const Box at{m.x, m.y, m.x, m.y};
     for (const Stretch& l : others) {
-        // No nearer than the box round the line: a line whose box stands further off is.
-        const double dx =
-            std::max({std::min(l.a.x, l.b.x) - m.x, 0.0, m.x - std::max(l.a.x, l.b.x)});
-        const double dy =
-            std::max({std::min(l.a.y, l.b.y) - m.y, 0.0, m.y - std::max(l.a.y, l.b.y)});
-        if (length(dx, dy) > d + 1e-9)
+        if (box_gap(l.box(), at) > d + 1e-9)
             continue;
         if (point_segment(m, l.a, l.b) <= d + 1e-9)
             return false;
@@ -206,11 +213,7 @@ bool nearest_own(V m, const Stretch& own, const std::vector<Stretch>& others) {
 std::vector<Stretch> within_reach(const std::vector<Stretch>& others, const Box& region, double d) {
     std::vector<Stretch> out;
     for (const Stretch& l : others) {
-        const double dx =
-            std::max({std::min(l.a.x, l.b.x) - region.x2, 0.0, region.x1 - std::max(l.a.x, l.b.x)});
-        const double dy =
-            std::max({std::min(l.a.y, l.b.y) - region.y2, 0.0, region.y1 - std::max(l.a.y, l.b.y)});
-        if (length(dx, dy) <= d + 1e-6)
+        if (box_gap(l.box(), region) <= d + 1e-6)
             out.push_back(l);
     }
     return out;
@@ -275,31 +278,28 @@ std::vector<DimText> off_other_lines(const std::vector<DimText>& places, const D
         if (l.owner != own.owner && !collinear(own, l))
             all.push_back({l.drawn_a, l.drawn_b});
     }
-    // Only the lines that may stand nearer some text's box than its own line.
+    // Each text's box and its distance to its own line; only the lines that may stand nearer
+    // some text's box than that are measured.
+    std::vector<std::pair<Box, double>> boxes;
     Boxer region;
     double reach = 0;
     for (const DimText& t : places) {
         const Box b = text_box(t);
+        boxes.emplace_back(b, segment_box_distance(own.drawn_a, own.drawn_b, b));
         region.add({b.x1, b.y1});
         region.add({b.x2, b.y2});
-        reach = std::max(reach, segment_box_distance(own.drawn_a, own.drawn_b, b));
+        reach = std::max(reach, boxes.back().second);
     }
     const std::vector<Stretch> others =
         places.empty() ? std::vector<Stretch>{} : within_reach(all, region.box(), reach);
     std::vector<DimText> out;
-    for (const DimText& t : places) {
-        const Box b = text_box(t);
-        const double d = segment_box_distance(own.drawn_a, own.drawn_b, b);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const auto& [b, d] = boxes[i];
         const bool nearer = std::any_of(others.begin(), others.end(), [&](const Stretch& l) {
-            // No nearer than the gap between the text and the box round the line.
-            const double dx =
-                std::max({std::min(l.a.x, l.b.x) - b.x2, 0.0, b.x1 - std::max(l.a.x, l.b.x)});
-            const double dy =
-                std::max({std::min(l.a.y, l.b.y) - b.y2, 0.0, b.y1 - std::max(l.a.y, l.b.y)});
-            return length(dx, dy) < d - 1e-9 && segment_box_distance(l.a, l.b, b) < d - 1e-9;
+            return box_gap(l.box(), b) < d - 1e-9 && segment_box_distance(l.a, l.b, b) < d - 1e-9;
         });
         if (!nearer)
-            out.push_back(t);
+            out.push_back(places[i]);
     }
     return out.empty() ? places : out;
 }
@@ -486,12 +486,6 @@ std::vector<Nozzle> nozzles(const cad::Sketch& ms, int SCfactor) {
                 {paper_box(entities, i - 4, i, SCfactor), paper_box(entities[i], SCfactor)});
     }
     return out;
-}
-
-double box_gap(const Box& a, const Box& b) {
-    const double dx = std::max({a.x1 - b.x2, 0.0, b.x1 - a.x2});
-    const double dy = std::max({a.y1 - b.y2, 0.0, b.y1 - a.y2});
-    return length(dx, dy);
 }
 
 // The circle whose diameter the dimension line measures, if any.

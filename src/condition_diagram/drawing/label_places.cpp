@@ -720,9 +720,8 @@ private:
         return out;
     }
 
-    // Whether a label at b leaves one of the places of the tray number to come free, off the
-    // places the diameter texts would take with the label there (or none was free anyway).
-    // The label leaves the number a place as good as it had: inside the shell or left of it
+    // Whether a label at b leaves the tray number to come a place among places as good as the
+    // best it had without the label (or none was free anyway): inside the shell or left of it
     // one that takes no diameter text's place (0), else one that takes one (1), else right of
     // the shell (2: in the column the diameter texts stand in there, it would read no better,
     // first_place), else none (3).
